@@ -37,6 +37,7 @@ int64_t FormatArg::as_int64() const {
       return m_int;
     case FormatArgKind::kUInt32:
     case FormatArgKind::kUInt64:
+    case FormatArgKind::kPointer:
       return static_cast<int64_t>(m_uint);
     default:
       return 0;

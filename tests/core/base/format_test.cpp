@@ -1,0 +1,166 @@
+// The safe formatter and the engine's FormatString over it: C-compatible
+// output for what it serves, and a refusal (never a read of a missing or
+// mistyped argument) for everything else.
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/base/safe_format.h"
+#include "core/base/string_utf8.h"
+
+namespace {
+
+using base::FormatArg;
+using base::FormatError;
+using base::FormatMode;
+
+base::FormatResult fmt(const char* format, std::vector<FormatArg> args,
+                       FormatMode mode = FormatMode::kAny) {
+  base::FormatOptions options;
+  options.mode = mode;
+  return base::safe_format(format, args, options);
+}
+
+TEST(SafeFormat, MatchesTheCLibraryForWhatItServes) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain", {}, "plain"},
+      {"%d|%i|%5d|%-5d|%05d|%+d|% d", {42, -7, 3, 3, -3, 9, 9}, "42|-7|    3|3    |-0003|+9| 9"},
+      {"%u %x %X %#x %o %#o", {4000000000u, 255, 255, 255, 8, 8}, "4000000000 ff FF 0xff 10 010"},
+      {"%d", {-1}, "-1"},
+      {"%u", {-1}, "4294967295"},  // an int read as unsigned, as C does
+      {"%lld %lu %zu", {int64_t{-5000000000}, uint64_t{5000000000}, size_t{7}},
+       "-5000000000 5000000000 7"},
+      {"%hhd %hd %hhu", {300, 70000, 257}, "44 4464 1"},
+      {"%.3d|%8.3d", {7, 7}, "007|     007"},
+      {"%*d|%-*d|%.*d", {4, 1, 4, 2, 3, 5}, "   1|2   |005"},
+      {"%*d", {-4, 1}, "1   "},
+      {"%c%c", {'o', 'k'}, "ok"},
+      {"%s, %s!", {"hello", std::string_view("world")}, "hello, world!"},
+      {"[%5s][%-5s][%.2s]", {"ab", "ab", "abcdef"}, "[   ab][ab   ][ab]"},
+      {"%s", {u"あい"}, "あい"},
+      {"%ls", {std::u16string_view(u"x")}, "x"},
+      {"%s", {static_cast<const char*>(nullptr)}, "(null)"},
+      {"%f %.2f %e %g %G", {1.5, 2.345, 1000.0, 0.0001, 1e20}, "1.500000 2.35 1.000000e+03 0.0001 1E+20"},
+      {"%8.3f|%-8.1f|%+.0f", {3.14159, 2.0, 2.5}, "   3.142|2.0     |+2"},
+      {"%a", {1.0}, "0x1p+0"},
+      {"100%%", {}, "100%"},
+      {"%p %p", {base::PointerId{0x1234}, nullptr}, "0x1234 (nil)"},
+      {"%s の読み込みに失敗しました。", {"a.png"}, "a.png の読み込みに失敗しました。"},
+      {"%d", {1, 2, 3}, "1"},  // extra arguments are ignored
+  };
+  for (const Case& c : cases) {
+    const base::FormatResult r = fmt(c.format, c.args);
+    ASSERT_TRUE(r.ok()) << c.format << ": " << base::format_error_text(r.error);
+    EXPECT_EQ(r.text, c.expected) << c.format;
+  }
+}
+
+TEST(SafeFormat, RefusesWhatCannotBeServedSafely) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    FormatError error;
+    size_t offset;
+  };
+  const Case cases[] = {
+      {"ab%n", {0}, FormatError::kPercentN, 2},
+      {"%hn", {0}, FormatError::kPercentN, 0},
+      {"%d %d", {1}, FormatError::kMissingArgument, 3},
+      {"%s", {}, FormatError::kMissingArgument, 0},
+      {"%*d", {5}, FormatError::kMissingArgument, 0},
+      {"%s", {5}, FormatError::kTypeMismatch, 0},
+      {"%d", {"five"}, FormatError::kTypeMismatch, 0},
+      {"%f", {5}, FormatError::kTypeMismatch, 0},
+      {"%d", {1.0}, FormatError::kTypeMismatch, 0},
+      {"%p", {5}, FormatError::kTypeMismatch, 0},
+      {"%*d", {"w", 1}, FormatError::kTypeMismatch, 0},
+      {"%1$d", {1}, FormatError::kBadConversion, 0},
+      {"%'d", {1}, FormatError::kBadConversion, 0},
+      {"%q", {1}, FormatError::kBadConversion, 0},
+      {"%k", {1}, FormatError::kBadConversion, 0},
+      {"tail %", {}, FormatError::kBadConversion, 5},
+      {"%5%", {}, FormatError::kBadConversion, 0},
+      {"%lc", {65}, FormatError::kBadConversion, 0},
+      {"%Ld", {1}, FormatError::kBadConversion, 0},
+      {"%99999999999d", {1}, FormatError::kTooLong, 0},
+      {"%.99999999999f", {1.0}, FormatError::kTooLong, 0},
+      {"%2000000d", {1}, FormatError::kTooLong, 0},
+      {"%*d", {2000000, 1}, FormatError::kTooLong, 0},
+  };
+  for (const Case& c : cases) {
+    const base::FormatResult r = fmt(c.format, c.args);
+    EXPECT_EQ(r.error, c.error) << c.format;
+    EXPECT_EQ(r.error_offset, c.offset) << c.format;
+    EXPECT_TRUE(r.text.empty()) << c.format;
+  }
+}
+
+TEST(SafeFormat, IntegerOnlyModeAcceptsOnlyIntegerConversions) {
+  EXPECT_EQ(fmt("No.%03d %x %c", {7, 255, 'z'}, FormatMode::kIntegerOnly).text, "No.007 ff z");
+  EXPECT_EQ(fmt("%s", {"a"}, FormatMode::kIntegerOnly).error, FormatError::kNotInteger);
+  EXPECT_EQ(fmt("%f", {1.0}, FormatMode::kIntegerOnly).error, FormatError::kNotInteger);
+  EXPECT_EQ(fmt("%p", {nullptr}, FormatMode::kIntegerOnly).error, FormatError::kNotInteger);
+  EXPECT_EQ(fmt("%n", {0}, FormatMode::kIntegerOnly).error, FormatError::kPercentN);
+}
+
+TEST(SafeFormat, OutputIsBounded) {
+  base::FormatOptions options;
+  options.max_output = 10;
+  const FormatArg ten[] = {"0123456789"};
+  EXPECT_TRUE(base::safe_format("%s", ten, options).ok());
+  EXPECT_EQ(base::safe_format("%s!", ten, options).error, FormatError::kTooLong);
+  EXPECT_EQ(base::safe_format("%11d", ten, options).error, FormatError::kTooLong);
+  const FormatArg big[] = {1e300};
+  EXPECT_EQ(base::safe_format("%f", big, options).error, FormatError::kTooLong);
+}
+
+TEST(SafeFormat, NumbersIgnoreTheProcessLocale) {
+  // A locale with a decimal comma, where the machine has one.
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous ? previous : "C";
+  const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "C.UTF-8"};
+  for (const char* name : candidates) {
+    if (std::setlocale(LC_NUMERIC, name)) break;
+  }
+  EXPECT_EQ(fmt("%.1f", {2.5}).text, "2.5");
+  EXPECT_DOUBLE_EQ(CStringUTF8("2.5").ToDouble(), 2.5);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FormatString, FormatsEngineStrings) {
+  CStringUTF8 name("sys.ogg");
+  EXPECT_EQ(FormatString("%s が見つかりません。", name).str(), "sys.ogg が見つかりません。");
+  EXPECT_EQ(FormatString("\n%s(%u)", std::string("main"), 12u).str(), "\nmain(12)");
+  EXPECT_EQ(FormatString("no arguments").str(), "no arguments");
+
+  CStringUTF8 s("old");
+  const CStringUTF8 copy = s.Format("%d-%s", 5, s);  // the old value may be an argument
+  EXPECT_EQ(s.str(), "5-old");
+  EXPECT_EQ(copy.str(), "5-old");
+  EXPECT_EQ(s.GetLength(), 5);
+}
+
+TEST(FormatString, LongResultsComeBackWhole) {
+  const std::string long_text(5000, 'x');
+  const CStringUTF8 s = FormatString("[%s]", long_text);
+  EXPECT_EQ(s.GetByteLength(), 5002);
+  EXPECT_EQ(s.str(), "[" + long_text + "]");
+}
+
+TEST(FormatString, AFaultyFormatReadsAsItsOwnText) {
+  EXPECT_EQ(FormatString("%s and %s", "one").str(), "%s and %s");
+  EXPECT_EQ(FormatString("count %n", 1).str(), "count %n");
+  EXPECT_EQ(FormatString("%d", "text").str(), "%d");
+  // The text ends at a zero byte, as a C string would.
+  EXPECT_EQ(FormatString("a%cb", 0).str(), "a");
+}
+
+}  // namespace
