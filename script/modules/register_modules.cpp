@@ -1,0 +1,15 @@
+#include "script/modules/register_modules.h"
+
+#include "script/modules/func_stub.h"
+#include "script/modules/func_system.h"
+
+namespace script {
+
+void RegisterScriptModules(ModuleTable& table) {
+  for (uint32_t n = 1; n <= kMaxModuleNumber; ++n) {
+    if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
+  }
+  table.Set(0, &RunModule<CFuncSystem>);
+}
+
+}  // namespace script
