@@ -314,8 +314,11 @@ std::string CStringBase::NarrowFromWide(std::u16string) const { return std::stri
 void CStringBase::OnChanged() {}
 
 void CStringBase::BuildCharIndex() const {
+  // The index covers the whole byte length, a zero byte included, so that it
+  // always agrees with the character count: a text read from a file may hold
+  // a zero byte, and a position below GetLength must then still be found.
   m_char_index.clear();
-  for (size_t p = 0; p < m_text.size() && m_text[p] != '\0';) {
+  for (size_t p = 0; p < m_text.size();) {
     m_char_index.push_back(to_int32(p));
     p += char_step(*this, m_text, p);
   }

@@ -126,9 +126,17 @@ TEST(SafeFormat, NumbersIgnoreTheProcessLocale) {
   // A locale with a decimal comma, where the machine has one.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "C.UTF-8"};
+  const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
+  bool comma = false;
   for (const char* name : candidates) {
-    if (std::setlocale(LC_NUMERIC, name)) break;
+    if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
+      comma = true;
+      break;
+    }
+  }
+  if (!comma) {
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma on this machine";
   }
   EXPECT_EQ(fmt("%.1f", {2.5}).text, "2.5");
   EXPECT_DOUBLE_EQ(CStringUTF8("2.5").ToDouble(), 2.5);

@@ -377,6 +377,17 @@ TEST(StringUtf8, IllFormedUtf8NeverReadsPastTheText) {
   }
 }
 
+TEST(StringUtf8, AZeroByteInsideTheTextIsOneCharacter) {
+  // Text read from a file may hold a zero byte; characters after it are
+  // still addressable, so the index and the count agree.
+  CStringUTF8 s(std::string("a\0あb", 6));
+  EXPECT_EQ(s.GetLength(), 4);
+  EXPECT_EQ(s.GetByteOffset(2), 2);
+  EXPECT_EQ(s.GetCharAt(3), "b");
+  s.ReplaceRange(2, 1, CStringUTF8("x"));
+  EXPECT_EQ(s.str(), std::string("a\0xb", 4));
+}
+
 TEST(StringUtf8, BaseClassReadsItsTextAsCodePage932) {
   // The base type's narrow text is the ANSI code page.
   CStringBase base;
