@@ -1,0 +1,122 @@
+#include "core/app/ime_control.h"
+
+#include "core/app/input_devices.h"
+#include "core/base/string_utf8.h"
+#include "platform/input_state.h"
+#include "platform/message_record.h"
+
+using namespace platform;
+
+namespace {
+
+// How long the end of a composition waits for its key to come up: rounds of one
+// pump and a 1 ms pause.
+constexpr int kReleaseWaitRounds = 2000;
+
+std::u16string Utf16(const std::string& text) {
+  std::u16string wide = CStringUTF8(text).ToWide();
+  if (wide.size() > ImeEvent::kMaxText) {
+    wide.resize(ImeEvent::kMaxText);
+    // Never leave half a surrogate pair at the cut.
+    if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
+  }
+  return wide;
+}
+
+// The caret, given in code points, as UTF-16 units of the text.
+int32_t CursorUnits(const std::u16string& wide, int32_t code_points) {
+  int32_t units = 0;
+  for (int32_t i = 0; i < code_points && static_cast<size_t>(units) < wide.size(); ++i) {
+    const char16_t c = wide[static_cast<size_t>(units)];
+    units += (c >= 0xD800 && c <= 0xDBFF && static_cast<size_t>(units) + 1 < wide.size()) ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace
+
+CImeControl::CImeControl(WindowHost* window, CInputDevices* input, Clock* clock, std::function<bool()> pump)
+    : m_window(window), m_input(input), m_clock(clock), m_pump(std::move(pump)) {}
+
+CImeControl::~CImeControl() {
+  if (m_hooks) m_hooks->Remove(this);
+  if (m_composing && m_input) m_input->SetCompositionFlag(false);
+}
+
+void CImeControl::Attach(CWinHookList* hooks) {
+  if (m_hooks) m_hooks->Remove(this);
+  m_hooks = hooks;
+  if (hooks) hooks->Add(this);
+}
+
+ImeEvent CImeControl::Read(uint32_t flags) const {
+  ImeEvent event;
+  event.flags = flags;
+  if (m_window == nullptr) return event;
+  const ImeState& ime = m_window->ime();
+  // Reading strings, clauses and attributes stay empty: no window host reports them.
+  if (flags & GCS_COMPSTR) event.composition = Utf16(ime.composition());
+  if (flags & GCS_RESULTSTR) event.result = Utf16(ime.result());
+  event.cursor = CursorUnits(Utf16(ime.composition()), ime.cursor());
+  return event;
+}
+
+void CImeControl::PlaceWindows() {
+  if (m_window) m_window->set_text_input_rect(Rect{0, 0, 0, 0});
+}
+
+void CImeControl::SetComposing(bool on) {
+  m_composing = on;
+  if (m_input) m_input->SetCompositionFlag(on);
+}
+
+bool CImeControl::EndKeyHeld() const {
+  if (m_window == nullptr) return false;
+  const InputState& keys = m_window->input();
+  for (uint8_t code : {dik::kReturn, dik::kNumpadEnter, dik::kEscape, dik::kDelete, dik::kBack}) {
+    if (keys.is_key_down(code)) return true;
+  }
+  return false;
+}
+
+int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (!m_enabled) return 0;
+  switch (message) {
+    case WM_IME_STARTCOMPOSITION: {
+      PlaceWindows();
+      ImeEvent event = Read(0);
+      event.kind = kStarted;
+      SetComposing(true);
+      if (m_callback) m_callback(event);
+      return 1;
+    }
+    case WM_IME_COMPOSITION: {
+      ImeEvent event = Read(static_cast<uint32_t>(lparam));
+      event.kind = kChanged;
+      if (m_callback) m_callback(event);
+      return 1;
+    }
+    case WM_IME_ENDCOMPOSITION: {
+      ImeEvent event = Read(GCS_RESULTSTR);
+      event.kind = kEnded;
+      PlaceWindows();
+      if (m_window) m_window->stop_text_input();
+      // The pump may dispatch further IME messages to this control; they see the
+      // composing flag still set, as the game does, until the keys are up.
+      for (int round = 0; round < kReleaseWaitRounds && EndKeyHeld(); ++round) {
+        if (!m_pump || !m_pump()) break;
+        if (EndKeyHeld() && m_clock) m_clock->sleep_ms(1);
+      }
+      SetComposing(false);
+      if (m_callback) m_callback(event);
+      return 1;
+    }
+    case WM_IME_NOTIFY:
+      if ((wparam & IMN_SETOPENSTATUS) == 0) return 0;
+      [[fallthrough]];
+    case kOpenRequest:
+      if (m_window && !m_window->text_input_active()) m_window->start_text_input();
+      return 0;
+    default: return 0;
+  }
+}

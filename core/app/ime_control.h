@@ -1,0 +1,82 @@
+#pragma once
+// The IME hook: turns the main window's IME messages into composition events for
+// one text-input owner (an input field). Three kinds: 0 composition started, 1 the
+// composition changed, 2 it ended with its result.
+//
+// When a composition ends, the control keeps the message pump running while
+// Return, numpad Enter, Escape, Delete or Backspace is still held, so the key that
+// finished the composition is not also taken by the game; the wait is bounded
+// (about two seconds), so a key that never comes up cannot hang the game.
+//
+// Ownership: the owner keeps the control; its destructor takes it out of the hook
+// list it was attached to. Borrowed: the window host, the input devices, the clock
+// and the hook list. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app/win_hook.h"
+#include "platform/clock.h"
+#include "platform/window_host.h"
+
+class CInputDevices;
+
+// One composition event. Texts are UTF-16 of up to 1000 units; the clause and
+// attribute tables are kept for their owners, though no window host reports them.
+struct ImeEvent {
+  static constexpr size_t kMaxText = 1000;
+  int kind = 0;
+  uint32_t flags = 0;
+  std::u16string composition_reading;
+  std::u16string composition;
+  std::u16string result;
+  std::u16string result_reading;
+  std::vector<uint32_t> composition_clauses;
+  std::vector<uint32_t> composition_reading_clauses;
+  std::vector<uint32_t> result_clauses;
+  std::vector<uint32_t> result_reading_clauses;
+  std::vector<uint8_t> attributes;
+  int32_t cursor = 0;  // UTF-16 units from the start of the composition
+};
+
+class CImeControl final : public IWinHook {
+ public:
+  static constexpr int kStarted = 0;
+  static constexpr int kChanged = 1;
+  static constexpr int kEnded = 2;
+  // The private message that asks the control to open the IME.
+  static constexpr uint32_t kOpenRequest = 0x0401;
+
+  using Callback = std::function<void(const ImeEvent& event)>;
+  // `pump` takes the waiting messages and answers false once the game is ending.
+  CImeControl(platform::WindowHost* window, CInputDevices* input, platform::Clock* clock,
+              std::function<bool()> pump);
+  ~CImeControl() override;
+  CImeControl(const CImeControl&) = delete;
+  CImeControl& operator=(const CImeControl&) = delete;
+
+  // Adds the control to the list (remembered for the destructor).
+  void Attach(CWinHookList* hooks);
+  void SetCallback(Callback callback) { m_callback = std::move(callback); }
+  void Enable(bool enabled) { m_enabled = enabled; }
+  bool IsEnabled() const { return m_enabled; }
+  bool IsComposing() const { return m_composing; }
+
+  int OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  ImeEvent Read(uint32_t flags) const;
+  void PlaceWindows();
+  bool EndKeyHeld() const;
+  void SetComposing(bool on);
+
+  platform::WindowHost* m_window;
+  CInputDevices* m_input;
+  platform::Clock* m_clock;
+  std::function<bool()> m_pump;
+  CWinHookList* m_hooks = nullptr;
+  Callback m_callback;
+  bool m_enabled = true;
+  bool m_composing = false;
+};
