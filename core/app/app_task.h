@@ -1,0 +1,84 @@
+#pragma once
+// Periodic tasks: work that goes on every few milliseconds whatever run object
+// is on top (sprite animations, script tasks, the idle cursor, music under a
+// voice). The application owns one CAppTask and runs it at the start of every
+// frame; there is no timer thread.
+//
+// Ownership: the list deletes a task on Clear and on its own destruction unless
+// the task is marked not owned; Remove never deletes. Main thread; the lock is
+// re-entrant so a task's Execute may add, remove or clear tasks while the list
+// runs, and the walk stays valid whatever it changes.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
+
+class IAppTask {
+ public:
+  explicit IAppTask(uint32_t interval_ms = 0, bool not_owned = false)
+      : m_interval(interval_ms), m_not_owned(not_owned) {}
+  IAppTask(const IAppTask&) = delete;
+  IAppTask& operator=(const IAppTask&) = delete;
+  virtual ~IAppTask() = default;
+
+  // The periodic work.
+  virtual void Execute() = 0;
+
+  uint32_t GetLastRunTime() const { return m_last_run; }
+  void SetLastRunTime(uint32_t ms) { m_last_run = ms; }
+  uint32_t GetInterval() const { return m_interval; }
+  void SetInterval(uint32_t ms) { m_interval = ms; }
+  bool IsNotOwned() const { return m_not_owned; }
+  void SetNotOwned(bool not_owned) { m_not_owned = not_owned; }
+
+ protected:
+  uint32_t m_last_run = 0;  // 0 for a new task, so it is due on its first frame
+  uint32_t m_interval;
+  bool m_not_owned;
+};
+
+class CAppTask {
+ public:
+  // `clock` is the engine clock; it must outlive the list.
+  explicit CAppTask(const platform::Clock& clock);
+  CAppTask(const CAppTask&) = delete;
+  CAppTask& operator=(const CAppTask&) = delete;
+  virtual ~CAppTask();
+
+  virtual void AddList(const std::vector<IAppTask*>& tasks);
+  // Appends the task unless it is listed already.
+  virtual void Add(IAppTask* task);
+  virtual void RemoveList(const std::vector<IAppTask*>& tasks);
+  // Unlinks the task; it is not deleted. An unlisted task changes nothing.
+  virtual void Remove(IAppTask* task);
+  // Deletes every owned task, then empties the list.
+  virtual void Clear();
+  // Runs every due task once, in list order.
+  virtual void Run();
+  virtual void Lock();
+  virtual void Unlock();
+
+  bool Contains(const IAppTask* task) const;
+  size_t GetCount() const;
+
+  // Due when more than `interval` ms have passed since the last run. Written as
+  // an elapsed-time difference so it stays right across the 32-bit wrap of the
+  // clock, where "last + interval < now" would run a task every frame just
+  // before the wrap and stop it for weeks just after.
+  static bool IsDue(uint32_t now, uint32_t last_run, uint32_t interval) {
+    return static_cast<uint32_t>(now - last_run) > interval;
+  }
+
+ private:
+  struct Entry {
+    IAppTask* task;
+    uint64_t serial;  // increases with every insertion, so the list is sorted by it
+  };
+  void DeleteOwned();
+
+  const platform::Clock& m_clock;
+  std::vector<Entry> m_entries;
+  uint64_t m_next_serial = 1;
+  mutable std::recursive_mutex m_lock;
+};

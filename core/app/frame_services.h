@@ -1,0 +1,84 @@
+#pragma once
+// Stand-ins for services the frame and the document reach in later
+// subsystems: the display device that draws a frame, and the sound device with
+// its channels. Each interface holds only what the shell calls; the render and
+// audio libraries implement them, and the stand-ins below keep the shell
+// running (and countable in tests) until they do.
+//
+// Main thread only, except where a method says otherwise.
+#include <cstdint>
+#include <vector>
+
+// The display device, as the frame sees it.
+class IFrameDisplay {
+ public:
+  virtual ~IFrameDisplay() = default;
+  // The device object exists and has created its device.
+  virtual bool IsDeviceCreated() const = 0;
+  // Called under the global render lock: ready for drawing this frame.
+  virtual bool IsReadyToDraw() = 0;
+  // Called under the global render lock: update the draw list's transform
+  // and, when that allows it, render and present the whole frame.
+  virtual void DrawFrame() = 0;
+  virtual void Shutdown() {}
+};
+
+// No display yet: drawing is a no-op that counts the frames drawn.
+class CountingDisplay final : public IFrameDisplay {
+ public:
+  bool IsDeviceCreated() const override { return true; }
+  bool IsReadyToDraw() override { return true; }
+  void DrawFrame() override { ++m_frames_drawn; }
+  uint64_t GetFramesDrawn() const { return m_frames_drawn; }
+
+ private:
+  uint64_t m_frames_drawn = 0;
+};
+
+// One music, effect or voice channel the audio modules keep in the document.
+class IAudioChannel {
+ public:
+  virtual ~IAudioChannel() = default;
+};
+
+// The sound device: opened by the document's first start with the master
+// format of the settings and closed when the game's script flow is over.
+class IAudioDevice {
+ public:
+  struct Format {
+    uint16_t channels = 2;
+    uint32_t sample_rate = 44100;
+    uint16_t bits = 16;
+    uint32_t block_align() const { return static_cast<uint32_t>(channels) * bits / 8; }
+    uint32_t bytes_per_second() const { return block_align() * sample_rate; }
+  };
+  virtual ~IAudioDevice() = default;
+  // Throws CExecException "DirectSound initialization failed." when it cannot open.
+  virtual void Init(const Format& format) = 0;
+  // Releases the primary buffer, then the device.
+  virtual void Release() = 0;
+};
+
+// No sound yet: remembers what it was asked.
+class SilentAudioDevice final : public IAudioDevice {
+ public:
+  void Init(const Format& format) override {
+    m_format = format;
+    m_open = true;
+    ++m_init_count;
+  }
+  void Release() override {
+    m_open = false;
+    ++m_release_count;
+  }
+  bool IsOpen() const { return m_open; }
+  const Format& GetFormat() const { return m_format; }
+  int GetInitCount() const { return m_init_count; }
+  int GetReleaseCount() const { return m_release_count; }
+
+ private:
+  Format m_format;
+  bool m_open = false;
+  int m_init_count = 0;
+  int m_release_count = 0;
+};

@@ -1,0 +1,199 @@
+#pragma once
+// CVUMAWinDoc: the game in progress. It is the bottom run object; each Update
+// executes one instruction of the script on top of its current frame. It owns
+// the virtual machine, the frames of running scripts, the data and script
+// archives, the variable table and the two flag tables, the frame-value stacks,
+// the text buffer, the choice list, the history and the registries in which
+// the script modules keep what scripts name by number or by name.
+//
+// Frames: a frame is a stack of running scripts; only the top script of the
+// top frame runs. A plug-in function run as a run object gets its own frame by
+// pushing the document again; its Start then only opens that frame, and its End
+// drops it. Scripts of kinds 0 and 6 are owned by their frame and deleted when
+// it drops them; other kinds belong to whoever made them.
+//
+// The document never throws from its two file reads: a failure is shown with
+// the script trace and the read answers false.
+//
+// Ownership: created by the application on first use, deleted at exit; never
+// deleted by the frame (it is persistent). Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/backlog_list.h"
+#include "core/app/document_registry.h"
+#include "core/app/frame_services.h"
+#include "core/app/run_object.h"
+#include "core/app/sprite_anime_manager.h"
+#include "core/base/profile_json_document.h"
+#include "core/base/string_utf8.h"
+#include "script/script.h"
+#include "script/script_host.h"
+#include "script/script_vm.h"
+#include "script/variable_table.h"
+
+class CArchiveFile;
+
+class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
+ public:
+  using tagDOCUMENT_CODE = ::tagDOCUMENT_CODE;
+  using Frame = std::vector<CScript*>;
+
+  // The name of the flag-table records that save the running scripts.
+  static constexpr const char* kMessageStackRecord = "message stack";
+
+  CVUMAWinDoc();
+  ~CVUMAWinDoc() override;
+
+  // ---- Run object ----
+  bool Start() override { return Init(); }
+  bool Init();
+  bool Update() override;
+  void End() override;
+
+  // ---- State flags of the variable table ----
+  bool TestStateFlag(uint32_t bits) const;
+  // Mode 0 clears the bits, 1 sets them, 2 answers whether any is set; other
+  // modes and a missing table answer false.
+  bool ChangeSystemFlag(uint32_t bits, int32_t mode);
+
+  // ---- Frames and scripts ----
+  std::vector<CScript*>& GetScriptStack() override;
+  std::unique_ptr<CScript> LoadScript(const CStringUTF8& name, int32_t kind) override;
+  void AttachScript(CScript* script) override;
+  void PushScript(CScript* script) override;
+  bool PopScript() override;
+  void PopFrame() override;
+  void RunScriptNested(CScript* script) override;
+  void RunCodeNested(const script::CodeAddress& code) override;
+  CStringUTF8 FormatScriptError(const CStringUTF8& message) override;
+  void SetPendingScript(CScript* script) override { m_pending_script = script; }
+  CScript* GetPendingScript() const { return m_pending_script; }
+  void SaveMessageStack(CFlagTable& table) override;
+  // Rebuilds the frames from the table's records. The records come from save
+  // files, so every name and position is checked first: a damaged stack throws
+  // CExecException and leaves the frames as they were.
+  void RestoreMessageStack(const CFlagTable& table);
+  // Deletes the owned scripts of the current frame and empties it.
+  void ClearScripts();
+  size_t GetFrameCount() const { return m_frames.size(); }
+  const std::vector<Frame>& GetFrames() const { return m_frames; }
+
+  // ---- Resets of the frame's control events ----
+  // The common part of resume and restart: the VM's value stack emptied with
+  // its underflow check off, the queued sprite animations removed.
+  void ResetForControlEvent();
+  // Resume: scripts rebuilt from the snapshot, then the snapshot copied over
+  // the live flag table.
+  void ResumeFromSnapshot();
+  // Restart: the start-up script loaded again and attached.
+  void Restart();
+  const CStringUTF8& GetStartupScriptName() const { return m_startup_name; }
+  void SetStartupScriptName(const CStringUTF8& name) override { m_startup_name = name; }
+  // The window-event plug-in signalled (its "GetEventCode" is asked here once
+  // the window-event module exists).
+  void NotifyWindowEventSignal() {}
+
+  // ---- Archives and files ----
+  bool ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>& out) override;
+  bool ReadDiskFile(const CStringUTF8& name, std::vector<uint8_t>& out) override;
+
+  // ---- Registries ----
+  IdObjectMap& GetSprites() { return m_sprites; }
+  IdObjectMap& GetContainers() { return m_containers; }
+  IdObjectMap& GetBalloons() { return m_balloons; }
+  NamedObjectMap<CDocumentObject>& GetCharacterPacks() { return m_character_packs; }
+  NamedObjectMap<CDocumentObject>& GetPicturePacks() { return m_picture_packs; }
+  NamedObjectMap<CDocumentObject>& GetStylePackages() { return m_style_packages; }
+  NamedObjectMap<CDocumentObject>& GetPackageImageSets() { return m_image_sets; }
+  NamedObjectMap<CDocumentObject>& GetChangeAnimes() { return m_change_animes; }
+  NamedObjectMap<CProfileJsonDocument>& GetJsonDocuments() { return m_json_documents; }
+  NamedObjectMap<CDocumentObject>& GetCsvTables() { return m_csv_tables; }
+  NamedObjectMap<CDocumentObject>& GetAreaMaps() { return m_area_maps; }
+  // True when added; false (map unchanged, the document stays with the caller)
+  // when the name is taken.
+  bool AddJson(std::unique_ptr<CProfileJsonDocument>& document, const CStringUTF8& name);
+  void RemoveJson(const CStringUTF8& name);
+  CProfileJsonDocument* FindJson(const CStringUTF8& name);
+  bool AddCsvTable(std::unique_ptr<CDocumentObject>& table, const CStringUTF8& name);
+  CDocumentObject* FindCsvTable(const CStringUTF8& name);
+  CDocumentObject* FindAreaMap(const CStringUTF8& name);
+
+  // ---- Other parts ----
+  CScriptVM* GetVM() { return m_vm.get(); }
+  CSpriteAnimeManager* GetSpriteAnimeManager() { return m_sprite_anime.get(); }
+  CBacklogList& GetBacklog() { return m_backlog; }
+  std::vector<std::unique_ptr<IAudioChannel>>& GetMusicChannels() { return m_music; }
+  std::vector<std::unique_ptr<IAudioChannel>>& GetEffectChannels() { return m_effects; }
+  std::vector<std::unique_ptr<IAudioChannel>>& GetVoiceChannels() { return m_voices; }
+  CArchiveFile* GetDataArchive() { return m_data_archive.get(); }
+
+  // ---- script::ScriptHost ----
+  CVariableTable* GetVariableTable() override { return m_variables.get(); }
+  CFlagTable& GetLiveFlagTable() override { return m_live_flags; }
+  CFlagTable& GetSnapshotFlagTable() override { return m_snapshot_flags; }
+  CStringUTF8& GetTextBuffer() override { return m_text; }
+  std::vector<script::ChoiceEntry>& GetChoiceList() override { return m_choices; }
+  CVariableTable* GetTopFrameValues() override;
+  void PushFrameValues(std::unique_ptr<CVariableTable> values) override;
+  int32_t GetFrameValueStackIndex() override { return m_frame_value_index; }
+  void SetFrameValueStackIndex(int32_t index) override { m_frame_value_index = index == 1 ? 1 : 0; }
+  void BeginHistoryEntry() override;
+  void AppendHistoryCode(uint8_t byte) override;
+  void RecordSeekPoint(int32_t point) override;
+  int32_t ShowMessageBox(const CStringUTF8& text, uint32_t type) override;
+  uint32_t GetTickTime() override;
+  void Sleep(uint32_t ms) override;
+  uint32_t GetFrameRandom() override;
+  void SetRedrawFlag() override;
+  uint32_t& GetSystemRequestWord() override;
+  uint32_t& GetActiveSystemRequest() override;
+  bool PushRunObject(CRunObject* object) override;
+  [[noreturn]] void ThrowExceptionEvent(script::ExceptionEvent event) override;
+  void DrawMenuBar() override;
+  void SetAnimationSpeedMode(int32_t mode) override;
+  script::SettingValue GetSettingByPath(const CStringUTF8& key_path) override;
+  bool PathExists(const CStringUTF8& path) override;
+
+ private:
+  void DeleteFrame(Frame& frame);
+  void RunNested(CScript* script);
+  void ShowFileError(const CStringUTF8& message);
+  bool ReadScriptBytes(const CStringUTF8& name, std::vector<uint8_t>& out);
+  void ReleaseAudio();
+
+  std::vector<Frame> m_frames;
+  std::unique_ptr<CScriptVM> m_vm;
+  CScript* m_pending_script = nullptr;  // not owned
+  CStringUTF8 m_startup_name;
+  std::unique_ptr<CVariableTable> m_variables;
+  std::vector<std::unique_ptr<CVariableTable>> m_frame_values[2];
+  int32_t m_frame_value_index = 0;
+  CFlagTable m_live_flags;
+  CFlagTable m_snapshot_flags;
+  std::unique_ptr<CArchiveFile> m_data_archive;
+  std::unique_ptr<CArchiveFile> m_script_archive;
+
+  IdObjectMap m_sprites;
+  IdObjectMap m_containers;
+  IdObjectMap m_balloons;
+  NamedObjectMap<CDocumentObject> m_character_packs;
+  NamedObjectMap<CDocumentObject> m_picture_packs;
+  NamedObjectMap<CDocumentObject> m_style_packages;
+  NamedObjectMap<CDocumentObject> m_image_sets;
+  NamedObjectMap<CDocumentObject> m_change_animes;
+  NamedObjectMap<CProfileJsonDocument> m_json_documents;
+  NamedObjectMap<CDocumentObject> m_csv_tables;
+  NamedObjectMap<CDocumentObject> m_area_maps;
+
+  std::unique_ptr<CSpriteAnimeManager> m_sprite_anime;
+  std::vector<std::unique_ptr<IAudioChannel>> m_music;
+  std::vector<std::unique_ptr<IAudioChannel>> m_effects;
+  std::vector<std::unique_ptr<IAudioChannel>> m_voices;
+  bool m_audio_open = false;
+  CStringUTF8 m_text;
+  CBacklogList m_backlog;
+  std::vector<script::ChoiceEntry> m_choices;
+};
