@@ -1,13 +1,13 @@
 // Formats with arbitrary formats and argument lists: the formatter must
 // refuse or serve, never read a slot it was not given, and keep to its limit.
+#include "core/base/safe_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "core/base/safe_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // First byte: how many slots; then one kind byte and eight value bytes per
@@ -24,14 +24,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double d;
     std::memcpy(&d, &v, sizeof d);
     switch (data[pos] % 8) {
-      case 0: args.emplace_back(static_cast<int32_t>(v)); break;
-      case 1: args.emplace_back(static_cast<uint32_t>(v)); break;
-      case 2: args.emplace_back(static_cast<int64_t>(v)); break;
-      case 3: args.emplace_back(v); break;
-      case 4: args.emplace_back(d); break;
-      case 5: args.emplace_back(kTexts[v % 4]); break;
-      case 6: args.emplace_back(kWide[v % 2]); break;
-      default: args.emplace_back(base::PointerId{v}); break;
+      case 0:
+        args.emplace_back(static_cast<int32_t>(v));
+        break;
+      case 1:
+        args.emplace_back(static_cast<uint32_t>(v));
+        break;
+      case 2:
+        args.emplace_back(static_cast<int64_t>(v));
+        break;
+      case 3:
+        args.emplace_back(v);
+        break;
+      case 4:
+        args.emplace_back(d);
+        break;
+      case 5:
+        args.emplace_back(kTexts[v % 4]);
+        break;
+      case 6:
+        args.emplace_back(kWide[v % 2]);
+        break;
+      default:
+        args.emplace_back(base::PointerId{v});
+        break;
     }
   }
   const std::string format(reinterpret_cast<const char*>(data + pos), size - pos);

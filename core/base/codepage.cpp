@@ -84,39 +84,33 @@ IconvHandle& cp932_encoder() {
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-  return cp932_decoder().convert(up_to_zero(cp932), [](std::string& out, std::string_view,
-                                                       size_t) -> size_t {
-    base::append_utf8(out, base::kReplacementChar);
-    return 1;
-  });
+  return cp932_decoder().convert(up_to_zero(cp932),
+                                 [](std::string& out, std::string_view, size_t) -> size_t {
+                                   base::append_utf8(out, base::kReplacementChar);
+                                   return 1;
+                                 });
 }
 
 std::string Utf8ToCp932(std::string_view utf8) {
   // Made well-formed first, so that every failure below is a character that
   // code page 932 cannot hold; it becomes '?', as the system converter did.
   const std::string clean = base::utf16_to_utf8(base::utf8_to_utf16(up_to_zero(utf8)));
-  return cp932_encoder().convert(clean, [](std::string& out, std::string_view input,
-                                           size_t at) -> size_t {
-    out.push_back('?');
-    return base::decode_utf8(input, at).length;
-  });
+  return cp932_encoder().convert(clean,
+                                 [](std::string& out, std::string_view input, size_t at) -> size_t {
+                                   out.push_back('?');
+                                   return base::decode_utf8(input, at).length;
+                                 });
 }
 
-std::u16string AnsiToWide(std::string_view ansi) {
-  return base::utf8_to_utf16(Cp932ToUtf8(ansi));
-}
+std::u16string AnsiToWide(std::string_view ansi) { return base::utf8_to_utf16(Cp932ToUtf8(ansi)); }
 
 std::string WideToAnsi(std::u16string_view wide) {
   return Utf8ToCp932(base::utf16_to_utf8(up_to_zero(wide)));
 }
 
-std::u16string Utf8ToWide(std::string_view utf8) {
-  return base::utf8_to_utf16(up_to_zero(utf8));
-}
+std::u16string Utf8ToWide(std::string_view utf8) { return base::utf8_to_utf16(up_to_zero(utf8)); }
 
-std::string WideToUtf8(std::u16string_view wide) {
-  return base::utf16_to_utf8(up_to_zero(wide));
-}
+std::string WideToUtf8(std::u16string_view wide) { return base::utf16_to_utf8(up_to_zero(wide)); }
 
 uint32_t FirstCodePoint(std::u16string wide) {
   if (wide.empty()) return 0;

@@ -1,9 +1,10 @@
 #include "core/base/safe_format.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 #include "core/base/unicode_utf8.h"
 
@@ -137,9 +138,9 @@ class Formatter {
   bool append_padded(std::string_view body, const Spec& spec) {
     const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
     const size_t pad = width > body.size() ? width - body.size() : 0;
-    if (pad > m_options.max_output - m_out.size()) return false;
+    if (pad + body.size() > m_options.max_output - m_out.size()) return false;
     if (!spec.minus) m_out.append(pad, ' ');
-    if (!append(body)) return false;
+    m_out.append(body);
     if (spec.minus) m_out.append(pad, ' ');
     return true;
   }
@@ -240,9 +241,7 @@ class Formatter {
     return emit(spec);
   }
 
-  static bool is_integer_conversion(char c) {
-    return std::strchr("diouxXc", c) != nullptr;
-  }
+  static bool is_integer_conversion(char c) { return std::strchr("diouxXc", c) != nullptr; }
 
   FormatError emit(const Spec& spec) {
     const char c = spec.conversion;
@@ -364,8 +363,7 @@ class Formatter {
   }
 
   FormatError emit_double(const Spec& spec, const FormatArg& arg) {
-    if (spec.length != Length::kNone && spec.length != Length::kBigL &&
-        spec.length != Length::kL) {
+    if (spec.length != Length::kNone && spec.length != Length::kBigL && spec.length != Length::kL) {
       return FormatError::kBadConversion;
     }
     return append_printf(printf_spec(spec, true, "", spec.conversion), arg.as_double());

@@ -58,14 +58,14 @@ class FormatArg {
   template <typename T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
   FormatArg(T value) : m_kind(FormatArgKind::kDouble), m_double(static_cast<double>(value)) {}
   FormatArg(const char* text);  // NOLINT; null is shown as "(null)"
-  FormatArg(std::string_view text) : m_kind(FormatArgKind::kUtf8), m_utf8(text) {}  // NOLINT
-  FormatArg(const std::string& text) : m_kind(FormatArgKind::kUtf8), m_utf8(text) {}  // NOLINT
-  FormatArg(const char16_t* text);                                                    // NOLINT
+  FormatArg(std::string_view text) : m_kind(FormatArgKind::kUtf8), m_utf8(text) {}       // NOLINT
+  FormatArg(const std::string& text) : m_kind(FormatArgKind::kUtf8), m_utf8(text) {}     // NOLINT
+  FormatArg(const char16_t* text);                                                       // NOLINT
   FormatArg(std::u16string_view text) : m_kind(FormatArgKind::kUtf16), m_utf16(text) {}  // NOLINT
-  FormatArg(const std::u16string& text)  // NOLINT
+  FormatArg(const std::u16string& text)                                                  // NOLINT
       : m_kind(FormatArgKind::kUtf16), m_utf16(text) {}
   FormatArg(PointerId pointer) : m_kind(FormatArgKind::kPointer), m_uint(pointer.id) {}  // NOLINT
-  FormatArg(const void* pointer)  // NOLINT
+  FormatArg(const void* pointer)                                                         // NOLINT
       : m_kind(FormatArgKind::kPointer), m_uint(reinterpret_cast<uintptr_t>(pointer)) {}
   FormatArg(std::nullptr_t) : m_kind(FormatArgKind::kPointer), m_uint(0) {}  // NOLINT
 

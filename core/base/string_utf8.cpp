@@ -50,8 +50,7 @@ static size_t char_step(const CStringBase& s, const std::string& text, size_t po
   return step < remaining ? step : remaining;
 }
 
-std::string CStringBase::FormatV(const char* format,
-                                 std::span<const base::FormatArg> args) const {
+std::string CStringBase::FormatV(const char* format, std::span<const base::FormatArg> args) const {
   if (format == nullptr) return std::string();
   base::FormatResult result = base::safe_format(format, args);
   if (!result.ok()) return std::string(format);

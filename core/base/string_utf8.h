@@ -161,13 +161,13 @@ class CStringUTF8 : public CStringBase {
   ~CStringUTF8() override = default;
 
   // UTF-8 bytes, taken as they are (a null pointer gives the empty text).
-  CStringUTF8(const char* text);        // NOLINT: implicit by design
-  CStringUTF8(std::string text);        // NOLINT
-  CStringUTF8(std::string_view text);   // NOLINT
-  explicit CStringUTF8(char c);         // a one-byte text
+  CStringUTF8(const char* text);       // NOLINT: implicit by design
+  CStringUTF8(std::string text);       // NOLINT
+  CStringUTF8(std::string_view text);  // NOLINT
+  explicit CStringUTF8(char c);        // a one-byte text
   // UTF-16, converted to UTF-8 (up to the first zero unit).
-  CStringUTF8(const char16_t* wide);    // NOLINT
-  CStringUTF8(std::u16string_view wide);  // NOLINT
+  CStringUTF8(const char16_t* wide);        // NOLINT
+  CStringUTF8(std::u16string_view wide);    // NOLINT
   CStringUTF8(const std::u16string& wide);  // NOLINT
   // Any other string object: its text only, with fresh caches.
   CStringUTF8(const CStringBase& other);  // NOLINT
@@ -211,11 +211,14 @@ CStringUTF8 ConcatStrings(const CStringBase& a, const CStringBase& b);
 bool IsFullWidthChar(CStringUTF8 text);
 
 namespace base {
-// The slot for one argument of FormatString: strings of the engine are UTF-8 slots.
+// The slot for one argument of FormatString: strings of the engine are UTF-8
+// slots, enumerations their integer value.
 template <typename T>
 FormatArg make_format_arg(const T& value) {
   if constexpr (std::is_base_of_v<CStringBase, T>) {
     return FormatArg(value.view());
+  } else if constexpr (std::is_enum_v<T>) {
+    return FormatArg(static_cast<std::underlying_type_t<T>>(value));
   } else {
     return FormatArg(value);
   }

@@ -25,11 +25,13 @@ TEST(Codepage, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
   };
   const Case cases[] = {
       {"a\xE3", u"a\uFFFD"},
-      {"\xE3\x81" "b", u"\uFFFDb"},         // lead and valid trail form one subpart
-      {"\x80\x80", u"\uFFFD\uFFFD"},        // each stray continuation byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong
+      {"\xE3\x81"
+       "b",
+       u"\uFFFDb"},                   // lead and valid trail form one subpart
+      {"\x80\x80", u"\uFFFD\uFFFD"},  // each stray continuation byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},  // overlong
       {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xF0\x9F\x98", u"\uFFFD"},
       {"\xFE\xFF", u"\uFFFD\uFFFD"},
@@ -42,7 +44,9 @@ TEST(Codepage, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
 
 TEST(Codepage, LoneSurrogatesBecomeReplacementCharacters) {
   const std::u16string lone = {u'a', char16_t(0xD83D), u'b', char16_t(0xDE00)};
-  EXPECT_EQ(WideToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(WideToUtf8(lone),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(Codepage, FirstCodePoint) {
@@ -63,7 +67,7 @@ TEST(Codepage, Cp932RoundTrip) {
       {"ABC.txt", "ABC.txt"},
       {"あ", "\x82\xA0"},
       {"表示", "\x95\x5C\x8E\xA6"},  // 0x5C as a trail byte
-      {"ｱ", "\xB1"},                  // halfwidth katakana is one byte
+      {"ｱ", "\xB1"},                 // halfwidth katakana is one byte
       {"①", "\x87\x40"},             // a Windows extension of code page 932
       {"data\\a.png", "data\\a.png"},
   };
@@ -76,8 +80,11 @@ TEST(Codepage, Cp932RoundTrip) {
 }
 
 TEST(Codepage, BadCp932BytesAreReplacedNotRefused) {
-  EXPECT_EQ(Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");         // a lead byte cut off at the end
-  EXPECT_EQ(Cp932ToUtf8("\xFF" "b"), "\xEF\xBF\xBD" "b");   // never a valid byte
+  EXPECT_EQ(Cp932ToUtf8("a\x82"), "a\xEF\xBF\xBD");  // a lead byte cut off at the end
+  EXPECT_EQ(Cp932ToUtf8("\xFF"
+                        "b"),
+            "\xEF\xBF\xBD"
+            "b");  // never a valid byte
   EXPECT_EQ(Cp932ToUtf8(std::string("x\0y", 3)), "x");
   // Characters the code page cannot hold, and ill-formed UTF-8, become '?'.
   EXPECT_EQ(Utf8ToCp932("a😀b"), "a?b");
@@ -87,8 +94,10 @@ TEST(Codepage, BadCp932BytesAreReplacedNotRefused) {
 
 TEST(Codepage, LeadLengthTable) {
   for (int b = 0; b < 256; ++b) {
-    const int expected = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                       : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+    const int expected = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 1;
     EXPECT_EQ(Utf8LeadLength[b], expected) << b;
   }
   EXPECT_EQ(base::utf8_char_length("a\xE3", 1), 1u);

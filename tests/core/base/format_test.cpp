@@ -1,12 +1,12 @@
 // The safe formatter and the engine's FormatString over it: C-compatible
 // output for what it serves, and a refusal (never a read of a missing or
 // mistyped argument) for everything else.
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/base/safe_format.h"
 #include "core/base/string_utf8.h"
@@ -36,7 +36,8 @@ TEST(SafeFormat, MatchesTheCLibraryForWhatItServes) {
       {"%u %x %X %#x %o %#o", {4000000000u, 255, 255, 255, 8, 8}, "4000000000 ff FF 0xff 10 010"},
       {"%d", {-1}, "-1"},
       {"%u", {-1}, "4294967295"},  // an int read as unsigned, as C does
-      {"%lld %lu %zu", {int64_t{-5000000000}, uint64_t{5000000000}, size_t{7}},
+      {"%lld %lu %zu",
+       {int64_t{-5000000000}, uint64_t{5000000000}, size_t{7}},
        "-5000000000 5000000000 7"},
       {"%hhd %hd %hhu", {300, 70000, 257}, "44 4464 1"},
       {"%.3d|%8.3d", {7, 7}, "007|     007"},
@@ -48,7 +49,9 @@ TEST(SafeFormat, MatchesTheCLibraryForWhatItServes) {
       {"%s", {u"あい"}, "あい"},
       {"%ls", {std::u16string_view(u"x")}, "x"},
       {"%s", {static_cast<const char*>(nullptr)}, "(null)"},
-      {"%f %.2f %e %g %G", {1.5, 2.345, 1000.0, 0.0001, 1e20}, "1.500000 2.35 1.000000e+03 0.0001 1E+20"},
+      {"%f %.2f %e %g %G",
+       {1.5, 2.345, 1000.0, 0.0001, 1e20},
+       "1.500000 2.35 1.000000e+03 0.0001 1E+20"},
       {"%8.3f|%-8.1f|%+.0f", {3.14159, 2.0, 2.5}, "   3.142|2.0     |+2"},
       {"%a", {1.0}, "0x1p+0"},
       {"100%%", {}, "100%"},
@@ -118,6 +121,10 @@ TEST(SafeFormat, OutputIsBounded) {
   EXPECT_TRUE(base::safe_format("%s", ten, options).ok());
   EXPECT_EQ(base::safe_format("%s!", ten, options).error, FormatError::kTooLong);
   EXPECT_EQ(base::safe_format("%11d", ten, options).error, FormatError::kTooLong);
+  // Padding after the text counts against the limit as well.
+  const FormatArg two[] = {"ab"};
+  EXPECT_EQ(base::safe_format("%-10s", two, options).text, "ab        ");
+  EXPECT_EQ(base::safe_format("x%-10s", two, options).error, FormatError::kTooLong);
   const FormatArg big[] = {1e300};
   EXPECT_EQ(base::safe_format("%f", big, options).error, FormatError::kTooLong);
 }
@@ -148,6 +155,8 @@ TEST(FormatString, FormatsEngineStrings) {
   EXPECT_EQ(FormatString("%s が見つかりません。", name).str(), "sys.ogg が見つかりません。");
   EXPECT_EQ(FormatString("\n%s(%u)", std::string("main"), 12u).str(), "\nmain(12)");
   EXPECT_EQ(FormatString("no arguments").str(), "no arguments");
+  enum class Kind : uint8_t { kThree = 3 };
+  EXPECT_EQ(FormatString("kind %d", Kind::kThree).str(), "kind 3");
 
   CStringUTF8 s("old");
   const CStringUTF8 copy = s.Format("%d-%s", 5, s);  // the old value may be an argument

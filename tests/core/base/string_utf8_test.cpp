@@ -90,13 +90,9 @@ TEST(StringUtf8, TruncateToWidth) {
   };
   const Case cases[] = {
       {"あいう", 5, "あい"},  // a wide character never crosses the limit
-      {"aあいう", 5, "aあい"},
-      {"aあいう", 6, "aあい"},
-      {"aあいう", 7, "aあいう"},
-      {"abc", 0, ""},
-      {"abc", 10, "abc"},
-      {"ｱｲｳ", 2, "ｱｲ"},  // halfwidth katakana counts one
-      {"a\xE3", 5, "a\xE3"},  // a cut-off sequence is one wide character
+      {"aあいう", 5, "aあい"}, {"aあいう", 6, "aあい"}, {"aあいう", 7, "aあいう"}, {"abc", 0, ""},
+      {"abc", 10, "abc"},      {"ｱｲｳ", 2, "ｱｲ"},  // halfwidth katakana counts one
+      {"a\xE3", 5, "a\xE3"},                      // a cut-off sequence is one wide character
   };
   for (const Case& c : cases) {
     CStringUTF8 s(c.text);
@@ -125,7 +121,8 @@ TEST(StringUtf8, SplitAtOneCharacter) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;
-    for (const CStringUTF8& piece : CStringUTF8(c.text).Split(c.separator)) got.push_back(piece.str());
+    for (const CStringUTF8& piece : CStringUTF8(c.text).Split(c.separator))
+      got.push_back(piece.str());
     EXPECT_EQ(got, c.pieces) << c.text;
   }
 }
@@ -138,11 +135,9 @@ TEST(StringUtf8, ReplaceAllNeverRescansTheReplacement) {
     const char* expected;
   };
   const Case cases[] = {
-      {"aaa", "a", "aa", "aaaaaa"},
-      {"abcabc", "bc", "", "aa"},
+      {"aaa", "a", "aa", "aaaaaa"},  {"abcabc", "bc", "", "aa"},
       {"abc", "", "x", "abc"},  // an empty needle changes nothing (and ends)
-      {"あいあ", "あ", "a", "aいa"},
-      {"xyz", "q", "r", "xyz"},
+      {"あいあ", "あ", "a", "aいa"}, {"xyz", "q", "r", "xyz"},
   };
   for (const Case& c : cases) {
     CStringUTF8 s(c.text);
@@ -226,9 +221,10 @@ TEST(StringUtf8, EraseChecksTheOffset) {
 }
 
 TEST(StringUtf8, ToBoolIsExactlyOne) {
-  const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"01", false}, {"2", false}, {"true", false}, {"", false}, {"1 ", false}};
-  for (const auto& [text, expected] : cases) EXPECT_EQ(CStringUTF8(text).ToBool(), expected) << text;
+  const std::pair<const char*, bool> cases[] = {{"1", true},     {"01", false}, {"2", false},
+                                                {"true", false}, {"", false},   {"1 ", false}};
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(CStringUTF8(text).ToBool(), expected) << text;
 }
 
 TEST(StringUtf8, ToIntParsesIn64BitsAndClampsTo32) {
@@ -347,16 +343,18 @@ TEST(StringUtf8, IllFormedUtf8NeverReadsPastTheText) {
     int32_t width;
   };
   const Case cases[] = {
-      {"a\xE3", 2, 3},              // a 3-byte lead cut off at the end
-      {"a\xE3\x81", 2, 3},          // two of three bytes
-      {"\xF0\x9F\x98", 1, 2},       // three of four bytes
-      {"\x80z", 2, 3},              // a stray continuation byte
-      {"\xC0\xAF", 2, 4},           // C0 is never a lead byte
+      {"a\xE3", 2, 3},         // a 3-byte lead cut off at the end
+      {"a\xE3\x81", 2, 3},     // two of three bytes
+      {"\xF0\x9F\x98", 1, 2},  // three of four bytes
+      {"\x80z", 2, 3},         // a stray continuation byte
+      {"\xC0\xAF", 2, 4},      // C0 is never a lead byte
       {"\xC1\x81", 2, 4},
-      {"\xF5\x80\x80\x80", 4, 8},   // F5-FF are never lead bytes
+      {"\xF5\x80\x80\x80", 4, 8},  // F5-FF are never lead bytes
       {"\xFF", 1, 2},
-      {"\xE3" "ab", 1, 2},          // the lead's length swallows the next bytes
-      {"\xED\xA0\x80", 1, 2},       // an encoded surrogate
+      {"\xE3"
+       "ab",
+       1, 2},                  // the lead's length swallows the next bytes
+      {"\xED\xA0\x80", 1, 2},  // an encoded surrogate
   };
   for (const Case& c : cases) {
     // A copy on the heap with no spare bytes, so an overread is caught.
