@@ -52,7 +52,9 @@ class CStringBase {
   // Replaces every occurrence; the inserted text is never searched again. An
   // empty `from` changes nothing.
   virtual void ReplaceAll(std::string from, std::string to);
-  // Replaces `char_count` characters from character `first_char`.
+  // Replaces `char_count` characters from character `first_char` (the count
+  // stops at the end of the text). `first_char` equal to the character count
+  // is the end of the text; beyond it throws std::out_of_range.
   virtual void ReplaceAt(int32_t first_char, int32_t char_count, std::string replacement);
   // ASCII case mapping per byte ("C" locale).
   virtual void MakeUpper();
@@ -71,7 +73,8 @@ class CStringBase {
   virtual void Erase(int32_t offset, int32_t count);
   // Zero-terminated text; valid until the next change.
   virtual const char* GetData() const;
-  // The byte at `offset`; the caller keeps the offset inside the text.
+  // The byte at `offset`; the caller keeps the offset inside the text (an
+  // offset outside it answers 0 rather than reading outside the buffer).
   virtual char GetByteAt(int32_t offset) const;
   // Character count and display width.
   virtual int32_t GetLength() const;
