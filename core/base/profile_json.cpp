@@ -7,9 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include "core/base/json_rapidjson.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "core/base/profile_json_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/error.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include "core/base/json_rapidjson.h"
+
+#include "core/base/file.h"
 
 namespace {
 
@@ -156,4 +156,32 @@ std::optional<std::string> CProfileJsonDocument::ToText() const {
   writer.SetIndent(' ', 4);
   m_root->Write(writer);
   return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool CProfileJsonDocument::LoadFile(CStringUTF8 path) {
+  CFile file;
+  if (!file.OpenRead(path)) return false;
+  file.GetSize();
+  const uint64_t size = file.last_size();
+  // JSON files of a game are small; a file this large is damaged, and is
+  // treated as unreadable rather than allocated.
+  if (size > kMaxFileSize) return false;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1u << 24));
+    if (!file.Read(bytes.data() + done, chunk)) return false;
+    if (file.last_count() == 0) break;  // the file got shorter meanwhile
+    done += file.last_count();
+  }
+  bytes.resize(done);
+  file.Close();
+  LoadBuffer(bytes);
+  return true;
+}
+
+bool CProfileJsonDocument::SaveFile(CStringUTF8 path) const {
+  const std::optional<std::string> text = ToText();
+  if (!text) return false;
+  return base::write_file_atomic(path, std::string_view(*text));
 }

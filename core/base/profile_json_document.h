@@ -77,6 +77,8 @@ class CProfileJsonDocument {
   // offset of the bracket that goes too deep), so hostile files cannot
   // exhaust the stack of the parser or of the tree code.
   static constexpr int32_t kMaxDepth = 512;
+  // A file larger than this is not read (LoadFile answers false).
+  static constexpr uint64_t kMaxFileSize = uint64_t{256} << 20;
 
  private:
   void Reset();
