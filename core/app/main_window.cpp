@@ -177,6 +177,7 @@ void CVUMAWinView::CreateMainWindow() {
   m_popup = std::make_unique<CPopUpMenu>(this);
   m_menu_event = std::make_unique<CVUMAWinMenuEvent>(this);
   m_hooks.Add(m_menu_event.get());
+  if (CInputDevices* input = GetInputDevices()) input->Create(m_host, &m_hooks);
   ShowWindow(SW_SHOWNORMAL);
 }
 
@@ -291,6 +292,18 @@ bool CVUMAWinView::PumpOne(const MessageRecord& record) {
 }
 
 bool CVUMAWinView::PumpMessages() {
+  if (m_pump_depth == 0) {
+    if (m_create_on_first_pump && !HasWindow()) {
+      m_create_on_first_pump = false;
+      CreateMainWindow();
+    }
+    if (m_pump_hook && !m_pump_hook()) return false;
+  }
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(m_pump_depth);
   MessageRecord record;
   while ((m_menu_state & kMenuClosing) == 0 && m_host->poll_message(record)) {
     if (!PumpOne(record)) break;

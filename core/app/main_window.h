@@ -163,6 +163,12 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
   CInputDevices* GetInputDevices() const;
   void SetRedrawCallback(std::function<void()> redraw) { m_redraw = std::move(redraw); }
   void RequestRedraw();
+  // Called at the start of every outermost pump (not the nested ones): a runner
+  // advances its clock and injects the frame's events here. False ends the game.
+  void SetPumpHook(std::function<bool()> hook) { m_pump_hook = std::move(hook); }
+  // Creates the main window at the first pump when nobody has created it yet (for
+  // an application that does not call CreateMainWindow during its start-up).
+  void SetCreateOnFirstPump(bool on) { m_create_on_first_pump = on; }
 
   // ---- IDisplayOwner ----
   platform::WindowHost& GetHost() override { return *m_host; }
@@ -194,6 +200,9 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
   std::function<uint32_t*()> m_request_word;
   std::function<platform::Rect()> m_viewport;
   std::function<void()> m_redraw;
+  std::function<bool()> m_pump_hook;
+  int m_pump_depth = 0;
+  bool m_create_on_first_pump = false;
   bool m_enabled = true;
   bool m_box_open = false;
   CVUMAWinView* m_previous_view = nullptr;

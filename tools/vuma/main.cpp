@@ -1,0 +1,64 @@
+// The engine executable. It reads no arguments: the game is the folder the
+// executable lies in (its SystemInfo.json and archives), as a game ships.
+#include <cstdio>
+#include <string>
+
+#include "core/app/input_devices.h"
+#include "core/app/main_window.h"
+#include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
+#include "platform/clock.h"
+#include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_window_host.h"
+#include "platform/system.h"
+#include "script/variable_table.h"
+
+namespace {
+
+// The document's flag word once the document runs; its starting value before.
+uint32_t FlagWord(CVUMAWinApp& app) {
+  if (app.GetRunObjectCount() == 0) return 7;
+  CVUMAWinDoc* document = app.GetDocument();
+  CVariableTable* table = document ? document->GetVariableTable() : nullptr;
+  return table ? table->flag_word : 7;
+}
+
+}  // namespace
+
+int main() {
+  platform::MonotonicClock clock;
+  platform::sdl::SdlMessageBox message_box;
+  std::string error;
+  std::unique_ptr<platform::sdl::SdlWindowHost> host = platform::sdl::SdlWindowHost::open(&error);
+  if (!host) {
+    // Without a display there is no window to play in (vuma-run plays headless).
+    std::fputs(("vuma: no display: " + error + "\n").c_str(), stderr);
+    return 1;
+  }
+  const std::optional<std::filesystem::path> folder = platform::executable_folder();
+  if (!folder) {
+    message_box.show("The executable's folder cannot be found.", "vuma", platform::mb::kIconError);
+    return 1;
+  }
+
+  CVUMAWinView view(host.get(), &clock);
+  CInputDevices input(&clock);
+  view.SetInputDevices(&input);
+  view.SetCreateOnFirstPump(true);
+
+  AppEnvironment environment;
+  environment.clock = &clock;
+  environment.message_box = &message_box;
+  environment.executable_folder = folder->string();
+  environment.window = &view;
+  CVUMAWinApp app(environment);
+  view.SetFlagWordSource([&app] { return FlagWord(app); });
+  input.SetFlagWordSource([&app] { return FlagWord(app); });
+  view.SetPumpHook([&] {
+    if (host->sdl_window()) message_box.set_parent(host->sdl_window());
+    return true;
+  });
+  app.Main();
+  view.Destroy();
+  return 0;
+}
