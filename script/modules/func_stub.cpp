@@ -57,8 +57,11 @@ void RunStub(CScriptVM& vm, CScript& /*script*/) {
   const int32_t sub = vm.PopInt();
   const StubSub s = FindSub(StubDescription(N), sub);
   if (!s.found) return;
-  const int32_t pops = s.variable ? VariablePops(vm, N, sub) : s.pops;
-  for (int32_t i = 0; i < pops; ++i) vm.Pop();
+  if (s.variable) {
+    RunVariableStub(vm, N, sub);
+    return;
+  }
+  for (int32_t i = 0; i < s.pops; ++i) vm.Pop();
   PushNeutral(vm, s.result);
 }
 

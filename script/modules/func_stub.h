@@ -21,9 +21,9 @@ namespace script {
 // only its sub-function number.
 std::string_view StubDescription(uint32_t module);
 
-// Pops the leading arguments of a '*' sub-function and answers how many further
-// values it takes.
-int32_t VariablePops(CScriptVM& vm, uint32_t module, int32_t sub);
+// Runs a '*' sub-function: pops what it takes (a count read from the stack never
+// pops more values than the stack holds) and pushes its neutral result.
+void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub);
 
 // The stand-in entry for module `number` (null for a number the table refuses).
 ModuleFn StubModuleEntry(uint32_t number);

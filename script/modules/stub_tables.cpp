@@ -1,19 +1,220 @@
 // Argument counts of the modules that the stand-ins replace, per sub-function
 // (see func_stub.h for the notation).
+#include <algorithm>
+
 #include "script/modules/func_stub.h"
 
 namespace script {
 
 std::string_view StubDescription(uint32_t module) {
   switch (module) {
+    case 1: return "0:2- 1:1- 2:1-";                                  // hooks
+    case 2: return "0:* 1:* 2:2t 3:3t 4:1i 5:1t";                     // strings
+    case 3: return "0:8-";                                            // date
+    case 4: return "0:1t 1:1t 2:1t";                                  // file names
+    case 10: return "0:1- 1:1-";                                      // script
+    case 11: return "0:* 1:4- 2:*";                                   // library
+    case 12: return "0:* 1:4- 2:* 3:1- 4:*";                          // package
+    case 13: return "0:* 1:4- 2:* 3:1i";                              // user animation
+    case 14: return "0:* 1:4- 2:* 3:2- 4:1-";                         // task
+    case 15: return "0:* 1:1- 2:3- 3:2- 4:3- 5:4- 6:2i 7:3- 8:2i 9:2i";  // JSON
+    case 16: return "0:1- 1:1- 2:* 3:1i";                             // CSV
+    case 17: return "0:*";                                            // references
+    case 18: return "0:1- 1:1- 2:3- 3:0- 4:0i 5:1- 6:1- 7:0-";        // window
+    case 19: return "0:0- 1:0- 2:2- 3:2- 4:0i 5:1-";                  // mouse
+    case 20: return "0:0i 1:0i 2:0i 3:0i 4:1- 5:1-";                  // keyboard
+    case 22: return "0:0- 1:0i 2:1t 3:1i";                            // select
+    case 23: return "0:0- 1:0- 2:0- 3:0- 4:1- 5:1t 6:1- 7:* 8:1i 9:0i";  // backlog
+    case 24: return "0:0- 1:0- 2:0- 3:1- 4:1i 5:0-";                  // read record
+    case 25: return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";             // movie
+    case 26: return "0:3t";                                           // value
+    case 27: return "0:0- 1:1- 2:1- 3:0-";                            // flags
+    case 28: return "0:2i 1:3m 2:* 3:2- 4:1- 5:0-";                   // backup
+    case 29:                                                          // music
+    case 30:                                                          // effects
+    case 31:                                                          // voice
+      return "0:0- 1:3- 2:2- 3:3- 4:1- 5:1t 6:1- 7:2- 8:2- 9:1- 10:2- 11:2- 12:1i 13:1i 14:1i "
+             "15:1i 16:1i 17:1i";
+    case 32: return "0:* 1:2- 2:1i 3:14- 4:2- 5:2- 6:3- 7:2- 8:3- 9:1i 10:1i 11:2- 12:6- 13:1-";
+    case 33: return "0:* 1:1i 2:3- 3:1- 4:14- 5:2- 6:2- 7:3- 8:2- 9:3- 10:1i 11:1i 12:6- 13:1- 14:1-";
+    case 34: return "0:3- 1:7- 2:5- 3:5- 4:7- 5:5- 6:6- 7:4- 8:3-";   // animation steps
+    case 35: return "0:1i 1:2- 2:1- 3:0-";                            // sprite animations
+    case 36: return "0:2- 1:1- 2:2i 3:5i 4:0-";                       // character packs
+    case 37: return "0:2- 1:1- 2:2i 3:3i 4:0-";                       // picture packs
+    // Style operations 2-8 take further arguments per operation; the stand-in
+    // pops the three that every operation takes.
+    case 38: return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
+    case 39: return "0:2i 1:2- 2:2- 3:2-";                            // capture
+    case 40: return "0:* 1:1i 2:0- 3:13- 4:13- 5:2i 6:* 7:3- 8:2- 9:1- 10:2- 11:0i 12:1t";
+    case 41: return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";                  // area maps
+    case 43: return "0:* 1:3- 2:4-";                                  // sprite packs
+    case 50: return "1:1-";                                           // web
+    case 52: return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
+    case 200: return "0:3- 1:3- 2:1- 3:2- 4:2- 5:1- 6:1- 100:* 101:*";  // debug
     default:
-      return {};
+      return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
 }
 
 namespace {
+
+void PopN(CScriptVM& vm, int64_t n) {
+  const int64_t available = static_cast<int64_t>(vm.GetValueStack().size());
+  for (int64_t i = 0; i < std::clamp<int64_t>(n, 0, available); ++i) vm.Pop();
+}
+
+// "mode, first; in mode 0 also `extra` more; mode 2 pushes an integer".
+void ModeRegister(CScriptVM& vm, int32_t extra) {
+  const int32_t mode = vm.PopInt();
+  vm.Pop();
+  if (mode == 0) PopN(vm, extra);
+  if (mode == 2) vm.PushInt(0);
+}
+
+// Arguments of the balloon text sub-commands (module 52, function 10).
+int32_t BalloonTextArguments(int32_t command) {
+  switch (command) {
+    case 3: return 0;
+    case 9:
+    case 12: return 2;
+    default: return command >= 0 && command <= 11 ? 1 : 0;
+  }
+}
+
 }  // namespace
 
-int32_t VariablePops(CScriptVM& /*vm*/, uint32_t /*module*/, int32_t /*sub*/) { return 0; }
+void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
+  switch (module * 1000 + static_cast<uint32_t>(sub)) {
+    case 2000: {  // count n, format, n values -> text
+      const int32_t n = vm.PopInt();
+      vm.Pop();
+      PopN(vm, n);
+      vm.PushText(CStringUTF8());
+      return;
+    }
+    case 2001:  // selector; text unless 0; selector 0 pushes the text buffer
+      if (vm.PopInt() != 0) {
+        vm.Pop();
+      } else {
+        vm.PushText(CStringUTF8());
+      }
+      return;
+    case 11000:
+    case 12000:
+    case 13000:
+    case 14000: {  // mode; name (and a task's alias) or base name -> integer
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 0) {
+        if (module == 14) vm.Pop();
+      } else {
+        vm.PushInt(0);
+      }
+      return;
+    }
+    case 11002:
+    case 12002:
+    case 13002:
+    case 14002:  // base name, ID; the function's own arguments are the function's
+      PopN(vm, 2);
+      return;
+    case 12004: {  // base name, result -> the result
+      vm.Pop();
+      CScriptValue result;
+      vm.Pop(result);
+      vm.Push(result);
+      return;
+    }
+    case 15000: {  // mode, path; modes 4 and 5 push an integer
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 4 || mode == 5) vm.PushInt(0);
+      return;
+    }
+    case 16002: {  // table, cell, mode -> text in mode 0, else integer
+      PopN(vm, 2);
+      if (vm.PopInt() == 0) {
+        vm.PushText(CStringUTF8());
+      } else {
+        vm.PushInt(0);
+      }
+      return;
+    }
+    case 17000: {  // scope, first index, count -> count references
+      vm.Pop();
+      vm.Pop();
+      const int32_t count = vm.PopInt();
+      for (int32_t i = 0; i < std::clamp(count, 0, 4096); ++i) vm.PushInt(0);
+      return;
+    }
+    case 23007: {  // mode, n; mode 0 also a value; other modes push a value
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 0) {
+        vm.Pop();
+      } else {
+        vm.PushInt(0);
+      }
+      return;
+    }
+    case 28002: {  // name, number, count c, then c values
+      PopN(vm, 2);
+      PopN(vm, vm.PopInt());
+      return;
+    }
+    case 32000: ModeRegister(vm, 3); return;
+    case 33000: ModeRegister(vm, 7); return;
+    case 52000: ModeRegister(vm, 20); return;
+    case 38000: ModeRegister(vm, 1); return;
+    case 38001: {  // mode, package; mode 2 also a container, mode 4 also x, y -> text
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 2) vm.Pop();
+      if (mode == 4) {
+        PopN(vm, 2);
+        vm.PushText(CStringUTF8());
+      }
+      return;
+    }
+    case 38007: {  // operation, package, path; operation 0 also a value
+      const int32_t operation = vm.PopInt();
+      PopN(vm, 2);
+      if (operation == 0) vm.Pop();
+      return;
+    }
+    case 40000: {  // mode, name; mode 0 also package, kind, priority
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 0) PopN(vm, 3);
+      return;
+    }
+    case 40006: {  // mode, name; mode 0 also an object id
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 0) vm.Pop();
+      return;
+    }
+    case 43000: {  // mode, name; mode 2 pushes an integer
+      const int32_t mode = vm.PopInt();
+      vm.Pop();
+      if (mode == 2) vm.PushInt(0);
+      return;
+    }
+    case 52010: {  // sub-command, balloon, then the sub-command's arguments
+      const int32_t command = vm.PopInt();
+      vm.Pop();
+      PopN(vm, BalloonTextArguments(command));
+      return;
+    }
+    case 200100:
+    case 200101: {  // text, value(, value), count n, then n pairs
+      PopN(vm, sub == 100 ? 3 : 2);
+      PopN(vm, int64_t{2} * vm.PopInt());
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 }  // namespace script
