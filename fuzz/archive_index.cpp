@@ -1,7 +1,9 @@
 // The archive index parser on a whole archive file image, as the archive reader
-// sees it: the size word, the index, the data; compressed and plain.
+// sees it: the size word, the index, the data; compressed and plain; then the
+// index keys of the parsed names.
 #include <cstdlib>
 
+#include "core/base/archive_file.h"
 #include "core/base/archive_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ArchiveIndexEntry& e : *entries) {
       if (uint64_t{e.offset} + e.stored_size > size) abort();
       if (e.name.size() != e.name_length) abort();
+      base::archive_entry_key(e.name);  // code page 932 to UTF-8, then the file name
     }
   }
   return 0;
