@@ -1,0 +1,117 @@
+#pragma once
+// A small game folder made by a test: SystemInfo.json, scripts assembled from
+// scdb-asm source (loose beside the settings, or packed with arc-pack into an
+// LZSS script archive), and a fresh unique id so parallel tests never share
+// a single-instance lock. Removed with the object.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tools/scdb-asm/assembler.h"
+#include "tools/vuma-run/runner.h"
+
+namespace test_game {
+
+namespace fs = std::filesystem;
+
+class GameFolder {
+ public:
+  GameFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vuma-shell-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    m_dir = made;
+    m_id = "test-" + m_dir.filename().string();
+  }
+  ~GameFolder() {
+    std::error_code ec;
+    // A run leaves the game folder as the current folder.
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(m_dir, ec);
+  }
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const fs::path& dir() const { return m_dir; }
+  const std::string& id() const { return m_id; }
+
+  // Assembles `source` as the script `name`: a loose file, or an archive entry
+  // once Pack runs.
+  void AddScript(const std::string& name, const std::string& source) {
+    m_scripts[name] = scdb_asm::assemble_or_throw(source);
+  }
+  void AddRawScript(const std::string& name, std::vector<uint8_t> bytes) {
+    m_scripts[name] = std::move(bytes);
+  }
+
+  // Writes everything; `packed` puts the scripts into script.arc with arc-pack.
+  void Write(const std::string& startup = "start.scd", bool packed = false) {
+    const fs::path target = packed ? m_dir / "src" : m_dir;
+    fs::create_directories(target);
+    for (const auto& [name, bytes] : m_scripts) {
+      std::ofstream(target / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    if (packed) {
+      const std::string command = std::string(ARC_PACK_EXE) + " --lzss '" + target.string() + "' '" +
+                                  (m_dir / "script.arc").string() + "' >/dev/null";
+      if (std::system(command.c_str()) != 0) std::abort();
+      fs::remove_all(target);
+    }
+    std::ofstream(m_dir / "SystemInfo.json") << SystemInfo(startup, packed);
+  }
+
+  std::string SystemInfo(const std::string& startup, bool packed) const {
+    std::ostringstream s;
+    s << "{\n"
+      << "  \"System\": {\"GameTitle\": \"Test\", \"UniqueGameID\": \"" << m_id << "\",\n"
+      << "             \"SaveFolder\": \"%game%save\"},\n"
+      << "  \"Screen\": {\"Size\": {\"width\": 640, \"height\": 480}},\n"
+      << "  \"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}},\n"
+      << "  \"GameFile\": {\n"
+      << "    \"data\": {\"Archive\": \"data.arc\", \"Encode\": false, \"Enable\": false},\n"
+      << "    \"script\": {\"Archive\": \"script.arc\", \"Encode\": " << (packed ? "true" : "false")
+      << ", \"Enable\": " << (packed ? "true" : "false") << ", \"StartUp\": \"" << startup << "\"}\n"
+      << "  }\n"
+      << "}\n";
+    return s.str();
+  }
+
+ private:
+  fs::path m_dir;
+  std::string m_id;
+  std::map<std::string, std::vector<uint8_t>> m_scripts;
+};
+
+struct RunOutput {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::vector<std::string> lines;
+};
+
+inline RunOutput RunGameFolder(vuma_run::RunOptions options) {
+  std::ostringstream out, err;
+  RunOutput result;
+  result.status = vuma_run::RunGame(options, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+  return result;
+}
+
+inline vuma_run::RunOptions Options(const GameFolder& game) {
+  vuma_run::RunOptions options;
+  options.game_dir = game.dir().string();
+  options.frames = 100000;
+  options.save_dir = (game.dir() / "save").string();
+  return options;
+}
+
+}  // namespace test_game

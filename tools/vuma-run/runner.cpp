@@ -1,0 +1,204 @@
+#include "tools/vuma-run/runner.h"
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "core/app/vuma_win_app.h"
+#include "platform/headless/event_script.h"
+#include "script/modules/register_modules.h"
+#include "platform/headless/manual_clock.h"
+#include "platform/headless/scripted_message_box.h"
+#include "tools/vuma-run/headless_window.h"
+
+namespace vuma_run {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]... [--events FILE]\n"
+    "                [--capture N:FILE.png]... [--save-dir DIR]\n";
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& out) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out, base);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string EscapeText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, RunOptions& options, std::string& error) {
+  RunOptions parsed;
+  bool have_dir = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, parsed.frames)) {
+        error = "--frames takes a frame count, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--ms-per-frame") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, parsed.ms_per_frame)) {
+        error = "--ms-per-frame takes milliseconds, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--answer") {
+      if (!value(v)) return false;
+      int id = 0;
+      if (!ParseNumber(v, id)) {
+        error = "--answer takes a button id, not '" + v + "'";
+        return false;
+      }
+      parsed.answers.push_back(id);
+    } else if (a == "--events") {
+      if (!value(parsed.events_file)) return false;
+    } else if (a == "--capture") {
+      if (!value(v)) return false;
+      const size_t colon = v.find(':');
+      CaptureRequest capture;
+      if (colon == std::string::npos || colon + 1 >= v.size() ||
+          !ParseNumber(std::string_view(v).substr(0, colon), capture.frame)) {
+        error = "--capture takes N:FILE.png, not '" + v + "'";
+        return false;
+      }
+      capture.file = v.substr(colon + 1);
+      parsed.captures.push_back(capture);
+    } else if (a == "--save-dir") {
+      if (!value(parsed.save_dir)) return false;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else if (have_dir) {
+      error = "more than one game folder";
+      return false;
+    } else {
+      parsed.game_dir = a;
+      have_dir = true;
+    }
+  }
+  if (!have_dir) {
+    error = "no game folder";
+    return false;
+  }
+  options = std::move(parsed);
+  return true;
+}
+
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  platform::headless::EventScript events;
+  if (!options.events_file.empty()) {
+    std::ifstream file(options.events_file, std::ios::binary);
+    if (!file) {
+      err << "vuma-run: cannot read " << options.events_file << "\n";
+      return kExitUsage;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    std::optional<platform::headless::EventScript> parsed =
+        platform::headless::parse_event_script(text.str(), &error);
+    if (!parsed) {
+      err << "vuma-run: " << options.events_file << ": " << error << "\n";
+      return kExitUsage;
+    }
+    events = std::move(*parsed);
+  }
+  for (size_t i = 0; i < options.captures.size(); ++i) {
+    err << "vuma-run: capture is not available yet\n";
+  }
+
+  script::RegisterScriptModules();
+  if (options.extra_modules) options.extra_modules(script::GlobalModuleTable());
+  platform::headless::ManualClock clock(0);
+  platform::headless::ScriptedMessageBox message_box(options.answers);
+  EventInjector injector;
+  HeadlessWindow window(clock, options.ms_per_frame, options.frames, injector);
+  window.AddEvents(events.events);
+  CountingDisplay display;
+
+  AppEnvironment env;
+  env.clock = &clock;
+  env.message_box = &message_box;
+  env.executable_folder = options.game_dir;
+  env.window = &window;
+  env.display = &display;
+  env.save_folder_override = options.save_dir;
+  env.instance_lock_folder = options.instance_lock_folder;
+
+  CVUMAWinApp app(env);
+  window.SetApp(&app);
+  message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
+    const uint64_t count = app.GetFrameCount();
+    out << "messagebox " << (count == 0 ? 0 : count - 1) << ' ' << record.type << ' '
+        << record.answer << ' ' << EscapeText(record.text) << '\n';
+    out.flush();
+  });
+
+  const AppEndReason reason = app.Main();
+  const char* word = "error";
+  int status = kExitError;
+  switch (reason) {
+    case AppEndReason::kEmpty: word = "empty"; status = kExitNormal; break;
+    case AppEndReason::kQuit: word = "quit"; status = kExitNormal; break;
+    case AppEndReason::kPumpEnded:
+      if (window.LimitReached()) {
+        word = "limit";
+        status = kExitLimit;
+      } else {
+        word = "quit";
+        status = kExitNormal;
+      }
+      break;
+    case AppEndReason::kError:
+    case AppEndReason::kNotRun:
+      break;
+  }
+  out << "end " << app.GetFrameCount() << ' ' << word << '\n';
+  out.flush();
+  return status;
+}
+
+int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  RunOptions options;
+  std::string error;
+  if (!ParseArguments(args, options, error)) {
+    err << "vuma-run: " << error << "\n" << kUsage;
+    return kExitUsage;
+  }
+  return RunGame(options, out, err);
+}
+
+}  // namespace vuma_run

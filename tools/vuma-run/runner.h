@@ -1,0 +1,69 @@
+#pragma once
+// The headless runner: runs one game folder with a manual clock, scripted
+// events and scripted message-box answers, and prints what a tester needs.
+//
+//   vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]...
+//            [--events FILE] [--capture N:FILE.png]... [--save-dir DIR]
+//
+// Output (standard output), one line per message box and one closing line:
+//   messagebox <frame> <type> <answer> <text>
+//   end <frames run> <reason>          reason: empty, quit, error, limit
+// <frame> counts from 0; <type> is the box's type word in decimal as shown
+// (icon included); the text has "\" as "\\", newlines as "\n" and carriage
+// returns as "\r". Exit status: 0 normal end (stack empty or quit), 1 an engine
+// error ended the run, 2 bad usage, 3 the frame limit was reached.
+//
+// The events file (--events) has the format of platform/headless/event_script.h.
+//
+// The logic lives in this library so tests can run games in-process; the
+// executable is a thin main over RunGame.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/script_vm.h"
+
+
+namespace vuma_run {
+
+constexpr uint64_t kDefaultFrameLimit = 10'000'000;
+
+enum ExitStatus : int { kExitNormal = 0, kExitError = 1, kExitUsage = 2, kExitLimit = 3 };
+
+struct CaptureRequest {
+  uint64_t frame = 0;
+  std::string file;
+};
+
+struct RunOptions {
+  std::string game_dir;
+  uint64_t frames = kDefaultFrameLimit;
+  uint32_t ms_per_frame = 1;
+  std::vector<int> answers;
+  std::string events_file;
+  std::vector<CaptureRequest> captures;
+  std::string save_dir;
+  // In-process callers (tests) may add script modules after the built-in ones
+  // are registered; the executable leaves it empty.
+  std::function<void(script::ModuleTable&)> extra_modules;
+  // Where the single-instance lock files go; empty: the default folder.
+  std::string instance_lock_folder;
+};
+
+// Parses the command line (argv[0] is the program). False with a message in
+// `error` on bad usage.
+bool ParseArguments(const std::vector<std::string>& args, RunOptions& options, std::string& error);
+
+// "\" -> "\\", newline -> "\n", carriage return -> "\r".
+std::string EscapeText(const std::string& text);
+
+// Runs the game; lines go to `out`, diagnostics to `err`. Answers the exit status.
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// The whole program: parse, then run. Usage errors print to `err` and answer 2.
+int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vuma_run
