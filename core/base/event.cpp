@@ -21,6 +21,21 @@ std::condition_variable& event_condition() {
 
 }  // namespace
 
+CEvent::~CEvent() { close(); }
+
+std::shared_ptr<CEvent::State> CEvent::state() const {
+  std::scoped_lock lock(event_mutex());
+  return m_state;
+}
+
+bool CEvent::is_created() const { return state() != nullptr; }
+
+void CEvent::close() {
+  std::shared_ptr<State> old;
+  std::scoped_lock lock(event_mutex());
+  old.swap(m_state);
+}
+
 void CEvent::create(bool manual_reset, bool initially_set) {
   auto state = std::make_shared<State>();
   state->manual_reset = manual_reset;
@@ -30,7 +45,7 @@ void CEvent::create(bool manual_reset, bool initially_set) {
 }
 
 bool CEvent::set() {
-  std::shared_ptr<State> state = m_state;
+  std::shared_ptr<State> state = this->state();
   if (!state) return false;
   {
     std::scoped_lock lock(event_mutex());
@@ -41,7 +56,7 @@ bool CEvent::set() {
 }
 
 bool CEvent::reset() {
-  std::shared_ptr<State> state = m_state;
+  std::shared_ptr<State> state = this->state();
   if (!state) return false;
   std::scoped_lock lock(event_mutex());
   state->signalled = false;
@@ -57,6 +72,7 @@ int CEvent::wait_any(std::span<CEvent* const> events, uint32_t timeout_ms) {
   // The states are held here, so an event closed meanwhile stays valid to look at.
   std::vector<std::shared_ptr<State>> states;
   states.reserve(events.size());
+  std::unique_lock lock(event_mutex());
   for (CEvent* event : events) {
     if (event == nullptr || !event->m_state) return -1;
     states.push_back(event->m_state);
@@ -71,7 +87,6 @@ int CEvent::wait_any(std::span<CEvent* const> events, uint32_t timeout_ms) {
     }
     return -1;
   };
-  std::unique_lock lock(event_mutex());
   int index = take();
   if (index >= 0 || timeout_ms == 0) return index;
   if (timeout_ms == kInfinite) {

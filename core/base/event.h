@@ -18,14 +18,14 @@ class CEvent {
 
   CEvent() = default;
   // Closes the event when there is one.
-  virtual ~CEvent() = default;
+  virtual ~CEvent();
   CEvent(const CEvent&) = delete;
   CEvent& operator=(const CEvent&) = delete;
 
   // Creates the event (an event made before is closed first).
   void create(bool manual_reset, bool initially_set);
-  bool is_created() const { return m_state != nullptr; }
-  void close() { m_state.reset(); }
+  bool is_created() const;
+  void close();
 
   // False when the event is null.
   bool set();
@@ -44,5 +44,9 @@ class CEvent {
     bool manual_reset = false;
     bool signalled = false;
   };
+  // The state this event's handle names. Read and replaced under the events'
+  // lock; a waiter holds its own reference, so closing never pulls the state
+  // from under it.
+  std::shared_ptr<State> state() const;
   std::shared_ptr<State> m_state;
 };
