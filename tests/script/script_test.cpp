@@ -72,7 +72,8 @@ TEST(Script, DamagedImagesAreRefused) {
   };
   std::vector<Case> cases;
   cases.push_back({"empty", {}});
-  cases.push_back({"shorter than the header", std::vector<uint8_t>(Fixture().begin(), Fixture().begin() + 19)});
+  const std::vector<uint8_t> fixture = Fixture();
+  cases.push_back({"shorter than the header", std::vector<uint8_t>(fixture.begin(), fixture.begin() + 19)});
   {
     auto b = Fixture();
     Put32(b, 12, 53);

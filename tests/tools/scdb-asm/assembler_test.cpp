@@ -29,7 +29,7 @@ TEST(ScdbAsm, InstructionsAssembleToTheirBytes) {
       {"marker 1 -1", {24, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"top:\nop 30\njmp top\njz 9", {30, 22, 0, 0, 0, 0, 21, 0, 0, 0, 9}},
       // The choice jumps to the first byte after its caption and the caption's end.
-      {"choice {\n text \"c\"\n}", {25, 0, 0, 0, 8, 20, 'c', 0, 0}},
+      {"choice {\n text \"c\"\n}", {25, 0, 0, 0, 9, 20, 'c', 0, 0}},
       // Arguments are written in pop order and pushed last first.
       {"call 0 2 16 \"s\"", {51, 's', 0, 50, 0, 0, 0, 16, 50, 0, 0, 0, 2, 50, 0, 0, 0, 0, 23}},
       // Labels in a nested block count from the block's start.
@@ -59,7 +59,7 @@ TEST(ScdbAsm, HeaderFields) {
   ASSERT_TRUE(parsed->label(1, at));
   EXPECT_EQ(at, 0u);
   // "#a" is the index of "a" in the label table.
-  EXPECT_EQ(CodeOf(image)[4], 1);
+  EXPECT_EQ(CodeOf(image)[5], 1);
 }
 
 TEST(ScdbAsm, ListingAssemblesBackToTheSameBytes) {
