@@ -18,7 +18,9 @@
 namespace platform {
 namespace {
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errno_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
   std::string text(what);
@@ -364,13 +366,15 @@ FileResult AtomicFile::commit() {
   // Without flushing the folder, the rename itself may be lost in a crash.
   const std::string folder_name = folder_key(folder);
   const int dir = ::open(folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return FileResult::failure(describe("Saved, but cannot open the folder of", target, errno));
+  if (dir < 0)
+    return FileResult::failure(describe("Saved, but cannot open the folder of", target, errno));
   const int synced = ::fsync(dir);
   const int sync_error = errno;
   ::close(dir);
   // Some file systems cannot flush a folder; the rename is then as safe as it gets.
   if (synced != 0 && sync_error != EINVAL && sync_error != ENOTSUP) {
-    return FileResult::failure(describe("Saved, but cannot flush the folder of", target, sync_error));
+    return FileResult::failure(
+        describe("Saved, but cannot flush the folder of", target, sync_error));
   }
   m_target.clear();
   return FileResult::success();

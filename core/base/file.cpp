@@ -319,8 +319,8 @@ bool CFile::commit(CStringUTF8* error) {
   m_size_high = 0;
   if (m_write_error != 0) {
     if (error != nullptr) {
-      *error = CStringUTF8("Cannot write '" + file->target().string() +
-                           "': " + std::error_code(m_write_error, std::generic_category()).message());
+      *error = CStringUTF8("Cannot write '" + file->target().string() + "': " +
+                           std::error_code(m_write_error, std::generic_category()).message());
     }
     m_write_error = 0;
     file->abandon();

@@ -55,12 +55,15 @@ TEST(FilesNames, ConfinedNames) {
     bool confined;
   };
   const Case cases[] = {
-      {"a.png", true},          {"data\\bg\\BG01.PNG", true}, {"data/./x", true},
-      {"a..b", true},           {"..hidden", true},           {"dir/", true},
-      {"", false},              {".", false},                 {"./", false},
-      {"..", false},            {"../x", false},              {"data\\..\\..\\x", false},
-      {"a/b/..", false},        {"/etc/passwd", false},       {"\\windows", false},
-      {"C:\\game\\a", false},   {"c:a", false},
+      {"a.png", true},      {"data\\bg\\BG01.PNG", true},
+      {"data/./x", true},   {"a..b", true},
+      {"..hidden", true},   {"dir/", true},
+      {"", false},          {".", false},
+      {"./", false},        {"..", false},
+      {"../x", false},      {"data\\..\\..\\x", false},
+      {"a/b/..", false},    {"/etc/passwd", false},
+      {"\\windows", false}, {"C:\\game\\a", false},
+      {"c:a", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::is_confined_name(c.name), c.confined) << c.name;
@@ -111,8 +114,8 @@ TEST_F(FilesTest, MissingNamesKeepTheMatchedFolders) {
 TEST_F(FilesTest, RefusesEscapes) {
   put("inside.txt", "x");
   fs::create_directories(m_root / "game");
-  for (const char* name : {"../inside.txt", "..\\inside.txt", "sub/../../inside.txt",
-                           "/etc/passwd", "\\etc\\passwd", "C:\\inside.txt", ""}) {
+  for (const char* name : {"../inside.txt", "..\\inside.txt", "sub/../../inside.txt", "/etc/passwd",
+                           "\\etc\\passwd", "C:\\inside.txt", ""}) {
     const platform::Lookup refused = platform::resolve_under(m_root / "game", name);
     EXPECT_TRUE(refused.refused()) << name;
     EXPECT_TRUE(refused.path.empty()) << name;
@@ -166,7 +169,8 @@ TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
 
   // A write that fails part-way: the file-size limit cuts it off.
   {
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, &previous);
     rlimit old_limit{};

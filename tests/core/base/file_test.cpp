@@ -160,21 +160,23 @@ TEST_F(FileTest, OpenWriteWaitsForAFileInUse) {
     int attempts;
   };
   const Case cases[] = {
-      {"in use 9 times, then free", {EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK,
-                                     EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK,
-                                     ETXTBSY, 0}, true, 10},
+      {"in use 9 times, then free",
+       {EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK,
+        EWOULDBLOCK, ETXTBSY, 0},
+       true,
+       10},
       {"in use for good", std::vector<int>(12, EWOULDBLOCK), false, 10},
       {"folder missing", {ENOENT, 0}, false, 1},
       {"not allowed", {EACCES, 0}, false, 1},
   };
   for (const Case& c : cases) {
     int attempts = 0;
-    base::set_file_open_hook([&](const std::string& path, base::FileAccess access,
-                                 FileDisposition disposition) {
-      const int error = c.errors[static_cast<size_t>(attempts++)];
-      if (error != 0) return base::FileOpenAttempt{kNullFileHandle, error};
-      return base::open_file_once(path, access, disposition);
-    });
+    base::set_file_open_hook(
+        [&](const std::string& path, base::FileAccess access, FileDisposition disposition) {
+          const int error = c.errors[static_cast<size_t>(attempts++)];
+          if (error != 0) return base::FileOpenAttempt{kNullFileHandle, error};
+          return base::open_file_once(path, access, disposition);
+        });
     CFile file;
     const auto start = Clock::now();
     EXPECT_EQ(file.OpenWrite(at("busy.dat"), FileDisposition::kCreateAlways), c.opens) << c.what;
@@ -263,7 +265,8 @@ TEST_F(FileTest, AtomicWriteCommitsOrLeavesTheOldFile) {
 
 TEST_F(FileTest, AFailedWriteIsNeverCommitted) {
   put("slot.dat", "old save");
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   rlimit old_limit{};
