@@ -117,7 +117,7 @@ call 0 8 "A:none")");
   EXPECT_EQ(stack()[6].GetInt(), INT32_MAX);
   EXPECT_EQ(stack()[7].GetInt(), 0);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], "A:none がありません\nsys.sc(" + std::to_string(script->GetIP()) + ")");
+  EXPECT_EQ(host.messages[0], "A:none がありません\nsys.sc(" + std::to_string(script->GetIP() - 1) + ")");  // the call, before the end byte
 }
 
 TEST_F(SystemModuleTest, RandomChance) {
