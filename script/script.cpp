@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
 #include "core/base/unicode_utf8.h"
 #include "script/byte_io.h"
@@ -65,12 +66,39 @@ std::shared_ptr<const ScriptImage> ParseScriptImage(std::vector<uint8_t> bytes, 
 }  // namespace script
 
 namespace {
+// Scripts live on the main thread only; the count is atomic only so that a
+// stray destruction elsewhere cannot tear it.
 std::atomic<int32_t> g_live_scripts{0};
+std::unique_ptr<CArchiveFile>& SharedArchive() {
+  static std::unique_ptr<CArchiveFile> archive;
+  return archive;
+}
 }  // namespace
 
 CScript::CScript(int32_t kind) : m_kind(kind) { ++g_live_scripts; }
 
-CScript::~CScript() { --g_live_scripts; }
+CScript::~CScript() {
+  if (--g_live_scripts == 0) SharedArchive().reset();
+}
+
+void CScript::CreateArchive(const CStringUTF8& archive_path, bool compressed, bool open) {
+  if (SharedArchive()) return;
+  SharedArchive() = std::make_unique<CArchiveFile>(archive_path, compressed, open);
+}
+
+CArchiveFile* CScript::GetSharedArchive() { return SharedArchive().get(); }
+
+void CScript::Load(const CStringUTF8& file_name) {
+  CArchiveFile* archive = SharedArchive().get();
+  if (archive == nullptr || !archive->OpenEntry(file_name)) {
+    throw CFileException(file_name, CStringUTF8("ファイルが見つかりません"));
+  }
+  std::vector<uint8_t> bytes(archive->GetSize(), 0);
+  const bool ok = bytes.empty() || archive->Read(bytes.data());
+  archive->Close();
+  if (!ok) throw CFileException(file_name, CStringUTF8("ファイルが見つかりません"));
+  LoadFromMemory(file_name, std::move(bytes));
+}
 
 int32_t CScript::GetLiveCount() { return g_live_scripts.load(); }
 

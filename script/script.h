@@ -81,6 +81,8 @@ struct CodeAddress {
 
 }  // namespace script
 
+class CArchiveFile;
+
 class CScript {
  public:
   explicit CScript(int32_t kind);
@@ -98,6 +100,18 @@ class CScript {
   // Parses `bytes` and loads them; throws CFileException(file name, message)
   // when the image is refused.
   void LoadFromMemory(const CStringUTF8& file_name, std::vector<uint8_t> bytes);
+  // Reads the named entry of the shared script archive (a loose file first) and
+  // loads it. A missing entry, or no archive at all, throws
+  // CFileException(file name, "ファイルが見つかりません"); a damaged image throws
+  // as LoadFromMemory does.
+  void Load(const CStringUTF8& file_name);
+
+  // The process-wide script archive: created by the first CreateArchive (later
+  // calls do nothing while it exists), deleted when the last CScript is destroyed.
+  // The constructor's CFileException (archive missing or damaged) passes through.
+  static void CreateArchive(const CStringUTF8& archive_path, bool compressed, bool open);
+  // Null while there is none.
+  static CArchiveFile* GetSharedArchive();
 
   // Kind-5 code named "Attach Script" whose code starts at `address`, IP 0, with
   // no locals and no labels (its jump targets count from its own start).

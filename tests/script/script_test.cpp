@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
 
 namespace {
@@ -141,6 +148,41 @@ TEST(Script, NestedCodeCountsFromItsOwnStart) {
   EXPECT_EQ(nested->GetIP(), 1u);
   EXPECT_TRUE(nested->GetLocals().empty());
   EXPECT_FALSE(nested->JumpToLabel(0));
+}
+
+TEST(Script, LoadsThroughTheSharedArchiveWhichDiesWithTheLastScript) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vm_script_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "start.sc", std::ios::binary);
+    const std::vector<uint8_t> image = Fixture();
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  ASSERT_EQ(CScript::GetLiveCount(), 0);
+  {
+    CScript s(script::kScriptPlain);
+    // No archive file: loose files only.
+    CScript::CreateArchive(CStringUTF8("script.dat"), false, false);
+    ASSERT_NE(CScript::GetSharedArchive(), nullptr);
+    CScript::GetSharedArchive()->SetLooseFolder(dir.string());
+    CArchiveFile* first = CScript::GetSharedArchive();
+    CScript::CreateArchive(CStringUTF8("other.dat"), false, false);
+    EXPECT_EQ(CScript::GetSharedArchive(), first) << "a second create does nothing";
+    s.Load(CStringUTF8("start.sc"));
+    EXPECT_EQ(s.GetSourceName().str(), "ab");
+    try {
+      s.Load(CStringUTF8("missing.sc"));
+      ADD_FAILURE();
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.GetFileName().str(), "missing.sc");
+      EXPECT_EQ(e.GetMessage().str(), "ファイルが見つかりません");
+    }
+  }
+  EXPECT_EQ(CScript::GetSharedArchive(), nullptr);
+  CScript s(script::kScriptPlain);
+  EXPECT_THROW(s.Load(CStringUTF8("start.sc")), CFileException) << "no archive until created again";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Script, LiveCount) {
