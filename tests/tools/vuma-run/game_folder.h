@@ -58,10 +58,14 @@ class GameFolder {
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     if (packed) {
+#ifndef ARC_PACK_EXE
+      std::abort();  // only tests that know where arc-pack is may pack
+#else
       const std::string command = std::string(ARC_PACK_EXE) + " --lzss '" + target.string() + "' '" +
                                   (m_dir / "script.arc").string() + "' >/dev/null";
       if (std::system(command.c_str()) != 0) std::abort();
       fs::remove_all(target);
+#endif
     }
     std::ofstream(m_dir / "SystemInfo.json") << SystemInfo(startup, packed);
   }

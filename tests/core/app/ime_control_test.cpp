@@ -1,0 +1,151 @@
+// The IME hook: the three composition kinds, a disabled control, and the end of
+// a composition that waits for the finishing key to come up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/ime_control.h"
+#include "core/app/input_devices.h"
+#include "platform/headless/fake_window.h"
+#include "platform/headless/manual_clock.h"
+#include "platform/message_record.h"
+
+namespace {
+
+using namespace platform;
+using platform::headless::FakeWindow;
+using Kind = WindowEvent::Kind;
+
+class ImeControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.create({"Game", 640, 480, ""}));
+    input.Create(&window, &hooks);
+    ime.Attach(&hooks);
+    ime.SetCallback([this](const ImeEvent& e) {
+      events.push_back(e);
+      decide_at_event.push_back(input.IsButtonDown(CInputDevices::kDecide, false));
+    });
+  }
+  void Inject(Kind kind, std::string text = {}, int32_t cursor = 0) {
+    WindowEvent e = window_event(kind);
+    e.text = std::move(text);
+    e.cursor = cursor;
+    window.inject(std::move(e));
+  }
+  void Key(Kind kind, uint8_t code) {
+    WindowEvent e = window_event(kind);
+    e.dik = code;
+    window.inject(e);
+  }
+  // One frame's pump: every waiting message through the hooks.
+  void Pump() {
+    MessageRecord r;
+    while (window.poll_message(r)) hooks.Dispatch(nullptr, r.message, r.wparam, r.lparam);
+  }
+
+  platform::headless::ManualClock clock;
+  FakeWindow window;
+  CWinHookList hooks;
+  CInputDevices input{&clock};
+  CImeControl ime{&window, &input};
+  std::vector<ImeEvent> events;
+  std::vector<bool> decide_at_event;
+};
+
+TEST_F(ImeControlTest, CompositionStartsChangesAndEnds) {
+  window.start_text_input();
+  Inject(Kind::kTextEditing, "か", 1);
+  Inject(Kind::kTextEditing, "か😀", 2);
+  Inject(Kind::kTextInput, "蚊");
+  Pump();
+  ASSERT_EQ(events.size(), 5u);
+  const int kinds[] = {0, 1, 1, 1, 2};
+  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].kind, kinds[i]) << i;
+  EXPECT_EQ(events[1].flags, GCS_COMPSTR | GCS_CURSORPOS);
+  EXPECT_EQ(events[1].composition, u"か");
+  EXPECT_EQ(events[2].composition, u"か😀");
+  EXPECT_EQ(events[2].cursor, 3);  // two code points are three UTF-16 units
+  EXPECT_EQ(events[3].flags, GCS_RESULTSTR);
+  EXPECT_EQ(events[3].result, u"蚊");
+  EXPECT_TRUE(events[3].composition.empty());
+  EXPECT_EQ(events[4].result, u"蚊");
+  EXPECT_FALSE(ime.IsComposing());
+  EXPECT_FALSE(input.GetCompositionFlag());
+  // The end closes the IME; the system's open-state notice opens it again.
+  EXPECT_TRUE(window.text_input_active());
+}
+
+TEST_F(ImeControlTest, DisabledControlPassesEverything) {
+  ime.Enable(false);
+  for (uint32_t message : {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_NOTIFY}) {
+    EXPECT_EQ(ime.OnMessage(nullptr, message, IMN_SETOPENSTATUS, GCS_COMPSTR), 0) << message;
+  }
+  Inject(Kind::kTextInput, "a");
+  Pump();
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(input.GetCompositionFlag());
+}
+
+TEST_F(ImeControlTest, OpenRequestsOpenAClosedIme) {
+  ASSERT_FALSE(window.text_input_active());
+  EXPECT_EQ(ime.OnMessage(nullptr, WM_IME_NOTIFY, 0, 0), 0);
+  EXPECT_FALSE(window.text_input_active());
+  EXPECT_EQ(ime.OnMessage(nullptr, CImeControl::kOpenRequest, 0, 0), 0);
+  EXPECT_TRUE(window.text_input_active());
+}
+
+TEST_F(ImeControlTest, ReturnThatEndsACompositionIsNotADecidePress) {
+  Inject(Kind::kTextEditing, "かな", 2);
+  Pump();
+  EXPECT_TRUE(input.GetCompositionFlag());
+  EXPECT_FALSE(input.IsButtonDown(platform::dik::kLeft, false));
+  Key(Kind::kKeyDown, dik::kReturn);
+  Inject(Kind::kTextInput, "仮名");
+  Pump();  // frame 1: Return still held
+  ASSERT_EQ(events.size(), 3u);  // started, changed, result; the end waits
+  EXPECT_TRUE(ime.IsEndPending());
+  EXPECT_FALSE(input.IsButtonDown(CInputDevices::kDecide, false));
+  EXPECT_FALSE(input.IsButtonDown(dik::kReturn, false));
+  Pump();  // frame 2: nothing new, still held
+  EXPECT_EQ(events.size(), 3u);
+  Key(Kind::kKeyUp, dik::kReturn);
+  Pump();  // frame 3: released
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3].kind, CImeControl::kEnded);
+  EXPECT_EQ(events[3].result, u"仮名");
+  EXPECT_FALSE(input.GetCompositionFlag());
+  // The key press went to the IME, so the game never saw a decide.
+  for (bool decide : decide_at_event) EXPECT_FALSE(decide);
+  EXPECT_FALSE(input.IsButtonDown(CInputDevices::kDecide, false));
+}
+
+TEST_F(ImeControlTest, NewCompositionFinishesAWaitingEnd) {
+  Key(Kind::kKeyDown, dik::kBack);
+  Inject(Kind::kTextEditing, "あ", 1);
+  Inject(Kind::kTextInput, "亜");
+  Pump();
+  ASSERT_TRUE(ime.IsEndPending());
+  Inject(Kind::kTextEditing, "い", 1);
+  Pump();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[3].kind, CImeControl::kEnded);
+  EXPECT_EQ(events[4].kind, CImeControl::kStarted);
+  EXPECT_TRUE(ime.IsComposing());
+}
+
+TEST_F(ImeControlTest, DestroyedControlLeavesTheHookListAndTheFlag) {
+  {
+    CImeControl field(&window, &input);
+    field.Attach(&hooks);
+    Inject(Kind::kTextEditing, "x", 1);
+    Pump();
+    EXPECT_TRUE(input.GetCompositionFlag());
+  }
+  EXPECT_FALSE(input.GetCompositionFlag());
+  Inject(Kind::kTextInput, "y");
+  Pump();  // the hook list no longer holds the destroyed control
+}
+
+}  // namespace
