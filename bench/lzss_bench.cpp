@@ -23,9 +23,9 @@ std::vector<uint8_t> make_chunk(size_t index, std::mt19937& rng) {
   out.reserve(kChunk);
   switch (index % 3) {
     case 0: {  // text: words from a small vocabulary
-      static const char* words[] = {"the ",    "scene ",  "fades ", "to ",   "black ",  "and ",
-                                    "a ",      "voice ",  "says ",  "hello ", "world ", ".\n",
-                                    "music ",  "plays ",  "softly ", "while ", "rain ",  "falls "};
+      static const char* words[] = {"the ",   "scene ", "fades ",  "to ",    "black ", "and ",
+                                    "a ",     "voice ", "says ",   "hello ", "world ", ".\n",
+                                    "music ", "plays ", "softly ", "while ", "rain ",  "falls "};
       while (out.size() < kChunk) {
         const char* w = words[rng() % (sizeof words / sizeof *words)];
         out.insert(out.end(), w, w + strlen(w));
@@ -121,9 +121,8 @@ int main() {
     }
     return best;
   };
-  const double ours_s = run([](const uint8_t* s, size_t n, uint8_t* d, size_t dn) {
-    DecompressLzss(s, n, d, dn);
-  });
+  const double ours_s =
+      run([](const uint8_t* s, size_t n, uint8_t* d, size_t dn) { DecompressLzss(s, n, d, dn); });
   const double book_s = run(textbook_decode);
 
   const double mb = double(kTotal) / 1e6;

@@ -1,10 +1,11 @@
 // The archive index parser on a whole archive file image, as the archive reader
 // sees it: the size word, the index, the data; compressed and plain; then the
 // index keys of the parsed names.
+#include "core/base/archive_index.h"
+
 #include <cstdlib>
 
 #include "core/base/archive_file.h"
-#include "core/base/archive_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < base::kArchiveSizeWordBytes) return 0;

@@ -140,7 +140,9 @@ bool CArchiveFile::OpenEntryAt(size_t i) {
   return seek_to_current();
 }
 
-bool CArchiveFile::seek_to_current() { return Seek(m_entries[*m_current].offset, SeekMethod::kBegin); }
+bool CArchiveFile::seek_to_current() {
+  return Seek(m_entries[*m_current].offset, SeekMethod::kBegin);
+}
 
 const ArchiveIndexEntry* CArchiveFile::current_entry() const {
   if (!IsArchiveOpen() || !m_current) return nullptr;
@@ -174,7 +176,8 @@ bool CArchiveFile::Read(void* buffer) {
   // Each read starts at the entry's first byte, whatever was read before.
   if (!e || !seek_to_current()) throw CFileException(m_current_name, kReadFailed);
   if (!IsCompressed()) {
-    if (!read_exact(*this, buffer, e->stored_size)) throw CFileException(m_current_name, kReadFailed);
+    if (!read_exact(*this, buffer, e->stored_size))
+      throw CFileException(m_current_name, kReadFailed);
     return true;
   }
   m_scratch.resize(e->stored_size);

@@ -144,8 +144,9 @@ int extract(const fs::path& path, const fs::path& out_dir, int force) {
     const fs::path target = out_dir / names[i];
     if (fs::is_symlink(target, ec)) fs::remove(target, ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(data.data()),
-                           static_cast<std::streamsize>(data.size())) ||
+    if (!out ||
+        !out.write(reinterpret_cast<const char*>(data.data()),
+                   static_cast<std::streamsize>(data.size())) ||
         !out.flush()) {
       fprintf(stderr, "arc-pack: %s: %s\n", target.c_str(), std::strerror(errno));
       return 1;

@@ -116,8 +116,8 @@ int pack(const fs::path& src_dir, const fs::path& out_file, bool lzss) {
     const std::string file = cut == std::string::npos ? s.display : s.display.substr(cut + 1);
     auto [it, fresh] = first_of_name.emplace(file, s.display);
     if (!fresh) {
-      fprintf(stderr, "arc-pack: warning: %s is hidden by %s (same file name)\n",
-              s.display.c_str(), it->second.c_str());
+      fprintf(stderr, "arc-pack: warning: %s is hidden by %s (same file name)\n", s.display.c_str(),
+              it->second.c_str());
     }
   }
 
@@ -151,7 +151,8 @@ int pack(const fs::path& src_dir, const fs::path& out_file, bool lzss) {
     if (!read_whole(sources[i].path, data, error)) return fail(sources[i].path.string(), error);
     entries[i].decoded_size = static_cast<uint32_t>(data.size());
     if (lzss) data = base::compress_lzss(data);
-    if (offset + data.size() > 0xFFFFFFFFu) return fail(out_file.string(), "archive larger than 4 GiB");
+    if (offset + data.size() > 0xFFFFFFFFu)
+      return fail(out_file.string(), "archive larger than 4 GiB");
     entries[i].stored_size = static_cast<uint32_t>(data.size());
     if (!write_all(fd, data.data(), data.size(), offset)) {
       return fail(out_file.string(), std::strerror(errno));

@@ -41,7 +41,8 @@ class ArchiveFileTest : public ::testing::Test {
   static void write_file(const fs::path& path, const Bytes& data) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
   }
 
   // Writes an archive with our own index writer and encoder; answers its path.
@@ -104,9 +105,9 @@ TEST_F(ArchiveFileTest, ReadsEntriesPlainAndCompressed) {
   const std::string text(5000, 'x');
   for (bool compressed : {false, true}) {
     SCOPED_TRACE(compressed ? "compressed" : "plain");
-    const auto path = make_archive(compressed ? "c.arc" : "p.arc",
-                                   {{"A.TXT", "alpha"}, {"LONG.TXT", text}, {"EMPTY.TXT", ""}},
-                                   compressed);
+    const auto path =
+        make_archive(compressed ? "c.arc" : "p.arc",
+                     {{"A.TXT", "alpha"}, {"LONG.TXT", text}, {"EMPTY.TXT", ""}}, compressed);
     auto a = open(path, compressed);
     EXPECT_TRUE(a->IsArchiveOpen());
     EXPECT_EQ(a->IsCompressed(), compressed);
@@ -157,8 +158,8 @@ TEST_F(ArchiveFileTest, LooseFileBeatsEntry) {
 }
 
 TEST_F(ArchiveFileTest, NamesWithFoldersAndCase) {
-  const auto path =
-      make_archive("p.arc", {{"BG\\X.PNG", "x"}, {"Y.PNG", "y"}, {"OTHER\\X.PNG", "hidden"}}, false);
+  const auto path = make_archive(
+      "p.arc", {{"BG\\X.PNG", "x"}, {"Y.PNG", "y"}, {"OTHER\\X.PNG", "hidden"}}, false);
   auto a = open(path, false);
   struct Case {
     const char* name;
@@ -166,13 +167,11 @@ TEST_F(ArchiveFileTest, NamesWithFoldersAndCase) {
     bool exists;
   };
   const Case cases[] = {
-      {"X.PNG", true, true},       // found by its file name alone
+      {"X.PNG", true, true},        // found by its file name alone
       {"BG\\X.PNG", false, false},  // not with its folder
-      {"x.png", true, false},      // OpenEntry upper-cases, Exists does not
-      {"Y.PNG", true, true},
-      {"y.png", true, false},
-      {"Z.PNG", false, false},
-      {"*.PNG", false, false},  // no wildcards
+      {"x.png", true, false},       // OpenEntry upper-cases, Exists does not
+      {"Y.PNG", true, true},       {"y.png", true, false},
+      {"Z.PNG", false, false},     {"*.PNG", false, false},  // no wildcards
       {"?.PNG", false, false},
   };
   for (const Case& c : cases) {

@@ -120,8 +120,8 @@ TEST(ArchiveIndex, DamagedIndexesAreRefused) {
        false},
       {"largest decoded size the stream can give", raw_entry(3, 3, 10, 90, 20), 30, true, true},
       {"decoded size from an empty stream", raw_entry(3, 3, 0, 1, 20), 30, true, false},
-      {"decoded size is unused when not compressed", raw_entry(3, 3, 10, 0xFFFFFFFF, 20), 30,
-       false, true},
+      {"decoded size is unused when not compressed", raw_entry(3, 3, 10, 0xFFFFFFFF, 20), 30, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

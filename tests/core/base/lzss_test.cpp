@@ -63,7 +63,9 @@ TEST(Lzss, DecodesTheFormatVectors) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"all literals", {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0xFF, 'I'}, text("ABCDEFGHI")},
+      {"all literals",
+       {0xFF, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0xFF, 'I'},
+       text("ABCDEFGHI")},
       // "A" written at 0xFEE, then a match at 0xFEE of length 18 repeats it.
       {"match on the last byte", {0x01, 'A', 0xEE, 0xFF}, Bytes(19, 'A')},
       {"match into the zeroed ring", {0x00, 0x00, 0x00}, Bytes(3, 0)},

@@ -207,8 +207,8 @@ TEST_F(ArcPackTest, ExitStatusesAndErrors) {
 }
 
 TEST_F(ArcPackTest, ExtractKeepsNamesInsideTheOutputFolder) {
-  for (const char* evil : {"..\\EVIL.TXT", "A\\..\\..\\EVIL.TXT", "\\EVIL.TXT", "C:EVIL.TXT",
-                                 "/tmp/EVIL.TXT", ""}) {
+  for (const char* evil :
+       {"..\\EVIL.TXT", "A\\..\\..\\EVIL.TXT", "\\EVIL.TXT", "C:EVIL.TXT", "/tmp/EVIL.TXT", ""}) {
     SCOPED_TRACE(evil);
     std::vector<ArchiveIndexEntry> entries(2);
     entries[0].name = "GOOD.TXT";
