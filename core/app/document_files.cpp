@@ -24,24 +24,14 @@ std::vector<uint8_t> ReadWholeEntry(CArchiveFile& archive) {
 
 }  // namespace
 
-bool CVUMAWinDoc::ReadScriptBytes(const CStringUTF8& name, std::vector<uint8_t>& out) {
-  if (!m_script_archive) {
-    CSystemInfo& settings = CSystemInfo::Instance();
-    m_script_archive = std::make_unique<CArchiveFile>(settings.GetArchiveName("script"),
-                                                      settings.GetArchiveEncode("script"),
-                                                      settings.GetArchiveEnable("script"));
-  }
-  if (!m_script_archive->OpenEntry(name)) return false;
-  out = ReadWholeEntry(*m_script_archive);
-  return true;
-}
-
 std::unique_ptr<CScript> CVUMAWinDoc::LoadScript(const CStringUTF8& name, int32_t kind) {
   auto script = std::make_unique<CScript>(kind);
   try {
-    std::vector<uint8_t> bytes;
-    if (!ReadScriptBytes(name, bytes)) throw CFileException(name, "ファイルが見つかりません");
-    script->LoadFromMemory(name, std::move(bytes));
+    // The shared script archive opens with the first script and closes with the last.
+    CSystemInfo& settings = CSystemInfo::Instance();
+    CScript::CreateArchive(settings.GetArchiveName("script"), settings.GetArchiveEncode("script"),
+                           settings.GetArchiveEnable("script"));
+    script->Load(name);
   } catch (const CFileException& e) {
     throw CExecException(FormatScriptError(CStringUTF8(e.utf8_text())));
   } catch (const CString& e) {

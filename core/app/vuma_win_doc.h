@@ -161,7 +161,6 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   void DeleteFrame(Frame& frame);
   void RunNested(CScript* script);
   void ShowFileError(const CStringUTF8& message);
-  bool ReadScriptBytes(const CStringUTF8& name, std::vector<uint8_t>& out);
   void ReleaseAudio();
 
   std::vector<Frame> m_frames;
@@ -174,7 +173,6 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   CFlagTable m_live_flags;
   CFlagTable m_snapshot_flags;
   std::unique_ptr<CArchiveFile> m_data_archive;
-  std::unique_ptr<CArchiveFile> m_script_archive;
 
   IdObjectMap m_sprites;
   IdObjectMap m_containers;
