@@ -164,6 +164,8 @@ constexpr uint32_t VK_OEM_4 = 0xDB;
 constexpr uint32_t VK_OEM_5 = 0xDC;
 constexpr uint32_t VK_OEM_6 = 0xDD;
 constexpr uint32_t VK_OEM_7 = 0xDE;
+// A key the IME takes while it composes.
+constexpr uint32_t VK_PROCESSKEY = 0xE5;
 
 // Key-message lparam bits.
 constexpr intptr_t kKeyAltDown = intptr_t{1} << 29;     // context code: Alt is held

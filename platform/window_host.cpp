@@ -21,8 +21,11 @@ void WindowHost::key(const WindowEvent& event, bool down) {
   // they feed the accelerators and never reach the game as ordinary keys.
   const bool alt_before = m_input.alt_down();
   m_input.set_key(event.dik, down);
-  const uint32_t vk = dik_to_vk(event.dik);
+  uint32_t vk = dik_to_vk(event.dik);
   if (vk == 0) return;
+  // While the IME composes it takes the keys pressed: the live state still shows
+  // them, but the message names no key the game would act on.
+  if (down && m_ime.composing()) vk = VK_PROCESSKEY;
   const bool alt = down ? m_input.alt_down() : alt_before;
   const bool system = alt || event.dik == dik::kF10;
   intptr_t lparam = 1 | (static_cast<intptr_t>(event.dik & 0x7F) << 16);

@@ -9,10 +9,6 @@ using namespace platform;
 
 namespace {
 
-// How long the end of a composition waits for its key to come up: rounds of one
-// pump and a 1 ms pause.
-constexpr int kReleaseWaitRounds = 2000;
-
 std::u16string Utf16(const std::string& text) {
   std::u16string wide = CStringUTF8(text).ToWide();
   if (wide.size() > ImeEvent::kMaxText) {
@@ -35,8 +31,7 @@ int32_t CursorUnits(const std::u16string& wide, int32_t code_points) {
 
 }  // namespace
 
-CImeControl::CImeControl(WindowHost* window, CInputDevices* input, Clock* clock, std::function<bool()> pump)
-    : m_window(window), m_input(input), m_clock(clock), m_pump(std::move(pump)) {}
+CImeControl::CImeControl(WindowHost* window, CInputDevices* input) : m_window(window), m_input(input) {}
 
 CImeControl::~CImeControl() {
   if (m_hooks) m_hooks->Remove(this);
@@ -79,8 +74,20 @@ bool CImeControl::EndKeyHeld() const {
   return false;
 }
 
+void CImeControl::FinishEnd(bool force) {
+  if (!m_end_pending || (!force && EndKeyHeld())) return;
+  m_end_pending = false;
+  SetComposing(false);
+  const ImeEvent event = std::move(m_pending_end);
+  m_pending_end = ImeEvent{};
+  if (m_callback) m_callback(event);
+}
+
 int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (!m_enabled) return 0;
+  // A new composition first finishes the one that waits; any other message finds
+  // out whether the keys have come up.
+  FinishEnd(message == WM_IME_STARTCOMPOSITION);
   switch (message) {
     case WM_IME_STARTCOMPOSITION: {
       PlaceWindows();
@@ -101,14 +108,9 @@ int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_
       event.kind = kEnded;
       PlaceWindows();
       if (m_window) m_window->stop_text_input();
-      // The pump may dispatch further IME messages to this control; they see the
-      // composing flag still set, as the game does, until the keys are up.
-      for (int round = 0; round < kReleaseWaitRounds && EndKeyHeld(); ++round) {
-        if (!m_pump || !m_pump()) break;
-        if (EndKeyHeld() && m_clock) m_clock->sleep_ms(1);
-      }
-      SetComposing(false);
-      if (m_callback) m_callback(event);
+      m_pending_end = std::move(event);
+      m_end_pending = true;
+      FinishEnd(false);
       return 1;
     }
     case WM_IME_NOTIFY:

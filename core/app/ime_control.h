@@ -3,10 +3,13 @@
 // one text-input owner (an input field). Three kinds: 0 composition started, 1 the
 // composition changed, 2 it ended with its result.
 //
-// When a composition ends, the control keeps the message pump running while
-// Return, numpad Enter, Escape, Delete or Backspace is still held, so the key that
-// finished the composition is not also taken by the game; the wait is bounded
-// (about two seconds), so a key that never comes up cannot hang the game.
+// When a composition ends while Return, numpad Enter, Escape, Delete or Backspace
+// is still held, the end waits until those keys are up: the composing flag stays
+// set meanwhile (so decide, cancel and the navigation keys read as up), and the
+// end is delivered with the first message that finds the keys released. The key
+// that finished the composition is thus not also taken by the game. Waiting this
+// way rather than pumping inside the handler lets frames run meanwhile, so a key
+// that stays down cannot stall the game, and a scripted run behaves as a live one.
 //
 // Ownership: the owner keeps the control; its destructor takes it out of the hook
 // list it was attached to. Borrowed: the window host, the input devices, the clock
@@ -17,7 +20,6 @@
 #include <vector>
 
 #include "core/app/win_hook.h"
-#include "platform/clock.h"
 #include "platform/window_host.h"
 
 class CInputDevices;
@@ -49,9 +51,7 @@ class CImeControl final : public IWinHook {
   static constexpr uint32_t kOpenRequest = 0x0401;
 
   using Callback = std::function<void(const ImeEvent& event)>;
-  // `pump` takes the waiting messages and answers false once the game is ending.
-  CImeControl(platform::WindowHost* window, CInputDevices* input, platform::Clock* clock,
-              std::function<bool()> pump);
+  CImeControl(platform::WindowHost* window, CInputDevices* input);
   ~CImeControl() override;
   CImeControl(const CImeControl&) = delete;
   CImeControl& operator=(const CImeControl&) = delete;
@@ -62,6 +62,8 @@ class CImeControl final : public IWinHook {
   void Enable(bool enabled) { m_enabled = enabled; }
   bool IsEnabled() const { return m_enabled; }
   bool IsComposing() const { return m_composing; }
+  // True while a finished composition waits for its key to come up.
+  bool IsEndPending() const { return m_end_pending; }
 
   int OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
@@ -70,13 +72,15 @@ class CImeControl final : public IWinHook {
   void PlaceWindows();
   bool EndKeyHeld() const;
   void SetComposing(bool on);
+  // Delivers a waiting end once the keys are up (or at once when `force`).
+  void FinishEnd(bool force);
 
   platform::WindowHost* m_window;
   CInputDevices* m_input;
-  platform::Clock* m_clock;
-  std::function<bool()> m_pump;
   CWinHookList* m_hooks = nullptr;
   Callback m_callback;
+  ImeEvent m_pending_end;
+  bool m_end_pending = false;
   bool m_enabled = true;
   bool m_composing = false;
 };

@@ -129,13 +129,15 @@ TEST_F(ImeControlTest, NewCompositionFinishesAWaitingEnd) {
   ASSERT_TRUE(ime.IsEndPending());
   Inject(Kind::kTextEditing, "い", 1);
   Pump();
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 6u);
   EXPECT_EQ(events[3].kind, CImeControl::kEnded);
+  EXPECT_EQ(events[3].result, u"亜");
   EXPECT_EQ(events[4].kind, CImeControl::kStarted);
   EXPECT_TRUE(ime.IsComposing());
 }
 
 TEST_F(ImeControlTest, DestroyedControlLeavesTheHookListAndTheFlag) {
+  ime.Enable(false);
   {
     CImeControl field(&window, &input);
     field.Attach(&hooks);

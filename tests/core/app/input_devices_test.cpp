@@ -121,12 +121,20 @@ TEST_F(InputDevicesTest, TouchGestures) {
     Touch(TOUCHEVENTF_UP, 100 + c.dx, 100 + c.dy);
     EXPECT_EQ(mouse().IsTouchMoved(), c.moved);
     EXPECT_EQ(mouse().GetTouchGesture(), c.gesture);
-    // Only a touch that stayed put counts as a click.
-    EXPECT_EQ(input.IsButtonDown(CInputDevices::kTouch, true), !c.moved);
+    EXPECT_TRUE(input.IsButtonDown(CInputDevices::kTouch, true));  // just released
     EXPECT_EQ(input.IsButtonDown(CInputDevices::kTouchMoved, false), c.moved);
     mouse().ClearPosition();
     mouse().ResetButtons();
   }
+  // A new touch that moves ends the click of the last one.
+  Touch(TOUCHEVENTF_DOWN, 100, 100);
+  Touch(TOUCHEVENTF_UP, 100, 100);
+  Touch(TOUCHEVENTF_DOWN, 100, 100);
+  EXPECT_TRUE(input.IsButtonDown(CInputDevices::kTouch, true));
+  Touch(TOUCHEVENTF_MOVE, 100, 111);
+  EXPECT_FALSE(input.IsButtonDown(CInputDevices::kTouch, true));
+  EXPECT_TRUE(input.IsButtonDown(CInputDevices::kTouch, false));
+  Touch(TOUCHEVENTF_UP, 100, 111);
   // The hidden cursor makes the last touch point the pointer position.
   Touch(TOUCHEVENTF_DOWN, 40, 50);
   mouse().ShowCursor(false);
@@ -156,7 +164,7 @@ TEST_F(InputDevicesTest, KeyTableAnswersForTenSecondsAfterTheLastKeyDown) {
   clock.advance(1000);
   EXPECT_FALSE(input.IsButtonDown(CInputDevices::kDecide, false));
   Key(dik::kA, false);
-  Key(dik::kB + 0, true);
+  Key(dik::kZ, true);
   EXPECT_TRUE(input.IsButtonDown(CInputDevices::kDecide, false));
   input.GetKeyboard()->ClearKeys();
   EXPECT_FALSE(input.IsButtonDown(CInputDevices::kDecide, false));
