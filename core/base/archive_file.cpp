@@ -80,9 +80,11 @@ bool CArchiveFile::OpenArchive(CStringUTF8 path, bool compressed, bool open) {
 
   std::vector<ArchiveIndexEntry> entries;
   EntryMap map;
+  EntryMap upper_map;
   if (index_size != 0) {
     // Checked before allocating: the index must lie inside the file.
-    if (index_size > file_size - base::kArchiveSizeWordBytes) {
+    if (file_size < base::kArchiveSizeWordBytes ||
+        index_size > file_size - base::kArchiveSizeWordBytes) {
       throw CFileException(path, kIndexUnreadable);
     }
     std::vector<uint8_t> index(index_size);
@@ -93,7 +95,10 @@ bool CArchiveFile::OpenArchive(CStringUTF8 path, bool compressed, bool open) {
     if (!parsed) throw CFileException(path, kIndexDamaged);
     entries = std::move(*parsed);
     for (size_t i = 0; i < entries.size(); ++i) {
-      map.emplace(base::archive_entry_key(entries[i].name), i);  // the first of a key stays
+      CStringUTF8 key = base::archive_entry_key(entries[i].name);
+      map.emplace(key, i);  // the first of a key stays
+      key.MakeUpper();
+      upper_map.emplace(std::move(key), i);
     }
   }
 
@@ -103,7 +108,9 @@ bool CArchiveFile::OpenArchive(CStringUTF8 path, bool compressed, bool open) {
   Attach(archive.release());
   m_entries = std::move(entries);
   m_map = std::move(map);
+  m_upper_map = std::move(upper_map);
   m_flags = compressed ? kCompressed : 0;
+  m_archive_path = CStringUTF8();
   if (index_size != 0) {
     m_flags |= kOpen;
     m_archive_path = path;
@@ -125,8 +132,11 @@ bool CArchiveFile::OpenEntry(CStringUTF8 name) {
     if (m_loose.OpenRead(CStringUTF8(*loose))) return true;
   }
   if (!IsArchiveOpen()) return false;
-  const auto it = m_map.find(name);
-  if (it == m_map.end()) return false;
+  auto it = m_map.find(name);
+  if (it == m_map.end()) {
+    it = m_upper_map.find(name);
+    if (it == m_upper_map.end()) return false;
+  }
   m_current = it->second;
   return seek_to_current();
 }

@@ -5,8 +5,9 @@
 // A name is looked up first as a loose file under the loose folder (the current folder
 // unless set otherwise), resolved case-insensitively with '\' as a separator; absolute
 // names and names with ".." parts are never looked up there. Only then is the archive's
-// index searched, by file name without folders, exactly (OpenEntry upper-cases the
-// request first; Exists does not).
+// index searched, by file name without folders: Exists exactly, OpenEntry with the
+// request upper-cased, matching the key as stored or, failing that, the key upper-cased
+// (so entries stored in lower case open too).
 //
 // In a compressed archive every entry is LZSS (lzss.h) and is decoded by Read.
 // Damage (an index entry or size running past the index or the file, a decoded size no
@@ -107,6 +108,9 @@ class CArchiveFile : public CFile {
   CFile m_loose;
   std::vector<ArchiveIndexEntry> m_entries;
   EntryMap m_map;  // key -> index into m_entries; the first entry of a key stays
+  // The same keys upper-cased: OpenEntry upper-cases its request, so without these an
+  // entry stored with lower-case letters could never be opened.
+  EntryMap m_upper_map;
   std::optional<size_t> m_current;
   std::optional<std::string> m_loose_folder = std::string(".");
   std::vector<uint8_t> m_scratch;  // stored bytes of a compressed entry; only grows

@@ -1,7 +1,6 @@
 // Packing: every regular file under the source folder becomes one entry, named by
-// its path relative to that folder with '\' between the parts, ASCII letters
-// upper-cased (the engine upper-cases every name it opens) and stored in code
-// page 932. Entries are written in byte order of their names.
+// its path relative to that folder with '\' between the parts, stored in code page
+// 932. Entries are written in byte order of their names.
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,9 +79,6 @@ bool collect(const fs::path& src_dir, const fs::path& out_file, std::vector<Sour
     if (fs::weakly_canonical(it->path(), type_ec) == out_abs) continue;  // our own output
     std::string rel = it->path().lexically_relative(src_dir).generic_string();
     std::replace(rel.begin(), rel.end(), '/', '\\');
-    for (char& c : rel) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
     Source s{it->path(), rel, Utf8ToCp932(rel)};
     if (Cp932ToUtf8(s.stored) != rel) {
       fprintf(stderr, "arc-pack: %s: name cannot be stored in code page 932\n", it->path().c_str());

@@ -159,7 +159,8 @@ TEST_F(ArchiveFileTest, LooseFileBeatsEntry) {
 
 TEST_F(ArchiveFileTest, NamesWithFoldersAndCase) {
   const auto path = make_archive(
-      "p.arc", {{"BG\\X.PNG", "x"}, {"Y.PNG", "y"}, {"OTHER\\X.PNG", "hidden"}}, false);
+      "p.arc", {{"BG\\X.PNG", "x"}, {"Y.PNG", "y"}, {"OTHER\\X.PNG", "hidden"}, {"low.png", "l"}},
+      false);
   auto a = open(path, false);
   struct Case {
     const char* name;
@@ -170,9 +171,13 @@ TEST_F(ArchiveFileTest, NamesWithFoldersAndCase) {
       {"X.PNG", true, true},        // found by its file name alone
       {"BG\\X.PNG", false, false},  // not with its folder
       {"x.png", true, false},       // OpenEntry upper-cases, Exists does not
-      {"Y.PNG", true, true},       {"y.png", true, false},
-      {"Z.PNG", false, false},     {"*.PNG", false, false},  // no wildcards
-      {"?.PNG", false, false},
+      {"Y.PNG", true, true},        // a name without folders
+      {"y.png", true, false},       // upper-cased by OpenEntry only
+      {"low.png", true, true},      // stored in lower case: OpenEntry finds it all the same
+      {"LOW.PNG", true, false},     // Exists stays exact
+      {"Z.PNG", false, false},      // missing
+      {"*.PNG", false, false},      // no wildcards
+      {"?.PNG", false, false},      // no wildcards
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +187,7 @@ TEST_F(ArchiveFileTest, NamesWithFoldersAndCase) {
   // The first of two entries with the same file name stays.
   ASSERT_TRUE(a->OpenEntry("X.PNG"));
   EXPECT_EQ(read_current(*a), "x");
-  EXPECT_EQ(a->GetEntryCount(), 3u);
+  EXPECT_EQ(a->GetEntryCount(), 4u);
 }
 
 TEST_F(ArchiveFileTest, Cp932Names) {

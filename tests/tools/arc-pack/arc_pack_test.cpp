@@ -99,14 +99,6 @@ class ArcPackTest : public ::testing::Test {
 
 TEST_F(ArcPackTest, PacksListsAndExtractsBothKinds) {
   const auto files = make_tree(m_dir / "src");
-  // The stored names: '\' between folders, ASCII letters upper-cased.
-  const std::map<std::string, std::string> stored_names = {
-      {"bg01.png", "BG01.PNG"},
-      {"Script/start.scdb", "SCRIPT\\START.SCDB"},
-      {"se/deep/click.wav", "SE\\DEEP\\CLICK.WAV"},
-      {"empty.txt", "EMPTY.TXT"},
-      {"画像/背景.png", "画像\\背景.PNG"},
-  };
   for (bool lzss : {false, true}) {
     SCOPED_TRACE(lzss ? "lzss" : "plain");
     const std::string arc = (m_dir / (lzss ? "c.arc" : "p.arc")).string();
@@ -128,7 +120,7 @@ TEST_F(ArcPackTest, PacksListsAndExtractsBothKinds) {
       EXPECT_FALSE(in.fail()) << line;
       if (!lzss) {
         EXPECT_EQ(stored, decoded) << line;
-      } else if (name == "BG01.PNG") {
+      } else if (name == "bg01.png") {
         EXPECT_LT(stored * 8, decoded) << line;  // near the format's best, 144 of 17
       }
     }
@@ -145,11 +137,9 @@ TEST_F(ArcPackTest, PacksListsAndExtractsBothKinds) {
     const fs::path out = m_dir / (lzss ? "out_c" : "out_p");
     const RunResult extracted = run({"--extract", arc, out.string()});
     ASSERT_EQ(extracted.status, 0) << extracted.err;
-    for (const auto& [name, content] : files) {
-      std::string rel = stored_names.at(name);
-      std::replace(rel.begin(), rel.end(), '\\', '/');
-      EXPECT_EQ(slurp(out / rel), content) << rel;
-    }
+    // Names come back as they were, folders and letter case included.
+    for (const auto& [name, content] : files) EXPECT_EQ(slurp(out / name), content) << name;
+    EXPECT_NE(listed.out.find("Script\\start.scdb "), std::string::npos) << listed.out;
   }
 }
 
@@ -159,9 +149,9 @@ TEST_F(ArcPackTest, ExtractForcedKinds) {
   ASSERT_EQ(run({"--lzss", (m_dir / "src").string(), arc}).status, 0);
   // Forced plain: the stored LZSS bytes come out as they are.
   ASSERT_EQ(run({"--extract", arc, (m_dir / "raw").string(), "--plain"}).status, 0);
-  EXPECT_LT(fs::file_size(m_dir / "raw" / "A.TXT"), 500u);
+  EXPECT_LT(fs::file_size(m_dir / "raw" / "a.txt"), 500u);
   ASSERT_EQ(run({"--extract", arc, (m_dir / "dec").string(), "--lzss"}).status, 0);
-  EXPECT_EQ(slurp(m_dir / "dec" / "A.TXT"), std::string(500, 'a'));
+  EXPECT_EQ(slurp(m_dir / "dec" / "a.txt"), std::string(500, 'a'));
 }
 
 TEST_F(ArcPackTest, ExitStatusesAndErrors) {
