@@ -46,8 +46,7 @@ std::string_view leading_folder(std::string_view text, const std::string& game,
 
 // Step 3 and 4 of the expansion: the name below its folder resolved ignoring
 // case, or the empty text when the name would leave the folder.
-std::string resolve(const std::string& expanded, const std::string& game,
-                    const std::string& save) {
+std::string resolve(const std::string& expanded, const std::string& game, const std::string& save) {
   std::string root(leading_folder(expanded, game, save));
   const bool relative = root.empty();
   if (relative) root = game;

@@ -166,8 +166,8 @@ float IProfileJson::GetFloat() const { return m_text.ToFloat(); }
 int32_t IProfileJson::GetInt() const {
   if (IsWideInteger()) {
     // The low 32 bits of the full number, as a signed value.
-    return static_cast<int32_t>(static_cast<uint32_t>(
-        static_cast<uint64_t>(parse_int64_prefix(m_text.view()))));
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint64_t>(parse_int64_prefix(m_text.view()))));
   }
   return m_text.ToInt(10);
 }

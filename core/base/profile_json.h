@@ -21,14 +21,14 @@
 // the tree.
 //
 // Threading: none; a tree is used by one thread at a time.
+#include <rapidjson/fwd.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <rapidjson/fwd.h>
 
 #include "core/base/string_utf8.h"
 
@@ -212,14 +212,11 @@ class IProfileJsonArray final : public IProfileJson {
 // IProfileJsonArray, an object value an IProfileJsonObject (children built
 // recursively), any other value an IProfileJsonValue of the computed kind;
 // each is Read before it is answered. `value` must outlive the node.
-std::unique_ptr<IProfileJson> CreateJsonNode(
-    const rapidjson::Value& value,
-    CStringUTF8 name);
+std::unique_ptr<IProfileJson> CreateJsonNode(const rapidjson::Value& value, CStringUTF8 name);
 
 namespace base {
 // The kind bits of a parsed value.
-JsonNodeKind json_kind_of(
-    const rapidjson::Value& value);
+JsonNodeKind json_kind_of(const rapidjson::Value& value);
 // True when the text is a decimal index as arrays take it: an optional sign
 // and at least one digit, nothing else.
 bool is_decimal_index(const CStringUTF8& text);

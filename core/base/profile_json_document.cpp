@@ -4,9 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/base/json_rapidjson.h"
-
 #include "core/base/file.h"
+#include "core/base/json_rapidjson.h"
 
 namespace {
 
@@ -93,7 +92,8 @@ void CProfileJsonDocument::FormatParseError(int32_t code, size_t offset) {
 
 void CProfileJsonDocument::LoadBuffer(std::string_view bytes) {
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+      static_cast<unsigned char>(bytes[1]) == 0xBB &&
+      static_cast<unsigned char>(bytes[2]) == 0xBF) {
     bytes.remove_prefix(3);
   }
   const size_t zero = bytes.find('\0');

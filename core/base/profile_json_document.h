@@ -14,13 +14,13 @@
 //
 // Ownership: the document owns its root and every node under it, and the
 // parsed values the nodes mirror. Threading: none (main thread).
+#include <rapidjson/fwd.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <rapidjson/fwd.h>
 
 #include "core/base/profile_json.h"
 #include "core/base/string_utf8.h"

@@ -1,7 +1,6 @@
 // The JSON document: parse errors and their texts, the byte-order mark, the
 // "no Object" case, loading and saving files (pretty output, atomic saves).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,11 +65,14 @@ TEST(JsonDocumentTest, SyntaxErrorsNameTheCodeAndOffset) {
       {"{1:2}", "JSON 構文エラー\ncode:kParseErrorObjectMissName\noffset:1"},
       {"{\"a\" 1}", "JSON 構文エラー\ncode:kParseErrorObjectMissColon\noffset:5"},
       {"{\"a\":1,}", "JSON 構文エラー\ncode:kParseErrorObjectMissName\noffset:7"},
-      {"{\"a\":1 \"b\":2}", "JSON 構文エラー\ncode:ParseErrorObjectMissCommaOrCurlyBracket\noffset:7"},
+      {"{\"a\":1 \"b\":2}",
+       "JSON 構文エラー\ncode:ParseErrorObjectMissCommaOrCurlyBracket\noffset:7"},
       {"{\"a\":[1,2,]}", "JSON 構文エラー\ncode:ParseErrorValueInvalid\noffset:10"},
       {"{\"a\":[1 2]}", "JSON 構文エラー\ncode:ParseErrorArrayMissCommaOrSquareBracket\noffset:8"},
-      {"{\"a\":\"\\uZZZZ\"}", "JSON 構文エラー\ncode:ParseErrorStringUnicodeEscapeInvalidHex\noffset:6"},
-      {"{\"a\":\"\\uD800x\"}", "JSON 構文エラー\ncode:ParseErrorStringUnicodeSurrogateInvalid\noffset:6"},
+      {"{\"a\":\"\\uZZZZ\"}",
+       "JSON 構文エラー\ncode:ParseErrorStringUnicodeEscapeInvalidHex\noffset:6"},
+      {"{\"a\":\"\\uD800x\"}",
+       "JSON 構文エラー\ncode:ParseErrorStringUnicodeSurrogateInvalid\noffset:6"},
       {"{\"a\":\"\\q\"}", "JSON 構文エラー\ncode:ParseErrorStringEscapeInvalid\noffset:6"},
       {"{\"a\":\"abc", "JSON 構文エラー\ncode:ParseErrorStringMissQuotationMark\noffset:9"},
       {"{\"a\":1.}", "JSON 構文エラー\ncode:ParseErrorNumberMissFraction\noffset:7"},

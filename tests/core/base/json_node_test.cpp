@@ -87,8 +87,7 @@ TEST(JsonNodeTest, WideIntegerGettersAnswerLowBits) {
 }
 
 TEST(JsonNodeTest, SettersKeepTheKindAndWritingConvertsTheText) {
-  CProfileJsonDocument doc(CStringUTF8(
-      "{\"i\":1,\"s\":\"x\",\"b\":false,\"d\":0.5,\"j\":2}"));
+  CProfileJsonDocument doc(CStringUTF8("{\"i\":1,\"s\":\"x\",\"b\":false,\"d\":0.5,\"j\":2}"));
   doc.GetMember("i")->SetString("abc");  // not a number: written as 0
   doc.GetMember("j")->SetString("12");
   doc.GetMember("s")->SetInt(5);  // a string node stays a string
@@ -188,7 +187,7 @@ TEST(JsonNodeTest, AddAndInsertKeepOrderAndNewValueTexts) {
   IProfileJsonObject* raw = owned.get();
   doc.SetRoot(std::move(owned));
   raw->AddValue("s", kJsonString);
-  raw->AddValue("", kJsonInt);  // an empty member name still gets its key
+  raw->AddValue("", kJsonInt);      // an empty member name still gets its key
   raw->AddValue("x", kJsonObject);  // a value without a scalar kind
   EXPECT_EQ(compact(doc), "{\"s\":\"\",\"\":0,\"x\":null}");
 }

@@ -1,14 +1,14 @@
 // ExpandPathMacros: lower-casing of the written part only, the two macros,
 // case-insensitive resolution of what exists, and confinement to the folders.
-#include <gtest/gtest.h>
+#include "core/base/path_macros.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "core/base/path_macros.h"
 #include "platform/files.h"
 #include "platform/system.h"
 

@@ -1,7 +1,8 @@
 // SystemInfo.json: loading and its error texts, the typed getters, colon
 // paths, and the rewrite of the whole file when the window size changes.
-#include <gtest/gtest.h>
+#include "core/base/system_info.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <string>
 
 #include "core/base/exceptions.h"
-#include "core/base/system_info.h"
 
 namespace {
 
@@ -93,8 +93,9 @@ TEST_F(SystemInfoTest, TypedGettersReadTheFixture) {
   CProfileJsonDocument* doc = info.GetDocument();
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetMember("System")->GetMember("GameTitle")->GetString().str(), "テスト");
-  EXPECT_EQ(doc->GetMember("GameFile")->GetMember("script")->GetMember("StartUp")->GetString().str(),
-            "start");
+  EXPECT_EQ(
+      doc->GetMember("GameFile")->GetMember("script")->GetMember("StartUp")->GetString().str(),
+      "start");
   EXPECT_FALSE(doc->GetMember("Mpeg")->GetBool());
   // Missing keys at any level answer 0, false or the empty text.
   EXPECT_EQ(info.GetFlag("NoSuch"), 0);
@@ -153,16 +154,11 @@ TEST_F(SystemInfoTest, ValueByPath) {
     const char* text;  // null: no node
   };
   const Case cases[] = {
-      {"System:Flag:SystemNo", "99"},
-      {"Screen:Size:width", "1280"},
-      {"Loader:1", "bmp.ext"},
-      {"Extra:Seed", "3000000000"},
-      {"System:NoSuchKey", nullptr},
-      {"System:Flag:SystemNo:deeper", nullptr},
-      {"Loader:5", nullptr},
-      {"Loader:-1", nullptr},
-      {"Loader:abc", nullptr},
-      {"NoSection", nullptr},
+      {"System:Flag:SystemNo", "99"}, {"Screen:Size:width", "1280"},
+      {"Loader:1", "bmp.ext"},        {"Extra:Seed", "3000000000"},
+      {"System:NoSuchKey", nullptr},  {"System:Flag:SystemNo:deeper", nullptr},
+      {"Loader:5", nullptr},          {"Loader:-1", nullptr},
+      {"Loader:abc", nullptr},        {"NoSection", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
