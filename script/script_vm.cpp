@@ -456,8 +456,17 @@ void CScriptVM::TextEscape(CScript& script, uint32_t flags) {
     ShowScriptError(CStringUTF8("Unknown escape sequence is used."));
     return;
   }
+  if (m_escape_depth >= kMaxNestedEscapes) {
+    ShowScriptError(CStringUTF8("Embedded code is nested too deeply."));
+    return;
+  }
   std::unique_ptr<CScript> nested = CScript::MakeNested(script.GetCodePointer());
   m_host.GetTextBuffer().Append("\r");
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(m_escape_depth);
   try {
     m_host.RunScriptNested(nested.get());
   } catch (...) {

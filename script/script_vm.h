@@ -162,8 +162,14 @@ class CScriptVM {
   void MessageMarker(CScript& script, uint32_t flags);
   void ArithmeticOp(uint8_t opcode);
 
+  // Escape-1 code runs nested inside the instruction (a C++ recursion); deeper
+  // nesting than this is refused with a script error instead of exhausting the
+  // native stack.
+  static constexpr int kMaxNestedEscapes = 64;
+
   uint32_t m_frame_base = 0;
   bool m_underflow_check = false;
+  int m_escape_depth = 0;
   std::vector<CScriptValue> m_stack;
   script::ScriptHost& m_host;
   const script::ModuleTable& m_modules;
