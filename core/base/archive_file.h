@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/archive_index.h"
@@ -56,6 +57,8 @@ class CArchiveFile : public CFile {
   // Makes the upper-cased name the current entry: true when it is a loose file or an
   // archive entry.
   bool OpenEntry(CStringUTF8 name);
+  // The file slot of opening: on an archive it opens an entry (OpenEntry).
+  bool OpenRead(CStringUTF8 name) override { return OpenEntry(std::move(name)); }
   // Closes the loose file when one is open; the archive stays open. True.
   bool Close() override;
   // The bytes Read delivers for the current entry (the decoded size in a compressed

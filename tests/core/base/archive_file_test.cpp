@@ -118,7 +118,9 @@ TEST_F(ArchiveFileTest, ReadsEntriesPlainAndCompressed) {
     EXPECT_EQ(read_current(*a), text);
     // A second read of the same entry gives the same bytes.
     EXPECT_EQ(read_current(*a), text);
-    ASSERT_TRUE(a->OpenEntry("A.TXT"));
+    // Opening through the file interface opens an entry too.
+    CFile& as_file = *a;
+    ASSERT_TRUE(as_file.OpenRead("a.txt"));
     EXPECT_EQ(read_current(*a), "alpha");
     ASSERT_TRUE(a->OpenEntry("EMPTY.TXT"));
     EXPECT_EQ(a->GetSize(), 0u);
