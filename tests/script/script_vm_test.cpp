@@ -305,6 +305,16 @@ TEST_F(VmTest, NestedEscapeJumpsCountFromTheBlockStart) {
   EXPECT_EQ(host.text.str(), "\ryes\r!");
 }
 
+TEST_F(VmTest, DeeplyNestedEmbeddedCodeIsRefusedNotAStackOverflow) {
+  std::string code;
+  for (int i = 0; i < 70; ++i) code += "escape 1 {\n";
+  code += "text \"deep\"\n";
+  for (int i = 0; i < 70; ++i) code += "}\n";
+  Run(code + "end");
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages[0].rfind("Embedded code is nested too deeply.", 0), 0u);
+}
+
 TEST_F(VmTest, ResultWordGoesToTheTopScript) {
   Run("push 42\nresult\nend");
   EXPECT_EQ(script->GetResult(), 42);
