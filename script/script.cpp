@@ -18,7 +18,8 @@ bool ScriptImage::label(uint32_t i, uint32_t& code_position) const {
   return true;
 }
 
-std::shared_ptr<const ScriptImage> ParseScriptImage(std::vector<uint8_t> bytes, std::string* error) {
+std::shared_ptr<const ScriptImage> ParseScriptImage(std::vector<uint8_t> bytes,
+                                                    std::string* error) {
   auto fail = [&](const char* why) -> std::shared_ptr<const ScriptImage> {
     if (error) *error = why;
     return nullptr;
@@ -39,8 +40,7 @@ std::shared_ptr<const ScriptImage> ParseScriptImage(std::vector<uint8_t> bytes, 
   if (image->code_offset > size) return fail("code offset past the end of the file");
   if (image->local_count > kMaxScriptLocals) return fail("implausible local count");
   // Labels run up to the code area when it follows them, else to the end of the file.
-  const uint64_t label_end =
-      image->code_offset >= image->label_offset ? image->code_offset : size;
+  const uint64_t label_end = image->code_offset >= image->label_offset ? image->code_offset : size;
   image->label_count = static_cast<uint32_t>((label_end - image->label_offset) / 4);
   image->has_magic = magic == kScdbMagic;
   if (image->has_magic) {

@@ -54,11 +54,11 @@ struct SettingValue {
   enum Kind { kMissing, kBool, kDouble, kFloat, kInt, kUint, kString, kOther };
   Kind kind = kMissing;
   bool boolean = false;
-  double real = 0.0;  // kDouble
-  float real32 = 0.0f;  // kFloat
-  int64_t integer = 0;    // kInt
+  double real = 0.0;              // kDouble
+  float real32 = 0.0f;            // kFloat
+  int64_t integer = 0;            // kInt
   uint64_t unsigned_integer = 0;  // kUint
-  CStringUTF8 text;  // kString
+  CStringUTF8 text;               // kString
 };
 
 // The control events of the frame (CVUMAWinApp::tagExceptionEvent).

@@ -109,7 +109,8 @@ int32_t CScriptValue::GetCharCount() const {
 
 int32_t CScriptValue::GetTypeDeref() const {
   const CScriptValue& v = ResolveValue();
-  if (v.m_type >= kTypeUserAnime && v.m_type <= kTypeObject7 && v.GetObjectOfType(v.m_type) == nullptr) {
+  if (v.m_type >= kTypeUserAnime && v.m_type <= kTypeObject7 &&
+      v.GetObjectOfType(v.m_type) == nullptr) {
     return kTypeInt;
   }
   return v.m_type;
@@ -185,8 +186,8 @@ void CScriptValue::Add(CScriptValue& out, const CScriptValue& right) const {
   const CScriptValue& l = ResolveValue();
   const CScriptValue& r = right.ResolveValue();
   if (l.m_type == kTypeInt) {
-    out = CScriptValue(static_cast<int32_t>(static_cast<uint32_t>(l.m_int) +
-                                            static_cast<uint32_t>(r.m_int)));
+    out = CScriptValue(
+        static_cast<int32_t>(static_cast<uint32_t>(l.m_int) + static_cast<uint32_t>(r.m_int)));
   } else if (l.m_type == kTypeText) {
     std::string text;
     text.reserve(l.m_text.size() + r.m_text.size());

@@ -135,9 +135,7 @@ class CScriptValue {
   void ClearLinks();
 
   // --- Readers (each goes to the final value of the chain first) ---
-  const CScriptValue& ResolveValue() const {
-    return m_is_reference ? ResolveSlow() : *this;
-  }
+  const CScriptValue& ResolveValue() const { return m_is_reference ? ResolveSlow() : *this; }
   CScriptValue& ResolveValue() {
     return m_is_reference ? const_cast<CScriptValue&>(ResolveSlow()) : *this;
   }

@@ -8,8 +8,8 @@
 namespace script {
 
 bool IsListedModuleNumber(uint32_t n) {
-  return n <= 4 || (n >= 10 && n <= 20) || (n >= 22 && n <= 41) || n == 43 || n == 50 ||
-         n == 51 || n == 52 || n == 100 || n == 200;
+  return n <= 4 || (n >= 10 && n <= 20) || (n >= 22 && n <= 41) || n == 43 || n == 50 || n == 51 ||
+         n == 52 || n == 100 || n == 200;
 }
 
 bool ModuleTable::Set(uint32_t number, ModuleFn fn) {
@@ -169,14 +169,30 @@ void CScriptVM::ExecuteInstruction(CScript& script) {
         const int32_t y = m_stack[n - 1].GetIntDeref();
         int32_t r = 0;
         switch (opcode) {
-          case script::op::kSub: r = fa.GetType() == CScriptValue::kTypeInt ? WrapSub(x, y) : 0; break;
-          case script::op::kMul: r = fa.GetType() == CScriptValue::kTypeInt ? WrapMul(x, y) : 0; break;
-          case script::op::kLogicalAnd: r = x == 1 && y == 1; break;
-          case script::op::kLogicalOr: r = x == 1 || y == 1; break;
-          case script::op::kLess: r = x < y; break;
-          case script::op::kGreater: r = x > y; break;
-          case script::op::kLessEqual: r = x <= y; break;
-          default: r = x >= y; break;
+          case script::op::kSub:
+            r = fa.GetType() == CScriptValue::kTypeInt ? WrapSub(x, y) : 0;
+            break;
+          case script::op::kMul:
+            r = fa.GetType() == CScriptValue::kTypeInt ? WrapMul(x, y) : 0;
+            break;
+          case script::op::kLogicalAnd:
+            r = x == 1 && y == 1;
+            break;
+          case script::op::kLogicalOr:
+            r = x == 1 || y == 1;
+            break;
+          case script::op::kLess:
+            r = x < y;
+            break;
+          case script::op::kGreater:
+            r = x > y;
+            break;
+          case script::op::kLessEqual:
+            r = x <= y;
+            break;
+          default:
+            r = x >= y;
+            break;
         }
         m_stack[n - 2] = CScriptValue(r);
         m_stack.pop_back();
@@ -310,8 +326,12 @@ void CScriptVM::ArithmeticOp(uint8_t opcode) {
       Push(std::move(out));
       return;
     }
-    case kSub: r = a_int ? WrapSub(x, y) : 0; break;
-    case kMul: r = a_int ? WrapMul(x, y) : 0; break;
+    case kSub:
+      r = a_int ? WrapSub(x, y) : 0;
+      break;
+    case kMul:
+      r = a_int ? WrapMul(x, y) : 0;
+      break;
     case kDiv:
     case kMod:
       if (!a_int) break;
@@ -326,17 +346,38 @@ void CScriptVM::ArithmeticOp(uint8_t opcode) {
       }
       r = opcode == kDiv ? x / y : x % y;
       break;
-    case kLogicalAnd: r = x == 1 && y == 1; break;
-    case kLogicalOr: r = x == 1 || y == 1; break;
-    case kBitAnd: r = a_int && fb.GetType() == CScriptValue::kTypeInt ? (x & y) : 0; break;
-    case kBitOr: r = a_int && fb.GetType() == CScriptValue::kTypeInt ? (x | y) : 0; break;
-    case kLess: r = x < y; break;
-    case kGreater: r = x > y; break;
-    case kLessEqual: r = x <= y; break;
-    case kGreaterEqual: r = x >= y; break;
-    case kEqual: r = a.Equals(b); break;
-    case kNotEqual: r = a.Differs(b); break;
-    default: break;
+    case kLogicalAnd:
+      r = x == 1 && y == 1;
+      break;
+    case kLogicalOr:
+      r = x == 1 || y == 1;
+      break;
+    case kBitAnd:
+      r = a_int && fb.GetType() == CScriptValue::kTypeInt ? (x & y) : 0;
+      break;
+    case kBitOr:
+      r = a_int && fb.GetType() == CScriptValue::kTypeInt ? (x | y) : 0;
+      break;
+    case kLess:
+      r = x < y;
+      break;
+    case kGreater:
+      r = x > y;
+      break;
+    case kLessEqual:
+      r = x <= y;
+      break;
+    case kGreaterEqual:
+      r = x >= y;
+      break;
+    case kEqual:
+      r = a.Equals(b);
+      break;
+    case kNotEqual:
+      r = a.Differs(b);
+      break;
+    default:
+      break;
   }
   PushInt(r);
 }
@@ -493,7 +534,8 @@ void CScriptVM::MessageMarker(CScript& script, uint32_t flags) {
 void CScriptVM::CallModule(CScript& script) {
   const uint32_t number = static_cast<uint32_t>(PopInt());
   if (number == script::kBareModuleNumber) return;
-  const script::ModuleFn fn = script::IsListedModuleNumber(number) ? m_modules.Get(number) : nullptr;
+  const script::ModuleFn fn =
+      script::IsListedModuleNumber(number) ? m_modules.Get(number) : nullptr;
   if (fn == nullptr) {
     throw CExecException(
         m_host.FormatScriptError(CStringUTF8("Calling a function that is not registered.")));

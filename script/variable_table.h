@@ -48,7 +48,7 @@ class CVariableTable {
   script::ValueBank bank1;  // scope 1 ("Global")
   CStringUTF8 name;         // in the document's table: the main script's file name
   uint32_t flag_word = 0;
-  int32_t marker = 0;       // first operand of the last message marker
+  int32_t marker = 0;  // first operand of the last message marker
 };
 
 struct CFlagRecord {

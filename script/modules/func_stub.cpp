@@ -45,10 +45,17 @@ StubSub FindSub(std::string_view line, int32_t sub) {
 
 void PushNeutral(CScriptVM& vm, char result) {
   switch (result) {
-    case 'i': vm.PushInt(0); break;
-    case 'm': vm.PushInt(-1); break;
-    case 't': vm.PushText(CStringUTF8()); break;
-    default: break;
+    case 'i':
+      vm.PushInt(0);
+      break;
+    case 'm':
+      vm.PushInt(-1);
+      break;
+    case 't':
+      vm.PushText(CStringUTF8());
+      break;
+    default:
+      break;
   }
 }
 

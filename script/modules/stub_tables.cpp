@@ -8,49 +8,85 @@ namespace script {
 
 std::string_view StubDescription(uint32_t module) {
   switch (module) {
-    case 1: return "0:2- 1:1- 2:1-";                                  // hooks
-    case 2: return "0:* 1:* 2:2t 3:3t 4:1i 5:1t";                     // strings
-    case 3: return "0:8-";                                            // date
-    case 4: return "0:1t 1:1t 2:1t";                                  // file names
-    case 10: return "0:1- 1:1-";                                      // script
-    case 11: return "0:* 1:4- 2:*";                                   // library
-    case 12: return "0:* 1:4- 2:* 3:1- 4:*";                          // package
-    case 13: return "0:* 1:4- 2:* 3:1i";                              // user animation
-    case 14: return "0:* 1:4- 2:* 3:2- 4:1-";                         // task
-    case 15: return "0:* 1:1- 2:3- 3:2- 4:3- 5:4- 6:2i 7:3- 8:2i 9:2i";  // JSON
-    case 16: return "0:1- 1:1- 2:* 3:1i";                             // CSV
-    case 17: return "0:*";                                            // references
-    case 18: return "0:1- 1:1- 2:3- 3:0- 4:0i 5:1- 6:1- 7:0-";        // window
-    case 19: return "0:0- 1:0- 2:2- 3:2- 4:0i 5:1-";                  // mouse
-    case 20: return "0:0i 1:0i 2:0i 3:0i 4:1- 5:1-";                  // keyboard
-    case 22: return "0:0- 1:0i 2:1t 3:1i";                            // select
-    case 23: return "0:0- 1:0- 2:0- 3:0- 4:1- 5:1t 6:1- 7:* 8:1i 9:0i";  // backlog
-    case 24: return "0:0- 1:0- 2:0- 3:1- 4:1i 5:0-";                  // read record
-    case 25: return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";             // movie
-    case 26: return "0:3t";                                           // value
-    case 27: return "0:0- 1:1- 2:1- 3:0-";                            // flags
-    case 28: return "0:2i 1:3m 2:* 3:2- 4:1- 5:0-";                   // backup
-    case 29:                                                          // music
-    case 30:                                                          // effects
-    case 31:                                                          // voice
+    case 1:
+      return "0:2- 1:1- 2:1-";  // hooks
+    case 2:
+      return "0:* 1:* 2:2t 3:3t 4:1i 5:1t";  // strings
+    case 3:
+      return "0:8-";  // date
+    case 4:
+      return "0:1t 1:1t 2:1t";  // file names
+    case 10:
+      return "0:1- 1:1-";  // script
+    case 11:
+      return "0:* 1:4- 2:*";  // library
+    case 12:
+      return "0:* 1:4- 2:* 3:1- 4:*";  // package
+    case 13:
+      return "0:* 1:4- 2:* 3:1i";  // user animation
+    case 14:
+      return "0:* 1:4- 2:* 3:2- 4:1-";  // task
+    case 15:
+      return "0:* 1:1- 2:3- 3:2- 4:3- 5:4- 6:2i 7:3- 8:2i 9:2i";  // JSON
+    case 16:
+      return "0:1- 1:1- 2:* 3:1i";  // CSV
+    case 17:
+      return "0:*";  // references
+    case 18:
+      return "0:1- 1:1- 2:3- 3:0- 4:0i 5:1- 6:1- 7:0-";  // window
+    case 19:
+      return "0:0- 1:0- 2:2- 3:2- 4:0i 5:1-";  // mouse
+    case 20:
+      return "0:0i 1:0i 2:0i 3:0i 4:1- 5:1-";  // keyboard
+    case 22:
+      return "0:0- 1:0i 2:1t 3:1i";  // select
+    case 23:
+      return "0:0- 1:0- 2:0- 3:0- 4:1- 5:1t 6:1- 7:* 8:1i 9:0i";  // backlog
+    case 24:
+      return "0:0- 1:0- 2:0- 3:1- 4:1i 5:0-";  // read record
+    case 25:
+      return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";  // movie
+    case 26:
+      return "0:3t";  // value
+    case 27:
+      return "0:0- 1:1- 2:1- 3:0-";  // flags
+    case 28:
+      return "0:2i 1:3m 2:* 3:2- 4:1- 5:0-";  // backup
+    case 29:                                  // music
+    case 30:                                  // effects
+    case 31:                                  // voice
       return "0:0- 1:3- 2:2- 3:3- 4:1- 5:1t 6:1- 7:2- 8:2- 9:1- 10:2- 11:2- 12:1i 13:1i 14:1i "
              "15:1i 16:1i 17:1i";
-    case 32: return "0:* 1:2- 2:1i 3:14- 4:2- 5:2- 6:3- 7:2- 8:3- 9:1i 10:1i 11:2- 12:6- 13:1-";
-    case 33: return "0:* 1:1i 2:3- 3:1- 4:14- 5:2- 6:2- 7:3- 8:2- 9:3- 10:1i 11:1i 12:6- 13:1- 14:1-";
-    case 34: return "0:3- 1:7- 2:5- 3:5- 4:7- 5:5- 6:6- 7:4- 8:3-";   // animation steps
-    case 35: return "0:1i 1:2- 2:1- 3:0-";                            // sprite animations
-    case 36: return "0:2- 1:1- 2:2i 3:5i 4:0-";                       // character packs
-    case 37: return "0:2- 1:1- 2:2i 3:3i 4:0-";                       // picture packs
+    case 32:
+      return "0:* 1:2- 2:1i 3:14- 4:2- 5:2- 6:3- 7:2- 8:3- 9:1i 10:1i 11:2- 12:6- 13:1-";
+    case 33:
+      return "0:* 1:1i 2:3- 3:1- 4:14- 5:2- 6:2- 7:3- 8:2- 9:3- 10:1i 11:1i 12:6- 13:1- 14:1-";
+    case 34:
+      return "0:3- 1:7- 2:5- 3:5- 4:7- 5:5- 6:6- 7:4- 8:3-";  // animation steps
+    case 35:
+      return "0:1i 1:2- 2:1- 3:0-";  // sprite animations
+    case 36:
+      return "0:2- 1:1- 2:2i 3:5i 4:0-";  // character packs
+    case 37:
+      return "0:2- 1:1- 2:2i 3:3i 4:0-";  // picture packs
     // Style operations 2-8 take further arguments per operation; the stand-in
     // pops the three that every operation takes.
-    case 38: return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
-    case 39: return "0:2i 1:2- 2:2- 3:2-";                            // capture
-    case 40: return "0:* 1:1i 2:0- 3:13- 4:13- 5:2i 6:* 7:3- 8:2- 9:1- 10:2- 11:0i 12:1t";
-    case 41: return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";                  // area maps
-    case 43: return "0:* 1:3- 2:4-";                                  // sprite packs
-    case 50: return "1:1-";                                           // web
-    case 52: return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
-    case 200: return "0:3- 1:3- 2:1- 3:2- 4:2- 5:1- 6:1- 100:* 101:*";  // debug
+    case 38:
+      return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
+    case 39:
+      return "0:2i 1:2- 2:2- 3:2-";  // capture
+    case 40:
+      return "0:* 1:1i 2:0- 3:13- 4:13- 5:2i 6:* 7:3- 8:2- 9:1- 10:2- 11:0i 12:1t";
+    case 41:
+      return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";  // area maps
+    case 43:
+      return "0:* 1:3- 2:4-";  // sprite packs
+    case 50:
+      return "1:1-";  // web
+    case 52:
+      return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
+    case 200:
+      return "0:3- 1:3- 2:1- 3:2- 4:2- 5:1- 6:1- 100:* 101:*";  // debug
     default:
       return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
@@ -74,10 +110,13 @@ void ModeRegister(CScriptVM& vm, int32_t extra) {
 // Arguments of the balloon text sub-commands (module 52, function 10).
 int32_t BalloonTextArguments(int32_t command) {
   switch (command) {
-    case 3: return 0;
+    case 3:
+      return 0;
     case 9:
-    case 12: return 2;
-    default: return command >= 0 && command <= 11 ? 1 : 0;
+    case 12:
+      return 2;
+    default:
+      return command >= 0 && command <= 11 ? 1 : 0;
   }
 }
 
@@ -162,10 +201,18 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       PopN(vm, vm.PopInt());
       return;
     }
-    case 32000: ModeRegister(vm, 3); return;
-    case 33000: ModeRegister(vm, 7); return;
-    case 52000: ModeRegister(vm, 20); return;
-    case 38000: ModeRegister(vm, 1); return;
+    case 32000:
+      ModeRegister(vm, 3);
+      return;
+    case 33000:
+      ModeRegister(vm, 7);
+      return;
+    case 52000:
+      ModeRegister(vm, 20);
+      return;
+    case 38000:
+      ModeRegister(vm, 1);
+      return;
     case 38001: {  // mode, package; mode 2 also a container, mode 4 also x, y -> text
       const int32_t mode = vm.PopInt();
       vm.Pop();

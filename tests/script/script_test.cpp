@@ -1,7 +1,6 @@
 #include "script/script.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,7 +79,8 @@ TEST(Script, DamagedImagesAreRefused) {
   std::vector<Case> cases;
   cases.push_back({"empty", {}});
   const std::vector<uint8_t> fixture = Fixture();
-  cases.push_back({"shorter than the header", std::vector<uint8_t>(fixture.begin(), fixture.begin() + 19)});
+  cases.push_back(
+      {"shorter than the header", std::vector<uint8_t>(fixture.begin(), fixture.begin() + 19)});
   {
     auto b = Fixture();
     Put32(b, 12, 53);
@@ -157,7 +157,8 @@ TEST(Script, LoadsThroughTheSharedArchiveWhichDiesWithTheLastScript) {
   {
     std::ofstream out(dir / "start.sc", std::ios::binary);
     const std::vector<uint8_t> image = Fixture();
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
   }
   ASSERT_EQ(CScript::GetLiveCount(), 0);
   {

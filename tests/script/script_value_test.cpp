@@ -15,7 +15,7 @@ TEST(ScriptValue, ReadersFollowTheWholeChain) {
   script::ValueBank bank(3);
   bank[2] = CScriptValue(CStringUTF8("c"));
   bank[2].SetInt(9);
-  bank[1] = bank.MakeReference(2);  // B -> C
+  bank[1] = bank.MakeReference(2);         // B -> C
   CScriptValue a = bank.MakeReference(1);  // A -> B -> C
   EXPECT_EQ(a.GetIntDeref(), 9);
   EXPECT_EQ(a.ResolveText(), "c");

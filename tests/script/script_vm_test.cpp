@@ -21,7 +21,8 @@ class VmTest : public ::testing::Test {
   // Assembles `body` (with `header` directives first) and runs it to its end.
   void Run(const std::string& body, const std::string& header = ".locals 4") {
     script = std::make_unique<CScript>(script::kScriptPlain);
-    script->LoadFromMemory(CStringUTF8("test.sc"), scdb_asm::assemble_or_throw(header + "\n" + body));
+    script->LoadFromMemory(CStringUTF8("test.sc"),
+                           scdb_asm::assemble_or_throw(header + "\n" + body));
     host.RunToEnd(*script);
   }
   // Assembles raw code bytes (no header directives).
@@ -56,7 +57,7 @@ TEST_F(VmTest, ArithmeticAndComparisons) {
       {"push 0x7FFFFFFF\npush 1\nadd", INT32_MIN},
       {"push 0x40000000\npush 4\nmul", 0},
       {"pushs \"a\"\npush 3\nsub", 0},  // a text left operand gives 0
-      {"push 2\npush 1\nland", 0},       // only 1 counts as true
+      {"push 2\npush 1\nland", 0},      // only 1 counts as true
       {"push 1\npush 1\nland", 1},
       {"push 2\npush 1\nlor", 1},
       {"push 2\npush 3\nlor", 0},
@@ -95,9 +96,9 @@ TEST_F(VmTest, PartExamplesAsBytes) {
 }
 
 TEST_F(VmTest, TrapsAreScriptErrorsNotCrashes) {
-  const char* cases[] = {
-      "push 1\npush 0\ndiv", "push 1\npush 0\nmod", "push 0x80000000\npush -1\ndiv",
-      "push 0x80000000\npush -1\nmod", "push 0\nrand"};
+  const char* cases[] = {"push 1\npush 0\ndiv", "push 1\npush 0\nmod",
+                         "push 0x80000000\npush -1\ndiv", "push 0x80000000\npush -1\nmod",
+                         "push 0\nrand"};
   for (const char* code : cases) {
     stack().clear();
     host.messages.clear();
@@ -215,8 +216,9 @@ TEST_F(VmTest, AssignmentThroughAGoneReferenceFallsBackToTheVariable) {
 
 TEST_F(VmTest, OutOfRangeIndicesReadZeroAndDropWrites) {
   const char* cases[] = {
-      "push 0\npush 8\nread.local",  "push 0\npush -1\nread.global", "push 0\npush 4\nread.script",
-      "push 0\npush 0\nread.frame",  // no frame values at all
+      "push 0\npush 8\nread.local",          "push 0\npush -1\nread.global",
+      "push 0\npush 4\nread.script",
+      "push 0\npush 0\nread.frame",           // no frame values at all
       "push 5\npush 3\npush 99\nread.local",  // selector 3 still takes its n
   };
   for (const char* code : cases) {
@@ -336,8 +338,8 @@ TEST_F(VmTest, HistoryRecordsEachByteOnce) {
 
   // Both bits: still once per byte.
   host.history.clear();
-  host.variables.flag_word = script::kFlagHistoryOn | script::kFlagHistoryEntryOpen |
-                             script::kFlagHistoryRecordCode;
+  host.variables.flag_word =
+      script::kFlagHistoryOn | script::kFlagHistoryEntryOpen | script::kFlagHistoryRecordCode;
   host.history.push_front({});
   Run("text \"ab\"\nend");
   EXPECT_EQ(host.history[0], (std::vector<uint8_t>{20, 'a', 'b', 0, 0, 0}));
@@ -362,8 +364,9 @@ TEST_F(VmTest, ModuleDispatch) {
   for (const char* number : {"21", "42", "-1", "201", "2"}) {
     stack().clear();
     script = std::make_unique<CScript>(script::kScriptPlain);
-    script->LoadFromMemory(CStringUTF8("m.sc"),
-                           scdb_asm::assemble_or_throw(std::string("push ") + number + "\ncallm\nend"));
+    script->LoadFromMemory(
+        CStringUTF8("m.sc"),
+        scdb_asm::assemble_or_throw(std::string("push ") + number + "\ncallm\nend"));
     host.PushScript(script.get());
     vm.ExecuteInstruction(*script);
     try {

@@ -31,7 +31,8 @@ TEST(FlagTable, KeepsRecordsSortedByNameBytesThenNumber) {
   EXPECT_EQ(Order(t), expected);
 
   t.Remove("a");
-  const std::vector<std::pair<std::string, int>> rest = {{"B", 1}, {"ab", 0}, {"b", 1}, {"\xE3\x81\x82", 0}};
+  const std::vector<std::pair<std::string, int>> rest = {
+      {"B", 1}, {"ab", 0}, {"b", 1}, {"\xE3\x81\x82", 0}};
   EXPECT_EQ(Order(t), rest);
 }
 
@@ -53,13 +54,12 @@ TEST(FlagTable, SaveLayout) {
 
   CFlagTable one;
   one.Set(Record("ab", 3, {CScriptValue(7)}));
-  const std::vector<uint8_t> expected = {
-      28, 0, 0, 0,               // S
-      1, 0, 0, 0,                // record count
-      2, 0, 0, 0, 'a', 'b',      // name
-      3, 0,                      // number
-      1, 0, 0, 0,                // value count
-      0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0};  // integer 7
+  const std::vector<uint8_t> expected = {28, 0, 0, 0,                               // S
+                                         1,  0, 0, 0,                               // record count
+                                         2,  0, 0, 0, 'a', 'b',                     // name
+                                         3,  0,                                     // number
+                                         1,  0, 0, 0,                               // value count
+                                         0,  0, 0, 0, 7,   0,   0, 0, 0, 0, 0, 0};  // integer 7
   std::vector<uint8_t> bytes;
   script::ByteWriter w(bytes);
   EXPECT_EQ(one.Save(w), 32u);
@@ -73,10 +73,9 @@ TEST(FlagTable, SaveLayout) {
 }
 
 TEST(FlagTable, LoadKeepsTheFileOrder) {
-  std::vector<uint8_t> bytes = {
-      20, 0, 0, 0, 2, 0, 0, 0,
-      1, 0, 0, 0, 'b', 1, 0, 0, 0, 0, 0,   // ("b", 1), no values
-      1, 0, 0, 0, 'a', 1, 0, 0, 0, 0, 0};  // ("a", 1)
+  std::vector<uint8_t> bytes = {20, 0,   0, 0, 2,   0, 0, 0, 1, 0, 0,
+                                0,  'b', 1, 0, 0,   0, 0, 0,            // ("b", 1), no values
+                                1,  0,   0, 0, 'a', 1, 0, 0, 0, 0, 0};  // ("a", 1)
   bytes[0] = static_cast<uint8_t>(bytes.size() - 4);
   CFlagTable t;
   script::ByteReader r(bytes);
@@ -128,7 +127,7 @@ TEST(VariableTable, Layout) {
   t.marker = 0x01020304;
   t.flag_word = 7;
   const std::vector<uint8_t> expected = {5, 0, 0, 0, 'm', 'a', 'i', 'n', 0, 4, 3, 2, 1,
-                                         7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                         7, 0, 0, 0, 0,   0,   0,   0,   0, 0, 0, 0};
   EXPECT_EQ(t.Serialize(), expected);
   EXPECT_EQ(expected.size(), 25u);
 }

@@ -75,12 +75,24 @@ std::vector<Line> tokenize(std::string_view source) {
             if (i >= text.size()) fail(number, "unfinished escape in a string");
             const char e = text[i++];
             switch (e) {
-              case 'n': d = '\n'; break;
-              case 'r': d = '\r'; break;
-              case 't': d = '\t'; break;
-              case '0': d = '\0'; break;
-              case '\\': d = '\\'; break;
-              case '"': d = '"'; break;
+              case 'n':
+                d = '\n';
+                break;
+              case 'r':
+                d = '\r';
+                break;
+              case 't':
+                d = '\t';
+                break;
+              case '0':
+                d = '\0';
+                break;
+              case '\\':
+                d = '\\';
+                break;
+              case '"':
+                d = '"';
+                break;
               case 'x': {
                 if (i + 2 > text.size() || hex_value(text[i]) < 0 || hex_value(text[i + 1]) < 0) {
                   fail(number, "\\x needs two hex digits");
@@ -168,7 +180,8 @@ struct Assembler {
 
   void put_text(Block& b, const Token& t, int line) {
     if (t.kind != Token::kString) fail(line, "expected a string");
-    if (t.text.find('\0') != std::string::npos) fail(line, "a string operand cannot hold a zero byte");
+    if (t.text.find('\0') != std::string::npos)
+      fail(line, "a string operand cannot hold a zero byte");
     for (char c : t.text) b.put_u8(static_cast<uint8_t>(c));
     b.put_u8(0);
   }
@@ -229,7 +242,8 @@ struct Assembler {
     std::string name = t[first].text;
     size_t arg = first + 1;
     auto need = [&](size_t count) {
-      if (t.size() - arg < count) fail(line, "'" + name + "' needs " + std::to_string(count) + " operand(s)");
+      if (t.size() - arg < count)
+        fail(line, "'" + name + "' needs " + std::to_string(count) + " operand(s)");
     };
     if (name == "call") {
       need(2);
@@ -304,7 +318,8 @@ struct Assembler {
           put_target(b, *target, line);
           return;
         }
-        if (arg >= t.size() || t[arg].kind != Token::kOpen) fail(line, "choice needs a { caption } block");
+        if (arg >= t.size() || t[arg].kind != Token::kOpen)
+          fail(line, "choice needs a { caption } block");
         ++arg;
         if (arg != t.size()) fail(line, "nothing may follow '{' on its line");
         const uint32_t operand_at = static_cast<uint32_t>(b.code.size());
@@ -371,7 +386,8 @@ struct Assembler {
     const std::vector<Token>& t = ln.tokens;
     const std::string& d = t[first].text;
     if (d == ".source") {
-      if (t.size() != first + 2 || t[first + 1].kind != Token::kString) fail(ln.number, ".source needs one string");
+      if (t.size() != first + 2 || t[first + 1].kind != Token::kString)
+        fail(ln.number, ".source needs one string");
       source_name = t[first + 1].text;
     } else if (d == ".locals") {
       const auto v = t.size() == first + 2 ? parse_number(t[first + 1].text) : std::nullopt;

@@ -58,9 +58,9 @@ struct Insn {
   uint32_t pos = 0;
   uint32_t size = 0;  // including any nested block
   uint8_t opcode = 0;
-  bool truncated = false;   // operands run past the end: listed as raw bytes
-  uint32_t a = 0, b = 0;    // integer operands / target
-  std::string text;         // text operand
+  bool truncated = false;  // operands run past the end: listed as raw bytes
+  uint32_t a = 0, b = 0;   // integer operands / target
+  std::string text;        // text operand
   bool unterminated = false;
   // A nested block (escape 1 code or choice caption), relative to this block.
   bool has_block = false;
@@ -116,8 +116,8 @@ Insn decode(std::span<const uint8_t> code, uint32_t pos, int depth) {
       // The canonical shape: the target lies just past the caption, whose code
       // ends with its own end instruction.
       uint32_t end = 0;
-      if (depth < 16 && in.a > p && in.a <= size && find_block_end(code.first(in.a), p, end, depth + 1) &&
-          end == in.a) {
+      if (depth < 16 && in.a > p && in.a <= size &&
+          find_block_end(code.first(in.a), p, end, depth + 1) && end == in.a) {
         in.has_block = true;
         in.block_begin = p;
         in.block_end = in.a - 1;
@@ -171,7 +171,8 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
   std::set<uint32_t> targets = extra_labels;
   for (const Insn& in : insns) {
     const Operands kind = instruction_info(in.opcode).operands;
-    if (!in.truncated && (kind == Operands::kTarget || (kind == Operands::kChoice && !in.choice_implicit_target))) {
+    if (!in.truncated &&
+        (kind == Operands::kTarget || (kind == Operands::kChoice && !in.choice_implicit_target))) {
       targets.insert(in.a);
     }
   }
@@ -180,7 +181,8 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
     return starts.count(t) ? label_name(t) : std::to_string(t);
   };
   for (const Insn& in : insns) {
-    if (targets.count(in.pos)) out += std::string(static_cast<size_t>(depth) * 4, ' ') + label_name(in.pos) + ":\n";
+    if (targets.count(in.pos))
+      out += std::string(static_cast<size_t>(depth) * 4, ' ') + label_name(in.pos) + ":\n";
     const InstructionInfo& info = instruction_info(in.opcode);
     std::string line = indent;
     if (in.truncated) {
@@ -197,7 +199,8 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
         line += " " + std::to_string(static_cast<int32_t>(in.a));
         break;
       case Operands::kTwoInts:
-        line += " " + std::to_string(static_cast<int32_t>(in.a)) + " " + std::to_string(static_cast<int32_t>(in.b));
+        line += " " + std::to_string(static_cast<int32_t>(in.a)) + " " +
+                std::to_string(static_cast<int32_t>(in.b));
         break;
       case Operands::kTarget:
         line += " " + target_text(in.a);
@@ -224,7 +227,8 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
   }
   // Labels at the very end of the block (a jump to its end).
   if (targets.count(static_cast<uint32_t>(code.size()))) {
-    out += std::string(static_cast<size_t>(depth) * 4, ' ') + label_name(static_cast<uint32_t>(code.size())) + ":\n";
+    out += std::string(static_cast<size_t>(depth) * 4, ' ') +
+           label_name(static_cast<uint32_t>(code.size())) + ":\n";
   }
 }
 
@@ -233,7 +237,8 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
 std::string disassemble(std::span<const uint8_t> image) {
   std::string out = "; scdb-asm listing\n";
   if (image.size() < 20) {
-    return out + "; not a compiled script: " + std::to_string(image.size()) + " bytes, shorter than the header\n";
+    return out + "; not a compiled script: " + std::to_string(image.size()) +
+           " bytes, shorter than the header\n";
   }
   const uint32_t magic = le32(image, 0);
   const uint32_t locals = le32(image, 4);

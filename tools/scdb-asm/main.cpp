@@ -32,7 +32,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) return false;
   }
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
       std::cerr << "scdb-asm: cannot read " << args[1] << "\n";
       return 1;
     }
-    std::cout << scdb_asm::disassemble(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::cout << scdb_asm::disassemble(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     return 0;
   }
   if (args.size() == 3 && args[1] == "-o") {

@@ -19,8 +19,8 @@ struct Case {
 
 TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
   const Case cases[] = {
-      {"call 32 0 0 5 100 0 1", {}},      // sprite register, mode 0: five arguments
-      {"call 32 0 2 5", {0}},             // mode 2 tests: pushes 0
+      {"call 32 0 0 5 100 0 1", {}},  // sprite register, mode 0: five arguments
+      {"call 32 0 2 5", {0}},         // mode 2 tests: pushes 0
       {"call 32 3 1 2 3 4 5 6 7 8 9 10 11 12 13 1", {}},
       {"call 200 100 \"t\" 1 2 2 \"a\" 1 \"b\" 2", {}},  // count 2: eight values
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
@@ -57,7 +57,8 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
         EXPECT_EQ(stack[i + 1].GetInt(), c.results[i]) << c.call;
       }
     }
-    EXPECT_TRUE(host.messages.empty()) << c.call << ": " << (host.messages.empty() ? "" : host.messages[0]);
+    EXPECT_TRUE(host.messages.empty())
+        << c.call << ": " << (host.messages.empty() ? "" : host.messages[0]);
   }
 }
 
@@ -68,7 +69,8 @@ TEST(StubModules, HugeCountsNeverPopMoreThanTheStackHolds) {
   CScriptVM vm(host, modules);
   host.SetVM(&vm);
   CScript s(script::kScriptPlain);
-  s.LoadFromMemory(CStringUTF8("stub.sc"), scdb_asm::assemble_or_throw("call 2 0 0x7FFFFFFF \"f\"\nend"));
+  s.LoadFromMemory(CStringUTF8("stub.sc"),
+                   scdb_asm::assemble_or_throw("call 2 0 0x7FFFFFFF \"f\"\nend"));
   host.RunToEnd(s);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(vm.GetValueStack().size(), 1u);

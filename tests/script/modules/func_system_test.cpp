@@ -97,8 +97,9 @@ TEST_F(SystemModuleTest, SettingsByKeyPath) {
   i.integer = -5;
   script::SettingValue big = setting(script::SettingValue::kDouble);
   big.real = 1e30;
-  host.settings = {{"A:d", d}, {"A:f", f}, {"A:s", s}, {"A:b", b}, {"A:i", i},
-                   {"A:o", setting(script::SettingValue::kOther)}, {"A:big", big}};
+  host.settings = {{"A:d", d},    {"A:f", f}, {"A:s", s},
+                   {"A:b", b},    {"A:i", i}, {"A:o", setting(script::SettingValue::kOther)},
+                   {"A:big", big}};
   Run(R"(call 0 8 "A:d"
 call 0 8 "A:f"
 call 0 8 "A:s"
@@ -117,7 +118,8 @@ call 0 8 "A:none")");
   EXPECT_EQ(stack()[6].GetInt(), INT32_MAX);
   EXPECT_EQ(stack()[7].GetInt(), 0);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], "A:none がありません\nsys.sc(" + std::to_string(script->GetIP() - 1) + ")");  // the call, before the end byte
+  EXPECT_EQ(host.messages[0], "A:none がありません\nsys.sc(" + std::to_string(script->GetIP() - 1) +
+                                  ")");  // the call, before the end byte
 }
 
 TEST_F(SystemModuleTest, RandomChance) {
@@ -126,8 +128,9 @@ TEST_F(SystemModuleTest, RandomChance) {
     uint32_t random;
     int32_t expected;
   };
-  const Case cases[] = {{0, 0, 0}, {100, 0, 1}, {100, 4294967294u, 1}, {100, 4294967295u, 0},
-                        {50, 1000, 1}, {50, 3000000000u, 0}};
+  const Case cases[] = {
+      {0, 0, 0},     {100, 0, 1},         {100, 4294967294u, 1}, {100, 4294967295u, 0},
+      {50, 1000, 1}, {50, 3000000000u, 0}};
   for (const Case& c : cases) {
     stack().clear();
     host.random = c.random;

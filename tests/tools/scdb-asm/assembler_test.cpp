@@ -34,8 +34,7 @@ TEST(ScdbAsm, InstructionsAssembleToTheirBytes) {
       {"call 0 2 16 \"s\"", {51, 's', 0, 50, 0, 0, 0, 16, 50, 0, 0, 0, 2, 50, 0, 0, 0, 0, 23}},
       // Labels in a nested block count from the block's start.
       {"escape 1 {\n op 30\n in:\n jmp in\n}", {26, 1, 30, 22, 0, 0, 0, 1, 0}},
-      {"read.local\nassign.frame\ndrop\ndrop2\nresult\nreturn",
-       {10, 17, 250, 254, 255, 1}},
+      {"read.local\nassign.frame\ndrop\ndrop2\nresult\nreturn", {10, 17, 250, 254, 255, 1}},
   };
   for (const Case& c : cases) {
     const scdb_asm::AssembleResult r = scdb_asm::assemble(c.source);
@@ -45,8 +44,8 @@ TEST(ScdbAsm, InstructionsAssembleToTheirBytes) {
 }
 
 TEST(ScdbAsm, HeaderFields) {
-  const std::vector<uint8_t> image =
-      scdb_asm::assemble_or_throw(".source \"名前\"\n.locals 3\n.labels b a\na:\nop 30\nb:\nmarker #a 0\nend");
+  const std::vector<uint8_t> image = scdb_asm::assemble_or_throw(
+      ".source \"名前\"\n.locals 3\n.labels b a\na:\nop 30\nb:\nmarker #a 0\nend");
   auto parsed = script::ParseScriptImage(image);
   ASSERT_NE(parsed, nullptr);
   EXPECT_TRUE(parsed->has_magic);
@@ -123,7 +122,8 @@ TEST(ScdbAsm, ErrorsNameTheLine) {
 }
 
 TEST(ScdbAsm, ListingOfDamagedImagesSaysSo) {
-  EXPECT_NE(scdb_asm::disassemble(std::vector<uint8_t>(5, 0)).find("shorter than the header"), std::string::npos);
+  EXPECT_NE(scdb_asm::disassemble(std::vector<uint8_t>(5, 0)).find("shorter than the header"),
+            std::string::npos);
   std::vector<uint8_t> image = scdb_asm::assemble_or_throw("push 1\nend");
   image.resize(image.size() - 3);  // cut the push operand
   EXPECT_NE(scdb_asm::disassemble(image).find("truncated"), std::string::npos);
