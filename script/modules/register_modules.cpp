@@ -2,6 +2,7 @@
 
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
+#include "script/modules/register_data_modules.h"
 
 namespace script {
 
@@ -10,6 +11,7 @@ void RegisterScriptModules(ModuleTable& table) {
     if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
   }
   table.Set(0, &RunModule<CFuncSystem>);
+  RegisterDataModules(table);
 }
 
 }  // namespace script
