@@ -1,0 +1,24 @@
+#include "script/modules/data_registry.h"
+
+#include "core/app/vuma_win_doc.h"
+#include "core/base/path.h"
+
+namespace script {
+
+NamedObjectMap<CProfileJsonDocument>* FindJsonRegistry(ScriptHost& host) {
+  if (auto* doc = dynamic_cast<CVUMAWinDoc*>(&host)) return &doc->GetJsonDocuments();
+  if (auto* own = dynamic_cast<DataRegistries*>(&host)) return &own->json_documents;
+  return nullptr;
+}
+
+NamedObjectMap<CDocumentObject>* FindCsvRegistry(ScriptHost& host) {
+  if (auto* doc = dynamic_cast<CVUMAWinDoc*>(&host)) return &doc->GetCsvTables();
+  if (auto* own = dynamic_cast<DataRegistries*>(&host)) return &own->csv_tables;
+  return nullptr;
+}
+
+CStringUTF8 DataBaseName(const CStringUTF8& path) {
+  return CStringUTF8(std::string(base::split_path(path.view()).name));
+}
+
+}  // namespace script
