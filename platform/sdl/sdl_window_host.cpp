@@ -62,6 +62,8 @@ SdlWindowHost::~SdlWindowHost() {
     cursor = nullptr;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // The last one out also releases what SDL keeps for the process (its D-Bus link).
+  if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 bool SdlWindowHost::create(const WindowParams& params) {
@@ -101,7 +103,16 @@ void SdlWindowHost::restore() {
 
 bool SdlWindowHost::set_fullscreen(bool on) {
   if (!m_window) return false;
-  return SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  if (on == is_fullscreen()) return true;
+  if (on) {
+    const Point origin = client_origin();
+    const Size size = client_size();
+    m_windowed = Rect{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
+  }
+  if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  // Without a window manager nobody gives the window its old place back.
+  if (!on && m_windowed.width() > 0) set_client_rect(m_windowed);
+  return true;
 }
 
 bool SdlWindowHost::is_visible() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }

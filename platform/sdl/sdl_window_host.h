@@ -75,6 +75,7 @@ class SdlWindowHost final : public WindowHost {
   SDL_Window* m_window = nullptr;
   SDL_Cursor* m_cursors[5] = {};
   CursorShape m_shape = CursorShape::kArrow;
+  Rect m_windowed{};  // the client area before full screen
   bool m_enabled = true;
   bool m_captured = false;
   bool m_finger_down = false;

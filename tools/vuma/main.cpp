@@ -13,6 +13,10 @@
 #include "platform/system.h"
 #include "script/variable_table.h"
 
+// The system's D-Bus library keeps one buffer for the life of the process, which
+// SDL cannot hand back; the leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // The document's flag word once the document runs; its starting value before.
