@@ -10,6 +10,11 @@ namespace {
 
 using script::testing::FakeScriptHost;
 
+// A table of stand-ins only (real modules registered later do not replace them here).
+void RegisterStandIns(script::ModuleTable& modules) {
+  for (uint32_t n = 1; n <= script::kMaxModuleNumber; ++n) script::RegisterStubModule(modules, n);
+}
+
 // Each call leaves "push 7777" below its arguments; after the call the stack must
 // hold that marker and then exactly the results.
 struct Case {
@@ -39,7 +44,7 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
   for (const Case& c : cases) {
     FakeScriptHost host;
     script::ModuleTable modules;
-    script::RegisterScriptModules(modules);
+    RegisterStandIns(modules);
     CScriptVM vm(host, modules);
     host.SetVM(&vm);
     CScript s(script::kScriptPlain);
@@ -65,7 +70,7 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
 TEST(StubModules, HugeCountsNeverPopMoreThanTheStackHolds) {
   FakeScriptHost host;
   script::ModuleTable modules;
-  script::RegisterScriptModules(modules);
+  RegisterStandIns(modules);
   CScriptVM vm(host, modules);
   host.SetVM(&vm);
   CScript s(script::kScriptPlain);

@@ -205,8 +205,8 @@ TEST_F(SystemModuleTest, TimeWaitIsARunObjectThatEndsOnTheClock) {
 }
 
 TEST_F(SystemModuleTest, StandInsKeepTheStackBalanced) {
-  // Every listed module but the system module has a stand-in; a call with an
-  // unknown sub-function number pops only that number.
+  // Every listed module but the system module has a module or a stand-in; a call
+  // with an unknown sub-function number pops only that number.
   for (uint32_t n = 1; n <= script::kMaxModuleNumber; ++n) {
     if (!script::IsListedModuleNumber(n) || n == script::kBareModuleNumber) continue;
     stack().clear();
