@@ -15,6 +15,7 @@ void CAppTask::Add(IAppTask* task) {
   std::scoped_lock lock(m_lock);
   if (task == nullptr || Contains(task)) return;
   m_entries.push_back({task, m_next_serial++});
+  Changed();
 }
 
 void CAppTask::RemoveList(const std::vector<IAppTask*>& tasks) {
@@ -27,6 +28,7 @@ void CAppTask::Remove(IAppTask* task) {
   auto it = std::find_if(m_entries.begin(), m_entries.end(),
                          [task](const Entry& e) { return e.task == task; });
   if (it != m_entries.end()) m_entries.erase(it);
+  Changed();
 }
 
 void CAppTask::Clear() {
@@ -38,12 +40,14 @@ void CAppTask::DeleteOwned() {
   // Take the entries out first: a task's destructor may call back into the list.
   std::vector<Entry> entries;
   entries.swap(m_entries);
+  Changed();
   for (const Entry& e : entries) {
     if (!e.task->IsNotOwned()) delete e.task;
   }
 }
 
 void CAppTask::Run() {
+  if (IsQuiet()) return;
   std::scoped_lock lock(m_lock);
   // Walk by serial rather than by position: a task may add, remove or clear
   // tasks (itself included) from its Execute, and the next task is looked up
@@ -64,6 +68,28 @@ void CAppTask::Run() {
                               [&](const Entry& e) { return e.serial == last_serial; });
     if (again != m_entries.end()) task->SetLastRunTime(m_clock.now_ms());
   }
+  RememberQuietTime();
+}
+
+void CAppTask::RememberQuietTime() {
+  m_quiet_valid.store(false, std::memory_order_relaxed);
+  if (m_entries.empty()) return;
+  const uint32_t now = m_clock.now_ms();
+  uint32_t span = UINT32_MAX;
+  for (const Entry& e : m_entries) {
+    const uint32_t elapsed = static_cast<uint32_t>(now - e.task->GetLastRunTime());
+    const uint32_t interval = e.task->GetInterval();
+    if (elapsed > interval) return;  // due already: the next frame must walk
+    span = std::min(span, interval - elapsed);
+  }
+  // Stay below half the clock's range, where elapsed times stop being comparable.
+  span = std::min<uint32_t>(span, 0x7FFFFFFF);
+  m_quiet_version.store(m_version.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  m_quiet_epoch.store(IAppTask::TimingEpoch().load(std::memory_order_relaxed),
+                      std::memory_order_relaxed);
+  m_quiet_base.store(now, std::memory_order_relaxed);
+  m_quiet_span.store(span, std::memory_order_relaxed);
+  m_quiet_valid.store(true, std::memory_order_release);
 }
 
 void CAppTask::Lock() { m_lock.lock(); }

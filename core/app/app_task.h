@@ -8,6 +8,7 @@
 // the task is marked not owned; Remove never deletes. Main thread; the lock is
 // re-entrant so a task's Execute may add, remove or clear tasks while the list
 // runs, and the walk stays valid whatever it changes.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,10 @@
 
 class IAppTask {
  public:
+  // Bumped by every change of a task's timing, so a task list knows its cached
+  // "nothing is due before" time is stale.
+  static std::atomic<uint64_t>& TimingEpoch() { return s_timing_epoch; }
+
   explicit IAppTask(uint32_t interval_ms = 0, bool not_owned = false)
       : m_interval(interval_ms), m_not_owned(not_owned) {}
   IAppTask(const IAppTask&) = delete;
@@ -26,13 +31,21 @@ class IAppTask {
   virtual void Execute() = 0;
 
   uint32_t GetLastRunTime() const { return m_last_run; }
-  void SetLastRunTime(uint32_t ms) { m_last_run = ms; }
+  void SetLastRunTime(uint32_t ms) {
+    m_last_run = ms;
+    TimingEpoch().fetch_add(1, std::memory_order_relaxed);
+  }
   uint32_t GetInterval() const { return m_interval; }
-  void SetInterval(uint32_t ms) { m_interval = ms; }
+  void SetInterval(uint32_t ms) {
+    m_interval = ms;
+    TimingEpoch().fetch_add(1, std::memory_order_relaxed);
+  }
   bool IsNotOwned() const { return m_not_owned; }
   void SetNotOwned(bool not_owned) { m_not_owned = not_owned; }
 
- protected:
+ private:
+  static inline std::atomic<uint64_t> s_timing_epoch{0};
+  // Written only through the setters, which keep the lists' caches honest.
   uint32_t m_last_run = 0;  // 0 for a new task, so it is due on its first frame
   uint32_t m_interval;
   bool m_not_owned;
@@ -59,6 +72,18 @@ class CAppTask {
   virtual void Lock();
   virtual void Unlock();
 
+  // True when the last walk proved that no listed task can be due now (see
+  // below); Run is then a no-op. Cheap enough to ask before every Run.
+  bool IsQuiet() const {
+    return m_quiet_valid.load(std::memory_order_acquire) &&
+           m_quiet_version.load(std::memory_order_relaxed) ==
+               m_version.load(std::memory_order_relaxed) &&
+           m_quiet_epoch.load(std::memory_order_relaxed) ==
+               IAppTask::TimingEpoch().load(std::memory_order_relaxed) &&
+           static_cast<uint32_t>(m_clock.now_ms() - m_quiet_base.load(std::memory_order_relaxed)) <=
+               m_quiet_span.load(std::memory_order_relaxed);
+  }
+
   bool Contains(const IAppTask* task) const;
   size_t GetCount() const;
 
@@ -76,9 +101,23 @@ class CAppTask {
     uint64_t serial;  // increases with every insertion, so the list is sorted by it
   };
   void DeleteOwned();
+  void Changed() { m_version.fetch_add(1, std::memory_order_relaxed); }
+  // After a walk: the time until which no listed task can be due, or none.
+  void RememberQuietTime();
 
   const platform::Clock& m_clock;
   std::vector<Entry> m_entries;
   uint64_t m_next_serial = 1;
   mutable std::recursive_mutex m_lock;
+
+  // Most frames find no task due. The last walk leaves the span from its end
+  // during which that is certain (while neither the list nor any task's timing
+  // changed), so such frames skip the walk and its lock. Atomics, because
+  // the check runs before the lock is taken.
+  std::atomic<uint64_t> m_version{0};
+  std::atomic<bool> m_quiet_valid{false};
+  std::atomic<uint64_t> m_quiet_version{0};
+  std::atomic<uint64_t> m_quiet_epoch{0};
+  std::atomic<uint32_t> m_quiet_base{0};
+  std::atomic<uint32_t> m_quiet_span{0};
 };

@@ -176,8 +176,27 @@ bool CVUMAWinApp::ShowLoopError(const std::string& text) {
   return true;
 }
 
+namespace {
+
+// Puts back the generator of the enclosing loop when a loop ends, however it
+// ends, so the frame's random number never reads a generator that is gone.
+class GeneratorScope {
+ public:
+  explicit GeneratorScope(std::mt19937*& slot) : m_slot(slot), m_saved(slot) {}
+  ~GeneratorScope() { m_slot = m_saved; }
+  GeneratorScope(const GeneratorScope&) = delete;
+  GeneratorScope& operator=(const GeneratorScope&) = delete;
+
+ private:
+  std::mt19937*& m_slot;
+  std::mt19937* m_saved;
+};
+
+}  // namespace
+
 bool CVUMAWinApp::RunGuarded() {
   std::mt19937 generator(MakeSeed());
+  GeneratorScope scope(m_frame_generator);
   for (;;) {
     if (!PumpAndContinue()) {
       m_end_reason = AppEndReason::kPumpEnded;
@@ -218,6 +237,7 @@ bool CVUMAWinApp::Run() {
 
 bool CVUMAWinApp::RunModal() {
   std::mt19937 generator(MakeSeed());
+  GeneratorScope scope(m_frame_generator);
   const size_t entry_size = m_run_objects.size();
   for (;;) {
     if (!PumpAndContinue()) return true;
@@ -227,6 +247,8 @@ bool CVUMAWinApp::RunModal() {
 }
 
 void CVUMAWinApp::DrawIfRequested() {
+  // A plain read first: most frames have nothing to draw.
+  if (!m_redraw.load(std::memory_order_relaxed)) return;
   if (!m_redraw.exchange(false, std::memory_order_acq_rel)) return;
   if (m_display == nullptr || !m_display->IsDeviceCreated()) return;
   std::scoped_lock lock(m_render_lock);
@@ -236,17 +258,19 @@ void CVUMAWinApp::DrawIfRequested() {
 bool CVUMAWinApp::RunFrame(std::mt19937& generator) {
   ++m_frame_count;
   try {
-    GetDocument();
-    m_frame_random = static_cast<uint32_t>(generator());
-    if (m_tasks) m_tasks->Run();
-    if (HandleSystemRequest()) return true;
+    if (!m_document) GetDocument();
+    m_frame_generator = &generator;
+    m_frame_random_drawn = false;
+    if (m_tasks && !m_tasks->IsQuiet()) m_tasks->Run();
+    // Requests are rare: look at the two words before the full handling.
+    if ((m_window->GetMenuState() | *m_system_request) != 0 && HandleSystemRequest()) return true;
     if (m_run_objects.empty()) return false;
     if (!m_run_objects.back()->Update()) {
       DrawIfRequested();
       PopTop();
       if (m_run_objects.empty()) return false;
     }
-    DrawIfRequested();
+    if (m_redraw.load(std::memory_order_relaxed)) DrawIfRequested();
     return true;
   } catch (tagExceptionEvent event) {
     HandleExceptionEvent(event);

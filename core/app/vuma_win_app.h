@@ -109,7 +109,7 @@ class CWinApp {
   bool m_screen_saver_inhibited = false;
 };
 
-class CVUMAWinApp : public CWinApp {
+class CVUMAWinApp final : public CWinApp {
  public:
   // The control events, thrown as a plain enumeration and caught by the frame.
   using tagExceptionEvent = script::ExceptionEvent;
@@ -166,7 +166,16 @@ class CVUMAWinApp : public CWinApp {
   bool GetRedrawFlag() const { return m_redraw.load(std::memory_order_acquire); }
   uint32_t GetTickTime() const { return m_clock->now_ms(); }
   void Sleep(uint32_t ms) { m_clock->sleep_ms(ms); }
-  uint32_t GetFrameRandom() const { return m_frame_random; }
+  // The frame's random number. It is drawn from the running loop's generator
+  // on the first read in a frame, so a frame nobody asks pays nothing; every
+  // read within one frame answers the same value.
+  uint32_t GetFrameRandom() {
+    if (!m_frame_random_drawn && m_frame_generator != nullptr) {
+      m_frame_random = static_cast<uint32_t>((*m_frame_generator)());
+      m_frame_random_drawn = true;
+    }
+    return m_frame_random;
+  }
   uint32_t& GetSystemRequestWord() { return *m_system_request; }
   CAppTask* GetTaskList() { return m_tasks.get(); }
   AppWindow& GetWindow() { return *m_window; }
@@ -214,6 +223,8 @@ class CVUMAWinApp : public CWinApp {
 
   std::atomic<bool> m_redraw{true};  // the first frame with a ready display draws
   uint32_t m_frame_random = 0;
+  bool m_frame_random_drawn = false;
+  std::mt19937* m_frame_generator = nullptr;  // the generator of the loop running the frame
   std::vector<CRunObject*> m_run_objects;  // bottom first
   std::unique_ptr<CAppTask> m_tasks;
   std::unique_ptr<uint32_t> m_system_request;

@@ -87,7 +87,8 @@ bool CVUMAWinDoc::Init() {
 }
 
 bool CVUMAWinDoc::Update() {
-  Frame& frame = GetScriptStack();
+  if (m_frames.empty()) m_frames.emplace_back();
+  Frame& frame = m_frames.back();
   // An empty frame (a resume that found nothing to run, a plug-in frame whose
   // script was missing) ends cleanly instead of handing the VM no script.
   if (frame.empty()) {
