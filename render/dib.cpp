@@ -19,7 +19,7 @@ void CDIB::Create(int width, int height, int param) {
   // Row strides and offsets are computed in ptrdiff_t and the stride in int.
   if (width > INT32_MAX / 4 || bytes > static_cast<uint64_t>(PTRDIFF_MAX)) throw std::bad_alloc();
   ILayer::Create(width, height, param);
-  if (bytes != 0) m_bits.reset(new uint8_t[static_cast<size_t>(bytes)]());
+  if (bytes != 0) m_bits = AllocatePixels(static_cast<size_t>(bytes));
 }
 
 void CDIB::Destroy() { m_bits.reset(); }

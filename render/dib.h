@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "render/layer.h"
+#include "render/pixel_buffer.h"
 
 namespace render {
 
@@ -24,7 +25,7 @@ class CDIB : public ILayer {
   uint8_t* GetBits() override;
 
  private:
-  std::unique_ptr<uint8_t[]> m_bits;
+  PixelBuffer m_bits;
 };
 
 // Kind 1: a memory layer that offers a canvas (GetDC), the surface glyph drawing and

@@ -4,6 +4,7 @@
 // Internal to the render library.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "render/layer.h"
 #include "render/raster_kernels.h"
@@ -108,17 +109,54 @@ inline bool MayOverlap(const RowCursor& a, const RowCursor& b, int w, int h) {
   return alo < bhi && blo < ahi;
 }
 
-// Walks a one-layer rectangle (already clipped): row(d, n) per row, top to bottom.
+// Calls visit(i) for the rows 0..h-1: top to bottom, or in the order of rising
+// addresses when `ascending` and the rows run bottom-up in memory. Where no row
+// reads what another writes the order cannot change the result, and rising
+// addresses are what the hardware prefetcher follows best.
+template <class Visit>
+void ForRows(int h, bool ascending, const RowCursor& d, Visit&& visit) {
+  if (ascending && d.step < 0) {
+    for (int i = h - 1; i >= 0; --i) visit(i);
+  } else {
+    for (int i = 0; i < h; ++i) visit(i);
+  }
+}
+
+// Where every rectangle's rows follow each other in memory in the same direction
+// (whole rows of layers of one width and row order), the rectangle is one run of
+// w x h pixels starting at the lowest address: true, with `first` set to the
+// offset of that run from each cursor's first byte.
+inline bool OneRun(const RowCursor& d, std::initializer_list<const RowCursor*> others, int w, int h,
+                   ptrdiff_t& first) {
+  if (d.step != static_cast<ptrdiff_t>(w) * 4 && d.step != -static_cast<ptrdiff_t>(w) * 4) {
+    return false;
+  }
+  if (static_cast<int64_t>(w) * h > INT32_MAX) return false;
+  for (const RowCursor* c : others) {
+    if (c->step != d.step) return false;
+  }
+  first = d.step < 0 ? static_cast<ptrdiff_t>(h - 1) * d.step : 0;
+  return true;
+}
+
+// Walks a one-layer rectangle (already clipped): row(d, n) per row. Each pixel
+// depends only on itself, so the rows may go in any order.
 template <class Row>
 void Run1(ILayer& dst, const Span& r, Mark mark, Row&& row) {
   LayerLock lock(dst);
   if (mark == Mark::kYes) dst.MarkModified();
   const RowCursor d = CursorAt(dst, r.x, r.y);
-  for (int i = 0; i < r.h; ++i) row(d.row(i), r.w);
+  ptrdiff_t first;
+  if (OneRun(d, {}, r.w, r.h, first)) {
+    row(d.first + first, r.w * r.h);
+    return;
+  }
+  ForRows(r.h, true, d, [&](int i) { row(d.row(i), r.w); });
 }
 
 // Walks a two-layer rectangle (already clipped): row(kernels, d, s, n) per row.
-// The kernels are the scalar ones when the two rectangles share memory.
+// Where the two rectangles may share memory, the scalar kernels walk the rows top
+// to bottom, pixel by pixel, as the rules are stated.
 template <class Row>
 void Run2(ILayer& dst, ILayer& src, const Span& r, Mark mark, Row&& row) {
   LayerLock lock_dst(dst);
@@ -126,8 +164,14 @@ void Run2(ILayer& dst, ILayer& src, const Span& r, Mark mark, Row&& row) {
   if (mark == Mark::kYes) dst.MarkModified();
   const RowCursor d = CursorAt(dst, r.x, r.y);
   const RowCursor s = CursorAt(src, r.sx, r.sy);
-  const RowKernels& k = MayOverlap(d, s, r.w, r.h) ? kScalarKernels : ActiveKernels();
-  for (int i = 0; i < r.h; ++i) row(k, d.row(i), s.row(i), r.w);
+  const bool overlap = MayOverlap(d, s, r.w, r.h);
+  const RowKernels& k = overlap ? kScalarKernels : ActiveKernels();
+  ptrdiff_t first;
+  if (!overlap && OneRun(d, {&s}, r.w, r.h, first)) {
+    row(k, d.first + first, s.first + first, r.w * r.h);
+    return;
+  }
+  ForRows(r.h, !overlap, d, [&](int i) { row(k, d.row(i), s.row(i), r.w); });
 }
 
 // Walks a rectangle with two sources, the second read at the destination's
@@ -143,7 +187,12 @@ void Run3(ILayer& dst, ILayer& src, ILayer& second, const Span& r, Mark mark, Ro
   const RowCursor f = CursorAt(second, r.x, r.y);
   const bool overlap = MayOverlap(d, s, r.w, r.h) || MayOverlap(d, f, r.w, r.h);
   const RowKernels& k = overlap ? kScalarKernels : ActiveKernels();
-  for (int i = 0; i < r.h; ++i) row(k, d.row(i), s.row(i), f.row(i), r.w);
+  ptrdiff_t first;
+  if (!overlap && OneRun(d, {&s, &f}, r.w, r.h, first)) {
+    row(k, d.first + first, s.first + first, f.first + first, r.w * r.h);
+    return;
+  }
+  ForRows(r.h, !overlap, d, [&](int i) { row(k, d.row(i), s.row(i), f.row(i), r.w); });
 }
 
 }  // namespace render::detail

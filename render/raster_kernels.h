@@ -7,6 +7,8 @@
 namespace render::detail {
 
 struct RowKernels {
+  // Whole pixels; the rows must not overlap.
+  void (*copy)(uint8_t* d, const uint8_t* s, int n);
   // Colour channels from the source, destination alpha kept.
   void (*copy_colour)(uint8_t* d, const uint8_t* s, int n);
   void (*blend_alpha)(uint8_t* d, const uint8_t* s, int n);

@@ -9,6 +9,11 @@ namespace render::detail {
 
 namespace {
 
+// A memory block move, which is also right where the two rows overlap.
+void CopyRow(uint8_t* d, const uint8_t* s, int n) {
+  std::memmove(d, s, static_cast<size_t>(n) * 4u);
+}
+
 void CopyColourRow(uint8_t* d, const uint8_t* s, int n) {
   for (int i = 0; i < n; ++i, d += 4, s += 4) CopyColour(d, s);
 }
@@ -102,6 +107,7 @@ void FillColourRow(uint8_t* d, int n, uint32_t colour) {
 }  // namespace
 
 const RowKernels kScalarKernels = {
+    &CopyRow,
     &CopyColourRow,       &BlendAlphaRow, &BlendAlphaOpacityRow, &BlendConstantRow, &CrossFadeRow,
     &CompositeOpacityRow, &CompositeRow,  &FillRow,              &FillColourRow,
 };

@@ -17,11 +17,9 @@ void ILayer::Copy(int x, int y, int w, int h, ILayer* src, int sx, int sy, int m
   Span r{x, y, w, h, sx, sy};
   if (!detail::Clip2(*this, src, r)) return;
   if (mode == 1) {
-    // Whole rows as memory blocks; memmove, since a layer may copy onto itself.
+    // Whole rows as memory blocks (a memory move where a layer copies onto itself).
     detail::Run2(*this, *src, r, Mark::kYes,
-                 [](const RowKernels&, uint8_t* d, const uint8_t* s, int n) {
-                   std::memmove(d, s, static_cast<size_t>(n) * 4u);
-                 });
+                 [](const RowKernels& k, uint8_t* d, const uint8_t* s, int n) { k.copy(d, s, n); });
     return;
   }
   detail::Run2(*this, *src, r, Mark::kYes,

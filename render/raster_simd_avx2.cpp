@@ -4,6 +4,8 @@
 // The arithmetic is that of the SSE2 kernels (see there for why it is exact).
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "render/raster_kernels.h"
 
 #define VUMA_AVX2 __attribute__((target("avx2")))
@@ -16,10 +18,6 @@ VUMA_AVX2 inline __m256i AlphaMask() { return _mm256_set1_epi32(static_cast<int>
 
 VUMA_AVX2 inline __m256i Div255(__m256i x) {
   return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
-}
-
-VUMA_AVX2 inline __m256i Div255Lo32(__m256i x) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi32(1)), _mm256_set1_epi32(257));
 }
 
 VUMA_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i w) {
@@ -43,6 +41,10 @@ VUMA_AVX2 inline void Store(uint8_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+VUMA_AVX2 inline void StoreAligned(uint8_t* p, __m256i v) {
+  _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
 VUMA_AVX2 inline bool AllAlphaZero(__m256i s) {
   return _mm256_testz_si256(s, AlphaMask()) != 0;
 }
@@ -56,20 +58,42 @@ VUMA_AVX2 inline __m256i MixBytes(__m256i s, __m256i d, __m256i wb) {
   return _mm256_packus_epi16(lo, hi);
 }
 
+// Over compositing of eight pixels with source weights w (32-bit lanes, 0..255).
+// The 16-bit arithmetic on these lanes leaves their high halves 0.
 VUMA_AVX2 inline __m256i Over(__m256i s, __m256i d, __m256i w) {
+  const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i da = _mm256_srli_epi32(d, 24);
-  const __m256i a2 = _mm256_add_epi32(
-      da, Div255Lo32(_mm256_mullo_epi16(w, _mm256_xor_si256(da, _mm256_set1_epi32(255)))));
+  const __m256i grow = Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255)));
+  const __m256i a2 = _mm256_add_epi32(da, grow);
   const __m256i den = _mm256_max_epi32(a2, _mm256_set1_epi32(1));
-  const __m256i num = _mm256_mullo_epi16(w, _mm256_set1_epi32(255));
+  const __m256i num = _mm256_mullo_epi16(w, c255);
   const __m256i w2 =
       _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
-  // w' into the three colour bytes of its pixel.
+  // w' into the three colour bytes of its pixel, 0 into the alpha byte.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0,
                                           0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
-  const __m256i wb = _mm256_shuffle_epi8(w2, spread);
-  const __m256i mixed = MixBytes(s, d, wb);
-  return _mm256_or_si256(_mm256_andnot_si256(AlphaMask(), mixed), _mm256_slli_epi32(a2, 24));
+  const __m256i mixed = MixBytes(s, d, _mm256_shuffle_epi8(w2, spread));
+  // A weight of 0 leaves the alpha byte at da; a' = da + grow.
+  return _mm256_add_epi32(mixed, _mm256_slli_epi32(grow, 24));
+}
+
+// Rows copied with stores aligned to 32 bytes, four vectors at a time.
+VUMA_AVX2 void CopyRow(uint8_t* d, const uint8_t* s, int n) {
+  int i = 0;
+  while (i < n && (reinterpret_cast<uintptr_t>(d + 4 * i) & 31u) != 0) {
+    std::memcpy(d + 4 * i, s + 4 * i, 4);
+    ++i;
+  }
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = Load(s + 4 * i), b = Load(s + 4 * i + 32), c = Load(s + 4 * i + 64),
+                  e = Load(s + 4 * i + 96);
+    StoreAligned(d + 4 * i, a);
+    StoreAligned(d + 4 * i + 32, b);
+    StoreAligned(d + 4 * i + 64, c);
+    StoreAligned(d + 4 * i + 96, e);
+  }
+  for (; i + 8 <= n; i += 8) StoreAligned(d + 4 * i, Load(s + 4 * i));
+  std::memcpy(d + 4 * i, s + 4 * i, static_cast<size_t>(n - i) * 4u);
 }
 
 VUMA_AVX2 void CopyColourRow(uint8_t* d, const uint8_t* s, int n) {
@@ -147,7 +171,7 @@ VUMA_AVX2 void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
   for (; i + 8 <= n; i += 8) {
     const __m256i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
-    const __m256i w = Div255Lo32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), ov));
+    const __m256i w = Div255(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), ov));
     Store(d + 4 * i, Over(sv, Load(d + 4 * i), w));
   }
   kSse2Kernels.composite_opacity(d + 4 * i, s + 4 * i, n - i, o);
@@ -166,7 +190,17 @@ VUMA_AVX2 void CompositeRow(uint8_t* d, const uint8_t* s, int n) {
 VUMA_AVX2 void FillRow(uint8_t* d, int n, uint32_t value) {
   const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
   int i = 0;
-  for (; i + 8 <= n; i += 8) Store(d + 4 * i, v);
+  while (i < n && (reinterpret_cast<uintptr_t>(d + 4 * i) & 31u) != 0) {
+    std::memcpy(d + 4 * i, &value, 4);
+    ++i;
+  }
+  for (; i + 32 <= n; i += 32) {
+    StoreAligned(d + 4 * i, v);
+    StoreAligned(d + 4 * i + 32, v);
+    StoreAligned(d + 4 * i + 64, v);
+    StoreAligned(d + 4 * i + 96, v);
+  }
+  for (; i + 8 <= n; i += 8) StoreAligned(d + 4 * i, v);
   kSse2Kernels.fill(d + 4 * i, n - i, value);
 }
 
@@ -180,6 +214,7 @@ VUMA_AVX2 void FillColourRow(uint8_t* d, int n, uint32_t colour) {
 }  // namespace
 
 const RowKernels kAvx2Kernels = {
+    &CopyRow,
     &CopyColourRow,       &BlendAlphaRow, &BlendAlphaOpacityRow, &BlendConstantRow, &CrossFadeRow,
     &CompositeOpacityRow, &CompositeRow,  &FillRow,              &FillColourRow,
 };

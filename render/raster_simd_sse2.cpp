@@ -9,6 +9,8 @@
 //    less than half a unit in the last place (at most 2^-9 here).
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "render/raster_kernels.h"
 
 namespace render::detail {
@@ -20,11 +22,6 @@ inline __m128i AlphaMask() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)
 // floor(x / 255) for 16-bit lanes x in [0, 65025].
 inline __m128i Div255(__m128i x) {
   return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_set1_epi16(257));
-}
-
-// The same for values held in the low half of 32-bit lanes (high halves 0).
-inline __m128i Div255Lo32(__m128i x) {
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi32(1)), _mm_set1_epi32(257));
 }
 
 // T[w][s] + T[255 - w][d] in 16-bit lanes.
@@ -62,19 +59,25 @@ inline __m128i MixBytes(__m128i s, __m128i d, __m128i wb) {
 
 // Over compositing of four pixels with source weights w (32-bit lanes, 0..255):
 // a' = da + T[w][255 - da], w' = floor(w * 255 / a'), colour mixed with w', alpha a'.
+// The 16-bit arithmetic on these lanes leaves their high halves 0.
 inline __m128i Over(__m128i s, __m128i d, __m128i w) {
+  const __m128i c255 = _mm_set1_epi16(255);
   const __m128i da = _mm_srli_epi32(d, 24);
-  const __m128i a2 =
-      _mm_add_epi32(da, Div255Lo32(_mm_mullo_epi16(w, _mm_xor_si128(da, _mm_set1_epi32(255)))));
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i den = _mm_or_si128(a2, _mm_and_si128(_mm_cmpeq_epi32(a2, _mm_setzero_si128()), one));
-  const __m128i num = _mm_mullo_epi16(w, _mm_set1_epi32(255));
-  const __m128i w2 =
-      _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
+  const __m128i grow = Div255(_mm_mullo_epi16(w, _mm_xor_si128(da, c255)));
+  const __m128i a2 = _mm_add_epi32(da, grow);
+  // w = 0 and da = 0 give a' = 0 (and w' = 0): divide by 1 there.
+  const __m128i den =
+      _mm_or_si128(a2, _mm_and_si128(_mm_cmpeq_epi32(a2, _mm_setzero_si128()), _mm_set1_epi32(1)));
+  const __m128i num = _mm_mullo_epi16(w, c255);
+  const __m128i w2 = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
   const __m128i wb = _mm_or_si128(w2, _mm_or_si128(_mm_slli_epi32(w2, 8), _mm_slli_epi32(w2, 16)));
   const __m128i mixed = MixBytes(s, d, wb);
-  return _mm_or_si128(_mm_andnot_si128(AlphaMask(), mixed), _mm_slli_epi32(a2, 24));
+  // A weight of 0 leaves the alpha byte at da; a' = da + grow.
+  return _mm_add_epi32(mixed, _mm_slli_epi32(grow, 24));
 }
+
+// The C library's block copy is as fast as a vector loop of this width.
+void CopyRow(uint8_t* d, const uint8_t* s, int n) { std::memcpy(d, s, static_cast<size_t>(n) * 4u); }
 
 void CopyColourRow(uint8_t* d, const uint8_t* s, int n) {
   int i = 0;
@@ -151,7 +154,7 @@ void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
-    const __m128i w = Div255Lo32(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), ov));
+    const __m128i w = Div255(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), ov));
     Store(d + 4 * i, Over(sv, Load(d + 4 * i), w));
   }
   kScalarKernels.composite_opacity(d + 4 * i, s + 4 * i, n - i, o);
@@ -184,6 +187,7 @@ void FillColourRow(uint8_t* d, int n, uint32_t colour) {
 }  // namespace
 
 const RowKernels kSse2Kernels = {
+    &CopyRow,
     &CopyColourRow,       &BlendAlphaRow, &BlendAlphaOpacityRow, &BlendConstantRow, &CrossFadeRow,
     &CompositeOpacityRow, &CompositeRow,  &FillRow,              &FillColourRow,
 };

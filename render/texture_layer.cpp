@@ -29,7 +29,7 @@ void CTextureLayer::Create(int width, int height, int render_target) {
   m_texture_width = tw;
   m_texture_height = th;
   if (bytes == 0) return;
-  m_copy.reset(new uint8_t[static_cast<size_t>(bytes)]());
+  m_copy = AllocatePixels(static_cast<size_t>(bytes));
   if (m_device != nullptr) m_texture = m_device->create_texture(tw, th);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/render_device.h"
 #include "render/layer.h"
+#include "render/pixel_buffer.h"
 
 namespace render {
 
@@ -60,7 +61,7 @@ class CTextureLayer final : public ILayer {
  private:
   platform::RenderDevice* m_device;
   std::unique_ptr<platform::Texture> m_texture;
-  std::unique_ptr<uint8_t[]> m_copy;
+  PixelBuffer m_copy;
   int m_texture_width = 0;
   int m_texture_height = 0;
 };
