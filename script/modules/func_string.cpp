@@ -157,13 +157,11 @@ void CFuncString::Execute(CScript& /*script*/) {
       std::vector<CScriptValue> values;
       if (n > 0) {
         // A count beyond the values on the stack would show the empty-stack
-        // error once per missing value (and hang on a huge count): the values
-        // that are there are taken, and the error is shown once.
-        const size_t present = m_vm.GetValueStack().size();
-        const size_t wanted = static_cast<size_t>(n);
-        values.reserve(std::min(wanted, present));
-        for (size_t i = 0; i < std::min(wanted, present); ++i) values.push_back(PopValue());
-        if (wanted > present) m_vm.ShowScriptError(CStringUTF8("Stack does not exist."));
+        // error once per missing value, and a huge count would hang the game:
+        // only the values that are there are taken.
+        const size_t count = std::min(static_cast<size_t>(n), m_vm.GetValueStack().size());
+        values.reserve(count);
+        for (size_t i = 0; i < count; ++i) values.push_back(PopValue());
       }
       std::string result;
       std::string error;
