@@ -43,6 +43,7 @@ class Document : public ::testing::Test {
     env.audio = &audio;
     env.save_folder_override = (game.dir() / "save").string();
     env.random_seed = 1;
+    env.instance_lock_folder = game.dir().string();
     script::RegisterScriptModules();
     app = std::make_unique<CVUMAWinApp>(env);
     ASSERT_TRUE(app->StartUp());

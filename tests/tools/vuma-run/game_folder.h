@@ -115,6 +115,8 @@ inline vuma_run::RunOptions Options(const GameFolder& game) {
   options.game_dir = game.dir().string();
   options.frames = 100000;
   options.save_dir = (game.dir() / "save").string();
+  // The lock file goes with the folder, so tests leave nothing behind.
+  options.instance_lock_folder = game.dir().string();
   return options;
 }
 

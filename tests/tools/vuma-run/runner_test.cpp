@@ -173,7 +173,7 @@ TEST(Runner, SecondInstanceExitsSilently) {
   game.AddScript("start.scd", "call 0 16 \"ran\"\nend\n");
   game.Write();
   InstanceLock first;
-  ASSERT_EQ(first.Acquire(game.id()), InstanceLock::Result::kAcquired);
+  ASSERT_EQ(first.Acquire(game.id(), game.dir().string()), InstanceLock::Result::kAcquired);
   auto r = RunGameFolder(Options(game));
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 1u) << r.out;

@@ -20,10 +20,12 @@ struct Result {
   std::string err;
 };
 
-Result RunBinary(const std::string& args) {
+// The child's lock files go into `lock_dir` (its XDG_RUNTIME_DIR).
+Result RunBinary(const std::string& args, const test_game::fs::path& lock_dir) {
   const std::string err_file = (test_game::fs::temp_directory_path() /
                                 ("vuma-run-err-" + std::to_string(::getpid()))).string();
-  const std::string command = std::string(VUMA_RUN_EXE) + " " + args + " 2>" + err_file;
+  const std::string command = "XDG_RUNTIME_DIR='" + lock_dir.string() + "' " +
+                              std::string(VUMA_RUN_EXE) + " " + args + " 2>" + err_file;
   Result r;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -62,7 +64,7 @@ TEST(VumaRunBinary, BadUsageExitsWithTwo) {
       {dir + " --events " + Quote(game.dir() / "bad.events"), "line 1"},
   };
   for (const Case& c : cases) {
-    Result r = RunBinary(c.args);
+    Result r = RunBinary(c.args, game.dir());
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.args;
@@ -80,20 +82,20 @@ TEST(VumaRunBinary, EndsAndExitStatus) {
   const std::string dir = Quote(game.dir());
   const std::string save = " --save-dir " + Quote(game.dir() / "save");
 
-  Result r = RunBinary(dir + save + " --capture 3:" + Quote(game.dir() / "f.png"));
+  Result r = RunBinary(dir + save + " --capture 3:" + Quote(game.dir() / "f.png"), game.dir());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "messagebox 3 48 1 a\\\\b\\rc\\nstart.scd(18)\nend 5 empty\n");
   EXPECT_NE(r.err.find("vuma-run: capture is not available yet"), std::string::npos) << r.err;
 
   // The same folder with another start-up script: the frame limit.
   std::ofstream(game.dir() / "SystemInfo.json") << game.SystemInfo("loop.scd", true);
-  r = RunBinary(dir + save + " --frames 40 --ms-per-frame 3");
+  r = RunBinary(dir + save + " --frames 40 --ms-per-frame 3", game.dir());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "end 40 limit\n");
 
   // An engine error: its box, then the end.
   std::ofstream(game.dir() / "SystemInfo.json") << game.SystemInfo("error.scd", true);
-  r = RunBinary(dir + save + " --answer 7");
+  r = RunBinary(dir + save + " --answer 7", game.dir());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "messagebox 1 48 7 Calling a function that is not registered.\\nerror.scd(6)\n"
@@ -106,8 +108,8 @@ TEST(VumaRunBinary, SecondCopyOfAGameExitsSilently) {
   game.Write();
   // This process plays the first copy: it holds the game's lock.
   InstanceLock first;
-  ASSERT_EQ(first.Acquire(game.id()), InstanceLock::Result::kAcquired);
-  Result r = RunBinary(Quote(game.dir()) + " --save-dir " + Quote(game.dir() / "save"));
+  ASSERT_EQ(first.Acquire(game.id(), game.dir().string()), InstanceLock::Result::kAcquired);
+  Result r = RunBinary(Quote(game.dir()) + " --save-dir " + Quote(game.dir() / "save"), game.dir());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "end 0 quit\n");
   EXPECT_EQ(r.err, "");
