@@ -107,7 +107,7 @@ bool CWinApp::StartUp() {
 // ---- CVUMAWinApp ----
 
 void CVUMAWinApp::PrepareFrameLoop() {
-  if (!m_system_request) m_system_request = std::make_unique<uint32_t>(0);
+  *m_system_request = 0;
   if (!m_tasks) m_tasks = std::make_unique<CAppTask>(*m_clock);
 }
 
@@ -153,7 +153,7 @@ bool CVUMAWinApp::ExitInstance() {
   ReleaseInstanceMutex();
   CSystemInfo::DestroyInstance();
   m_tasks.reset();
-  m_system_request.reset();
+  *m_system_request = 0;
   for (CRunObject* object : m_pending) delete object;
   m_pending.clear();
   return true;

@@ -227,7 +227,9 @@ class CVUMAWinApp final : public CWinApp {
   std::mt19937* m_frame_generator = nullptr;  // the generator of the loop running the frame
   std::vector<CRunObject*> m_run_objects;  // bottom first
   std::unique_ptr<CAppTask> m_tasks;
-  std::unique_ptr<uint32_t> m_system_request;
+  // Exists for the application's whole life (start-up sets it to 0, shutdown
+  // clears it), so a window or module that reaches it early or late finds a word.
+  std::unique_ptr<uint32_t> m_system_request = std::make_unique<uint32_t>(0);
   std::vector<CRunObject*> m_pending;  // owned until pushed
   bool m_cursor_shown = true;
   std::recursive_mutex m_render_lock;

@@ -168,6 +168,20 @@ TEST(Runner, MissingSettingsFile) {
   EXPECT_EQ(r.lines[1], "end 0 error");
 }
 
+TEST(Runner, SaveFolderThatCannotBeMadeIsReportedAndTheGameGoesOn) {
+  GameFolder game;
+  game.AddScript("start.scd", "end\n");
+  game.Write();
+  std::ofstream(game.dir() / "blocker") << "a file where the folder should be";
+  auto options = Options(game);
+  options.save_dir = (game.dir() / "blocker" / "save").string();
+  auto r = RunGameFolder(options);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 2u) << r.out;
+  EXPECT_EQ(r.lines[0], "messagebox 0 48 1 セーブフォルダの作成に失敗しました。\\n" + options.save_dir);
+  EXPECT_EQ(r.lines[1], "end 1 empty");
+}
+
 TEST(Runner, SecondInstanceExitsSilently) {
   GameFolder game;
   game.AddScript("start.scd", "call 0 16 \"ran\"\nend\n");
