@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/ex_context.h"
 #include "core/app/vuma_win_app.h"
 #include "core/base/exceptions.h"
 #include "platform/headless/manual_clock.h"
@@ -248,6 +249,30 @@ TEST_F(Document, RepushedDocumentOpensAndClosesItsOwnFrame) {
   for (int i = 0; i < 20 && app->GetRunObjectCount() == 1; ++i) app->RunFrame(generator);
   EXPECT_EQ(app->GetRunObjectCount(), 0u);
   EXPECT_EQ(audio.GetReleaseCount(), 1);
+}
+
+struct Thrower : CRunObject {
+  explicit Thrower(script::ExceptionEvent event) : event(event) {}
+  bool Update() override { throw event; }
+  script::ExceptionEvent event;
+};
+
+TEST_F(Document, RestartEventResetsAndLoadsTheStartupScriptAgain) {
+  doc->AttachScript(Load("a.scd", 5));
+  doc->GetVM()->PushInt(42);
+  doc->GetVM()->SetUnderflowCheck(true);
+  app->GetExContext()->ActiveSystemRequest() = 0x37 | 0x100;
+  app->PushRunObject(new Thrower(script::kEventRestart));
+  app->PushRunObject(new Thrower(script::kEventRestart));
+  std::mt19937 generator(1);
+  EXPECT_TRUE(app->RunFrame(generator));
+  EXPECT_EQ(app->GetRunObjectCount(), 1u);  // everything above the document is gone
+  EXPECT_TRUE(doc->GetVM()->GetValueStack().empty());
+  EXPECT_FALSE(doc->GetVM()->GetUnderflowCheck());
+  EXPECT_EQ(doc->GetSpriteAnimeManager()->GetClearCount(), 1);
+  EXPECT_EQ(app->GetExContext()->ActiveSystemRequest(), 0x100u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"start.scd"});
+  EXPECT_EQ(doc->GetFrames().back()[0]->GetIP(), 0u);
 }
 
 TEST_F(Document, EmptyFrameEndsUpdateCleanly) {
