@@ -7,7 +7,7 @@
 namespace render::detail {
 
 struct RowKernels {
-  // Whole pixels; the rows must not overlap.
+  // Whole pixels. Only the scalar kernel (a memory move) may meet overlapping rows.
   void (*copy)(uint8_t* d, const uint8_t* s, int n);
   // Colour channels from the source, destination alpha kept.
   void (*copy_colour)(uint8_t* d, const uint8_t* s, int n);

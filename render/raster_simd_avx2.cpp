@@ -165,6 +165,24 @@ VUMA_AVX2 void CrossFadeRow(uint8_t* d, const uint8_t* p, const uint8_t* f, int 
   kSse2Kernels.cross_fade(d + 4 * i, p + 4 * i, f + 4 * i, n - i, o);
 }
 
+// Over compositing where the destination alpha of all eight pixels is 255 (an opaque
+// screen) or 0 (an empty layer) needs no division: the general rule then reduces to
+// a plain mix that keeps alpha 255, or to the source colour with alpha w.
+VUMA_AVX2 inline __m256i OverAnyDestination(__m256i s, __m256i d, __m256i w) {
+  if (_mm256_testc_si256(d, AlphaMask())) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1,
+                                            0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
+    return MixBytes(s, d, _mm256_shuffle_epi8(w, spread));
+  }
+  if (_mm256_testz_si256(d, AlphaMask())) {
+    const __m256i copied =
+        _mm256_or_si256(_mm256_andnot_si256(AlphaMask(), s), _mm256_slli_epi32(w, 24));
+    // A pixel of weight 0 stays as it is.
+    return Select(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), d, copied);
+  }
+  return Over(s, d, w);
+}
+
 VUMA_AVX2 void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
   const __m256i ov = _mm256_set1_epi32(o);
   int i = 0;
@@ -172,7 +190,7 @@ VUMA_AVX2 void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
     const __m256i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
     const __m256i w = Div255(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), ov));
-    Store(d + 4 * i, Over(sv, Load(d + 4 * i), w));
+    Store(d + 4 * i, OverAnyDestination(sv, Load(d + 4 * i), w));
   }
   kSse2Kernels.composite_opacity(d + 4 * i, s + 4 * i, n - i, o);
 }
@@ -182,7 +200,7 @@ VUMA_AVX2 void CompositeRow(uint8_t* d, const uint8_t* s, int n) {
   for (; i + 8 <= n; i += 8) {
     const __m256i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
-    Store(d + 4 * i, Over(sv, Load(d + 4 * i), _mm256_srli_epi32(sv, 24)));
+    Store(d + 4 * i, OverAnyDestination(sv, Load(d + 4 * i), _mm256_srli_epi32(sv, 24)));
   }
   kSse2Kernels.composite(d + 4 * i, s + 4 * i, n - i);
 }

@@ -70,10 +70,8 @@ int CTextureLayer::CreateRenderTargetView() { return kNotSupported; }
 
 int CTextureLayer::CreateTargetBitmap() { return kNotSupported; }
 
-int CTextureLayer::SetAsDrawTarget() {
-  const int result = CreateTargetBitmap();
-  return result != 0 ? result : 0;
-}
+// Without a target bitmap there is no draw target to set.
+int CTextureLayer::SetAsDrawTarget() { return CreateTargetBitmap(); }
 
 int CTextureLayer::Upload() {
   if (IsRenderTarget() != 0 || GetUploadedFlag() != 0) return 0;

@@ -2,6 +2,7 @@
 // Helpers for the layer tests: layers of each kind filled from top-down pixel
 // lists, and pixel access by (x, y) whatever the row order.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
