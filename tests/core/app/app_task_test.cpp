@@ -67,6 +67,31 @@ TEST(AppTask, WrapSafeDueTest) {
   EXPECT_FALSE(CAppTask::IsDue(15, 0, 15));
 }
 
+TEST(AppTask, QuietFramesNoticeChangedTimings) {
+  // Frames between runs skip the walk; a change of a task's timing, or a new
+  // task, must still be seen at once.
+  ManualClock clock(100);
+  CAppTask list(clock);
+  auto* task = new ProbeTask(1000, false);
+  list.Add(task);
+  list.Run();
+  EXPECT_EQ(task->runs, 1);
+  clock.set(200);
+  EXPECT_TRUE(list.IsQuiet());
+  list.Run();
+  EXPECT_EQ(task->runs, 1);
+  task->SetInterval(50);
+  EXPECT_FALSE(list.IsQuiet());
+  list.Run();
+  EXPECT_EQ(task->runs, 2);
+  auto* fresh = new ProbeTask(0, false);
+  list.Add(fresh);
+  clock.set(201);
+  list.Run();
+  EXPECT_EQ(fresh->runs, 1);
+  EXPECT_EQ(task->runs, 2);
+}
+
 TEST(AppTask, AddRemoveAndOwnership) {
   ManualClock clock(0);
   int deaths = 0;
