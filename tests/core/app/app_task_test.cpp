@@ -70,13 +70,13 @@ TEST(AppTask, WrapSafeDueTest) {
 TEST(AppTask, QuietFramesNoticeChangedTimings) {
   // Frames between runs skip the walk; a change of a task's timing, or a new
   // task, must still be seen at once.
-  ManualClock clock(100);
+  ManualClock clock(2000);
   CAppTask list(clock);
   auto* task = new ProbeTask(1000, false);
   list.Add(task);
   list.Run();
   EXPECT_EQ(task->runs, 1);
-  clock.set(200);
+  clock.set(2100);
   EXPECT_TRUE(list.IsQuiet());
   list.Run();
   EXPECT_EQ(task->runs, 1);
@@ -86,7 +86,7 @@ TEST(AppTask, QuietFramesNoticeChangedTimings) {
   EXPECT_EQ(task->runs, 2);
   auto* fresh = new ProbeTask(0, false);
   list.Add(fresh);
-  clock.set(201);
+  clock.set(2101);
   list.Run();
   EXPECT_EQ(fresh->runs, 1);
   EXPECT_EQ(task->runs, 2);
