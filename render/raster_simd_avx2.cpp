@@ -73,7 +73,7 @@ VUMA_AVX2 inline __m256i Over(__m256i s, __m256i d, __m256i w) {
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0,
                                           0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
   const __m256i mixed = MixBytes(s, d, _mm256_shuffle_epi8(w2, spread));
-  // A weight of 0 leaves the alpha byte at da; a' = da + grow.
+  // The alpha byte mixed with weight 0, so it holds da; a' = da + grow.
   return _mm256_add_epi32(mixed, _mm256_slli_epi32(grow, 24));
 }
 

@@ -72,7 +72,7 @@ inline __m128i Over(__m128i s, __m128i d, __m128i w) {
   const __m128i w2 = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
   const __m128i wb = _mm_or_si128(w2, _mm_or_si128(_mm_slli_epi32(w2, 8), _mm_slli_epi32(w2, 16)));
   const __m128i mixed = MixBytes(s, d, wb);
-  // A weight of 0 leaves the alpha byte at da; a' = da + grow.
+  // The alpha byte mixed with weight 0, so it holds da; a' = da + grow.
   return _mm_add_epi32(mixed, _mm_slli_epi32(grow, 24));
 }
 
