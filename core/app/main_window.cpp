@@ -8,10 +8,12 @@
 #include "core/app/menu_popup.h"
 #include "core/app/version_dialog.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
 #include "core/app/window_size_dialog.h"
 #include "core/base/exceptions.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
+#include "script/variable_table.h"
 
 using namespace platform;
 
@@ -29,6 +31,24 @@ std::string SettingText(const char* path) {
 }  // namespace
 
 CVUMAWinView* GetView() { return g_view; }
+
+namespace {
+
+uint32_t DocumentFlagWord(CVUMAWinApp& app) {
+  if (app.GetRunObjectCount() == 0) return 7;
+  CVUMAWinDoc* document = app.GetDocument();
+  CVariableTable* table = document ? document->GetVariableTable() : nullptr;
+  return table ? table->flag_word : 7;
+}
+
+}  // namespace
+
+void ConnectMainWindow(CVUMAWinView& view, CInputDevices& input, CVUMAWinApp& app) {
+  view.SetInputDevices(&input);
+  view.SetCreateOnFirstPump(true);
+  view.SetFlagWordSource([&app] { return DocumentFlagWord(app); });
+  input.SetFlagWordSource([&app] { return DocumentFlagWord(app); });
+}
 
 // ---- CWindow ----
 

@@ -210,3 +210,9 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
 
 // The main window of the running engine, or null.
 CVUMAWinView* GetView();
+
+class CVUMAWinApp;
+// Connects a view and its input devices to the application: the flag word of the
+// document (its starting value 7 before the document runs) and creation of the
+// main window at the first pump, after start-up has read the settings.
+void ConnectMainWindow(CVUMAWinView& view, CInputDevices& input, CVUMAWinApp& app);

@@ -6,28 +6,14 @@
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
-#include "core/app/vuma_win_doc.h"
 #include "platform/clock.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window_host.h"
 #include "platform/system.h"
-#include "script/variable_table.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
-namespace {
-
-// The document's flag word once the document runs; its starting value before.
-uint32_t FlagWord(CVUMAWinApp& app) {
-  if (app.GetRunObjectCount() == 0) return 7;
-  CVUMAWinDoc* document = app.GetDocument();
-  CVariableTable* table = document ? document->GetVariableTable() : nullptr;
-  return table ? table->flag_word : 7;
-}
-
-}  // namespace
 
 int main() {
   platform::MonotonicClock clock;
@@ -46,9 +32,7 @@ int main() {
   }
 
   CVUMAWinView view(host.get(), &clock);
-  CInputDevices input(&clock);
-  view.SetInputDevices(&input);
-  view.SetCreateOnFirstPump(true);
+  CInputDevices input(&clock);  // after the view: it leaves the view's hook list first
 
   AppEnvironment environment;
   environment.clock = &clock;
@@ -56,8 +40,7 @@ int main() {
   environment.executable_folder = folder->string();
   environment.window = &view;
   CVUMAWinApp app(environment);
-  view.SetFlagWordSource([&app] { return FlagWord(app); });
-  input.SetFlagWordSource([&app] { return FlagWord(app); });
+  ConnectMainWindow(view, input, app);
   view.SetPumpHook([&] {
     if (host->sdl_window()) message_box.set_parent(host->sdl_window());
     return true;
