@@ -186,7 +186,12 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     case AppEndReason::kNotRun:
       break;
   }
-  out << "end " << app.GetFrameCount() << ' ' << word << '\n';
+  // The frame the run ended in: the one in progress, or, when the pump ended
+  // the run before a frame, the number that frame would have had.
+  const uint64_t count = app.GetFrameCount();
+  const uint64_t end_frame =
+      reason == AppEndReason::kPumpEnded ? count : (count == 0 ? 0 : count - 1);
+  out << "end " << end_frame << ' ' << word << '\n';
   out.flush();
   return status;
 }

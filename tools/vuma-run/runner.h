@@ -7,8 +7,10 @@
 //
 // Output (standard output), one line per message box and one closing line:
 //   messagebox <frame> <type> <answer> <text>
-//   end <frames run> <reason>          reason: empty, quit, error, limit
-// <frame> counts from 0; <type> is the box's type word in decimal as shown
+//   end <frame> <reason>               reason: empty, quit, error, limit
+// <frame> counts from 0: for a box, the frame it was shown in; for the end,
+// the frame the run ended in (with --frames N the limit ends it at frame N,
+// before that frame runs; a run that stops during start-up ends at frame 0); <type> is the box's type word in decimal as shown
 // (icon included); the text has "\" as "\\", newlines as "\n" and carriage
 // returns as "\r". Exit status: 0 normal end (stack empty or quit), 1 an engine
 // error ended the run, 2 bad usage, 3 the frame limit was reached.

@@ -30,7 +30,7 @@ TEST(Runner, StartupScriptRunsToItsEnd) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   // Frame 0 appends the text, frame 1 ends the script and empties the stack.
   ASSERT_EQ(r.lines.size(), 1u) << r.out;
-  EXPECT_EQ(r.lines[0], "end 2 empty");
+  EXPECT_EQ(r.lines[0], "end 1 empty");
 }
 
 TEST(Runner, PackedArchiveAndTheFrameLimit) {
@@ -179,7 +179,7 @@ TEST(Runner, SaveFolderThatCannotBeMadeIsReportedAndTheGameGoesOn) {
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 2u) << r.out;
   EXPECT_EQ(r.lines[0], "messagebox 0 48 1 セーブフォルダの作成に失敗しました。\\n" + options.save_dir);
-  EXPECT_EQ(r.lines[1], "end 1 empty");
+  EXPECT_EQ(r.lines[1], "end 0 empty");
 }
 
 TEST(Runner, SecondInstanceExitsSilently) {

@@ -84,7 +84,7 @@ TEST(VumaRunBinary, EndsAndExitStatus) {
 
   Result r = RunBinary(dir + save + " --capture 3:" + Quote(game.dir() / "f.png"), game.dir());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "messagebox 3 48 1 a\\\\b\\rc\\nstart.scd(18)\nend 5 empty\n");
+  EXPECT_EQ(r.out, "messagebox 3 48 1 a\\\\b\\rc\\nstart.scd(18)\nend 4 empty\n");
   EXPECT_NE(r.err.find("vuma-run: capture is not available yet"), std::string::npos) << r.err;
 
   // The same folder with another start-up script: the frame limit.
@@ -99,7 +99,7 @@ TEST(VumaRunBinary, EndsAndExitStatus) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "messagebox 1 48 7 Calling a function that is not registered.\\nerror.scd(6)\n"
-            "end 2 error\n");
+            "end 1 error\n");
 }
 
 TEST(VumaRunBinary, SecondCopyOfAGameExitsSilently) {
