@@ -168,9 +168,9 @@ constexpr uint32_t VK_OEM_7 = 0xDE;
 constexpr uint32_t VK_PROCESSKEY = 0xE5;
 
 // Key-message lparam bits.
-constexpr intptr_t kKeyAltDown = intptr_t{1} << 29;     // context code: Alt is held
-constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;     // previous state (auto-repeat)
-constexpr intptr_t kKeyReleasing = intptr_t{1} << 31;   // transition state (key up)
+constexpr intptr_t kKeyAltDown = intptr_t{1} << 29;    // context code: Alt is held
+constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;    // previous state (auto-repeat)
+constexpr intptr_t kKeyReleasing = intptr_t{1} << 31;  // transition state (key up)
 
 // Word packing as the parameters use it.
 constexpr uint32_t lo_word(uintptr_t v) { return static_cast<uint32_t>(v & 0xFFFF); }

@@ -53,20 +53,31 @@ void WindowHost::mouse_button(const WindowEvent& event, bool down) {
 void WindowHost::translate(const WindowEvent& event) {
   using Kind = WindowEvent::Kind;
   switch (event.kind) {
-    case Kind::kKeyDown: key(event, true); break;
-    case Kind::kKeyUp: key(event, false); break;
+    case Kind::kKeyDown:
+      key(event, true);
+      break;
+    case Kind::kKeyUp:
+      key(event, false);
+      break;
     case Kind::kMouseMove:
       m_input.set_pointer({event.x, event.y});
       push(WM_MOUSEMOVE, mouse_flags(), make_point_lparam(event.x, event.y));
       break;
-    case Kind::kMouseDown: mouse_button(event, true); break;
-    case Kind::kMouseUp: mouse_button(event, false); break;
+    case Kind::kMouseDown:
+      mouse_button(event, true);
+      break;
+    case Kind::kMouseUp:
+      mouse_button(event, false);
+      break;
     case Kind::kMouseWheel: {
       const Point p = m_input.pointer();
       const int64_t delta = static_cast<int64_t>(event.wheel) * WHEEL_DELTA;
       // The delta travels as a signed 16-bit word; a fast spin is clamped, not wrapped.
-      const int32_t clamped = static_cast<int32_t>(delta > 32767 ? 32767 : delta < -32768 ? -32768 : delta);
-      push(WM_MOUSEWHEEL, make_wparam(static_cast<uint32_t>(mouse_flags()), static_cast<uint32_t>(clamped)),
+      const int32_t clamped = static_cast<int32_t>(delta > 32767    ? 32767
+                                                   : delta < -32768 ? -32768
+                                                                    : delta);
+      push(WM_MOUSEWHEEL,
+           make_wparam(static_cast<uint32_t>(mouse_flags()), static_cast<uint32_t>(clamped)),
            make_point_lparam(p.x, p.y));
       break;
     }
@@ -110,15 +121,33 @@ void WindowHost::translate(const WindowEvent& event) {
       push(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
       push(WM_IME_ENDCOMPOSITION, 0, 0);
       break;
-    case Kind::kFocusGained: push(WM_ACTIVATE, WA_ACTIVE, 0); break;
-    case Kind::kFocusLost: push(WM_ACTIVATE, WA_INACTIVE, 0); break;
-    case Kind::kMouseEnter: push(WM_SETCURSOR, 0, static_cast<intptr_t>(make_wparam(HTCLIENT, WM_MOUSEMOVE))); break;
-    case Kind::kMinimized: push(WM_SIZE, SIZE_MINIMIZED, 0); break;
-    case Kind::kMaximized: push(WM_SIZE, SIZE_MAXIMIZED, make_point_lparam(event.width, event.height)); break;
-    case Kind::kRestored: push(WM_SIZE, SIZE_RESTORED, make_point_lparam(event.width, event.height)); break;
-    case Kind::kExposed: push(WM_PAINT, 0, 0); break;
-    case Kind::kCloseRequested: push(WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case Kind::kCommand: push(WM_COMMAND, make_wparam(event.command, 0), 0); break;
+    case Kind::kFocusGained:
+      push(WM_ACTIVATE, WA_ACTIVE, 0);
+      break;
+    case Kind::kFocusLost:
+      push(WM_ACTIVATE, WA_INACTIVE, 0);
+      break;
+    case Kind::kMouseEnter:
+      push(WM_SETCURSOR, 0, static_cast<intptr_t>(make_wparam(HTCLIENT, WM_MOUSEMOVE)));
+      break;
+    case Kind::kMinimized:
+      push(WM_SIZE, SIZE_MINIMIZED, 0);
+      break;
+    case Kind::kMaximized:
+      push(WM_SIZE, SIZE_MAXIMIZED, make_point_lparam(event.width, event.height));
+      break;
+    case Kind::kRestored:
+      push(WM_SIZE, SIZE_RESTORED, make_point_lparam(event.width, event.height));
+      break;
+    case Kind::kExposed:
+      push(WM_PAINT, 0, 0);
+      break;
+    case Kind::kCloseRequested:
+      push(WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case Kind::kCommand:
+      push(WM_COMMAND, make_wparam(event.command, 0), 0);
+      break;
   }
 }
 

@@ -55,10 +55,10 @@ struct FrameExtents {
 };
 
 struct WindowParams {
-  std::string title;          // UTF-8
+  std::string title;  // UTF-8
   int32_t client_width = 0;
   int32_t client_height = 0;
-  std::string icon_file;      // a Windows .ico file; empty or unreadable: no icon
+  std::string icon_file;  // a Windows .ico file; empty or unreadable: no icon
 };
 
 enum class CursorShape : uint8_t { kArrow, kSizeWE, kSizeNS, kSizeNWSE, kSizeNESW };
@@ -68,26 +68,26 @@ enum class MouseButton : uint8_t { kLeft, kRight, kMiddle };
 // What a backend reports, before translation. Coordinates are client pixels.
 struct WindowEvent {
   enum class Kind : uint8_t {
-    kKeyDown,         // dik, repeat
-    kKeyUp,           // dik
-    kMouseMove,       // x, y
-    kMouseDown,       // button, x, y
-    kMouseUp,         // button, x, y
-    kMouseWheel,      // wheel: notches, positive away from the player; 0 resets
-    kTouchDown,       // x, y (first finger only)
-    kTouchMove,       // x, y
-    kTouchUp,         // x, y
-    kTextEditing,     // text, cursor: the composition so far (empty: cancelled)
-    kTextInput,       // text: finished text
+    kKeyDown,      // dik, repeat
+    kKeyUp,        // dik
+    kMouseMove,    // x, y
+    kMouseDown,    // button, x, y
+    kMouseUp,      // button, x, y
+    kMouseWheel,   // wheel: notches, positive away from the player; 0 resets
+    kTouchDown,    // x, y (first finger only)
+    kTouchMove,    // x, y
+    kTouchUp,      // x, y
+    kTextEditing,  // text, cursor: the composition so far (empty: cancelled)
+    kTextInput,    // text: finished text
     kFocusGained,
     kFocusLost,
     kMouseEnter,
     kMinimized,
-    kMaximized,       // width, height
-    kRestored,        // width, height
+    kMaximized,  // width, height
+    kRestored,   // width, height
     kExposed,
     kCloseRequested,
-    kCommand,         // command: a menu command id
+    kCommand,  // command: a menu command id
   };
   Kind kind = Kind::kExposed;
   uint8_t dik = 0;

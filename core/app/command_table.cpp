@@ -22,11 +22,19 @@ int DisplayState(const CVUMAWinView& view) {
 
 MenuItemState TitleState(const CVUMAWinView& v) { return {(v.GetFlagWord() & 0x04) != 0, false}; }
 MenuItemState QuitState(const CVUMAWinView& v) { return {(v.GetFlagWord() & 0x02) != 0, false}; }
-MenuItemState MinimizeState(const CVUMAWinView& v) { return {true, DisplayState(v) == CDisplay::kMinimized}; }
-MenuItemState FullScreenState(const CVUMAWinView& v) { return {true, DisplayState(v) == CDisplay::kFullScreen}; }
-MenuItemState WindowState(const CVUMAWinView& v) { return {true, DisplayState(v) == CDisplay::kWindow}; }
+MenuItemState MinimizeState(const CVUMAWinView& v) {
+  return {true, DisplayState(v) == CDisplay::kMinimized};
+}
+MenuItemState FullScreenState(const CVUMAWinView& v) {
+  return {true, DisplayState(v) == CDisplay::kFullScreen};
+}
+MenuItemState WindowState(const CVUMAWinView& v) {
+  return {true, DisplayState(v) == CDisplay::kWindow};
+}
 MenuItemState ConfigState(const CVUMAWinView& v) { return {(v.GetFlagWord() & 0x08) != 0, false}; }
-MenuItemState WindowSizeState(const CVUMAWinView& v) { return {DisplayState(v) == CDisplay::kWindow, false}; }
+MenuItemState WindowSizeState(const CVUMAWinView& v) {
+  return {DisplayState(v) == CDisplay::kWindow, false};
+}
 
 constexpr CMenuEvent::CommandEntry kCommandTable[] = {
     {CVUMAWinView::kCmdTitle, TitleState},
@@ -47,21 +55,30 @@ const CMenuEvent::CommandEntry* CVUMAWinMenuEvent::GetCommandTable() const { ret
 
 const char* CVUMAWinMenuEvent::GetCommandText(uint16_t id) {
   switch (id) {
-    case CVUMAWinView::kCmdTitle: return "タイトルに戻る";
-    case CVUMAWinView::kCmdQuit: return "ゲームの終了";
-    case CVUMAWinView::kCmdMinimize: return "最小化";
-    case CVUMAWinView::kCmdFullScreen: return "フルスクリーン";
-    case CVUMAWinView::kCmdWindow: return "ウィンドウ";
-    case CVUMAWinView::kCmdConfig: return "環境設定";
-    case CVUMAWinView::kCmdVersion: return "バージョン情報";
-    case CVUMAWinView::kCmdWindowSize: return "ウィンドウサイズ";
-    default: return "";
+    case CVUMAWinView::kCmdTitle:
+      return "タイトルに戻る";
+    case CVUMAWinView::kCmdQuit:
+      return "ゲームの終了";
+    case CVUMAWinView::kCmdMinimize:
+      return "最小化";
+    case CVUMAWinView::kCmdFullScreen:
+      return "フルスクリーン";
+    case CVUMAWinView::kCmdWindow:
+      return "ウィンドウ";
+    case CVUMAWinView::kCmdConfig:
+      return "環境設定";
+    case CVUMAWinView::kCmdVersion:
+      return "バージョン情報";
+    case CVUMAWinView::kCmdWindowSize:
+      return "ウィンドウサイズ";
+    default:
+      return "";
   }
 }
 
 const std::vector<uint16_t>& CVUMAWinMenuEvent::GetMenuOrder() {
   static const std::vector<uint16_t> order = {
-      CVUMAWinView::kCmdTitle,      CVUMAWinView::kCmdConfig, CVUMAWinView::kCmdWindow,
+      CVUMAWinView::kCmdTitle,      CVUMAWinView::kCmdConfig,     CVUMAWinView::kCmdWindow,
       CVUMAWinView::kCmdFullScreen, CVUMAWinView::kCmdWindowSize, CVUMAWinView::kCmdMinimize,
       CVUMAWinView::kCmdVersion,    CVUMAWinView::kCmdQuit};
   return order;
@@ -69,7 +86,8 @@ const std::vector<uint16_t>& CVUMAWinMenuEvent::GetMenuOrder() {
 
 void CVUMAWinMenuEvent::RefreshMenuStates() {
   m_states.clear();
-  for (const CommandEntry* e = kCommandTable; e->id != 0; ++e) m_states.emplace_back(e->id, e->update(*m_view));
+  for (const CommandEntry* e = kCommandTable; e->id != 0; ++e)
+    m_states.emplace_back(e->id, e->update(*m_view));
 }
 
 MenuItemState CVUMAWinMenuEvent::GetState(uint16_t id) const {
@@ -83,13 +101,15 @@ void CVUMAWinMenuEvent::RequestBits(uint32_t bits) {
   if (uint32_t* word = m_view->GetRequestWord()) *word |= bits;
 }
 
-int CVUMAWinMenuEvent::OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+int CVUMAWinMenuEvent::OnMessage(CWindow* window, uint32_t message, uintptr_t wparam,
+                                 intptr_t lparam) {
   if (m_view->HasWindow()) RefreshMenuStates();
   if (message == WM_COMMAND) {
     OnCommand(window, lo_word(wparam), lparam, hi_word(wparam));
     return 1;
   }
-  if (message == WM_MOUSEMOVE && m_view->GetDisplay() && m_view->GetDisplay()->GetState() == CDisplay::kFullScreen) {
+  if (message == WM_MOUSEMOVE && m_view->GetDisplay() &&
+      m_view->GetDisplay()->GetState() == CDisplay::kFullScreen) {
     CPopUpMenu* bar = m_view->GetPopUpMenu();
     const int32_t y = point_y(lparam);
     const int32_t offset = m_view->GetViewport().top;
@@ -105,7 +125,9 @@ int CVUMAWinMenuEvent::OnMessage(CWindow* window, uint32_t message, uintptr_t wp
 void CVUMAWinMenuEvent::OnCommand(CWindow*, uint32_t id, intptr_t, uint32_t) {
   CDisplay* display = m_view->GetDisplay();
   switch (id) {
-    case CVUMAWinView::kCmdTitle: RequestBits(kRequestTitle); return;
+    case CVUMAWinView::kCmdTitle:
+      RequestBits(kRequestTitle);
+      return;
     case CVUMAWinView::kCmdQuit:
       // Greyed by the script: the close box and Alt+F4 do nothing either.
       RefreshMenuStates();
@@ -115,7 +137,9 @@ void CVUMAWinMenuEvent::OnCommand(CWindow*, uint32_t id, intptr_t, uint32_t) {
     case CVUMAWinView::kCmdMinimize:
       if (display) display->Minimize();
       return;
-    case CVUMAWinView::kCmdFullScreen: m_view->SetFullScreen(); return;
+    case CVUMAWinView::kCmdFullScreen:
+      m_view->SetFullScreen();
+      return;
     case CVUMAWinView::kCmdWindow:
       if (display) display->Restore(true);
       return;
@@ -123,7 +147,9 @@ void CVUMAWinMenuEvent::OnCommand(CWindow*, uint32_t id, intptr_t, uint32_t) {
       m_view->EndMenuMode();
       RequestBits(kRequestConfig);
       return;
-    case CVUMAWinView::kCmdVersion: m_view->ShowVersionDialog(); return;
+    case CVUMAWinView::kCmdVersion:
+      m_view->ShowVersionDialog();
+      return;
     case CVUMAWinView::kCmdToggle:
       if (display) {
         if (display->GetState() == CDisplay::kFullScreen) {
@@ -139,7 +165,8 @@ void CVUMAWinMenuEvent::OnCommand(CWindow*, uint32_t id, intptr_t, uint32_t) {
       if (!GetState(CVUMAWinView::kCmdWindowSize).enabled) return;
       m_view->RunWindowSizeDialog();
       return;
-    default: break;
+    default:
+      break;
   }
   if (id >= CVUMAWinView::kGameCommandFirst && id <= CVUMAWinView::kGameCommandLast) {
     uint32_t* word = m_view->GetRequestWord();

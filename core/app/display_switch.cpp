@@ -13,7 +13,8 @@ constexpr int kPumpLimit = 1000;
 
 ModeSwitchResult DesktopModeSwitch::SwitchDisplayMode(bool full_screen) {
   if (m_window == nullptr) return ModeSwitchResult::kFailed;
-  return m_window->set_fullscreen(full_screen) ? ModeSwitchResult::kSwitched : ModeSwitchResult::kFailed;
+  return m_window->set_fullscreen(full_screen) ? ModeSwitchResult::kSwitched
+                                               : ModeSwitchResult::kFailed;
 }
 
 void CDisplay::CheckAltRelease() {
@@ -27,24 +28,32 @@ void CDisplay::Acquire() {
 int CDisplay::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t) {
   if (message == WM_SIZE) {
     switch (wparam) {
-      case SIZE_MINIMIZED: Minimize(); return 1;
+      case SIZE_MINIMIZED:
+        Minimize();
+        return 1;
       case SIZE_MAXIMIZED:
         if (!m_busy) SetFullScreen();
         return 1;
       case SIZE_RESTORED:
         if (m_from_full_screen) RestorePath();
         return 1;
-      default: return 0;
+      default:
+        return 0;
     }
   }
   if (message == WM_SYSCOMMAND) {
     switch (wparam & 0xFFF0) {
-      case SC_MINIMIZE: Minimize(); return 1;
+      case SC_MINIMIZE:
+        Minimize();
+        return 1;
       case SC_MAXIMIZE:
         if (!m_busy) SetFullScreen();
         return 1;
-      case SC_RESTORE: RestorePath(); return 1;
-      default: return 0;
+      case SC_RESTORE:
+        RestorePath();
+        return 1;
+      default:
+        return 0;
     }
   }
   return 0;

@@ -79,7 +79,9 @@ class CDisplay final : public IWinHook {
   // The busy mark of a switch a caller makes through this object.
   class BusyScope {
    public:
-    explicit BusyScope(CDisplay& display) : m_display(display), m_was(display.m_busy) { display.m_busy = true; }
+    explicit BusyScope(CDisplay& display) : m_display(display), m_was(display.m_busy) {
+      display.m_busy = true;
+    }
     ~BusyScope() { m_display.m_busy = m_was; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

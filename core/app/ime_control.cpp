@@ -31,7 +31,8 @@ int32_t CursorUnits(const std::u16string& wide, int32_t code_points) {
 
 }  // namespace
 
-CImeControl::CImeControl(WindowHost* window, CInputDevices* input) : m_window(window), m_input(input) {}
+CImeControl::CImeControl(WindowHost* window, CInputDevices* input)
+    : m_window(window), m_input(input) {}
 
 CImeControl::~CImeControl() {
   if (m_hooks) m_hooks->Remove(this);
@@ -119,6 +120,7 @@ int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_
     case kOpenRequest:
       if (m_window && !m_window->text_input_active()) m_window->start_text_input();
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }

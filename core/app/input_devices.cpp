@@ -50,8 +50,10 @@ bool CInputDevices::IsButtonDown(uint32_t code, bool latched) {
         case dik::kUp:
         case dik::kLeft:
         case dik::kRight:
-        case dik::kDown: return false;
-        default: break;
+        case dik::kDown:
+          return false;
+        default:
+          break;
       }
     }
     return KeyDown(static_cast<uint8_t>(code));
@@ -65,19 +67,31 @@ bool CInputDevices::IsButtonDown(uint32_t code, bool latched) {
     case kCancel:
       if (blocked || !m_keyboard) return false;
       if (m_mouse && (latched ? m_mouse->GetRightState() : m_mouse->IsRightDown())) return true;
-      return m_keyboard->WasKeyPressed(platform::VK_ESCAPE) || m_keyboard->WasKeyPressed(platform::VK_DELETE) ||
-             KeyDown(dik::kEscape) || KeyDown(dik::kDelete);
-    case kShift: return !blocked && (KeyDown(dik::kLShift) || KeyDown(dik::kRShift));
-    case kControl: return !blocked && CtrlMode() && (KeyDown(dik::kLControl) || KeyDown(dik::kRControl));
-    case kSecondMode: return CtrlMode() && m_second_mode;
-    case kSkip: return CtrlMode() && m_skip;
+      return m_keyboard->WasKeyPressed(platform::VK_ESCAPE) ||
+             m_keyboard->WasKeyPressed(platform::VK_DELETE) || KeyDown(dik::kEscape) ||
+             KeyDown(dik::kDelete);
+    case kShift:
+      return !blocked && (KeyDown(dik::kLShift) || KeyDown(dik::kRShift));
+    case kControl:
+      return !blocked && CtrlMode() && (KeyDown(dik::kLControl) || KeyDown(dik::kRControl));
+    case kSecondMode:
+      return CtrlMode() && m_second_mode;
+    case kSkip:
+      return CtrlMode() && m_skip;
     case kFastForward:
-      return CtrlMode() && (m_skip || m_second_mode || KeyDown(dik::kLControl) || KeyDown(dik::kRControl));
-    case kLeftButton: return m_mouse && (latched ? m_mouse->GetLeftState() : m_mouse->IsLeftDown());
-    case kRightButton: return m_mouse && (latched ? m_mouse->GetRightState() : m_mouse->IsRightDown());
-    case kMiddleButton: return m_mouse && m_mouse->IsMiddleDown();
-    case kTouch: return m_mouse && (latched ? m_mouse->GetTouchState() : m_mouse->IsTouchDown());
-    case kTouchMoved: return m_mouse && m_mouse->IsTouchMoved();
-    default: return false;
+      return CtrlMode() &&
+             (m_skip || m_second_mode || KeyDown(dik::kLControl) || KeyDown(dik::kRControl));
+    case kLeftButton:
+      return m_mouse && (latched ? m_mouse->GetLeftState() : m_mouse->IsLeftDown());
+    case kRightButton:
+      return m_mouse && (latched ? m_mouse->GetRightState() : m_mouse->IsRightDown());
+    case kMiddleButton:
+      return m_mouse && m_mouse->IsMiddleDown();
+    case kTouch:
+      return m_mouse && (latched ? m_mouse->GetTouchState() : m_mouse->IsTouchDown());
+    case kTouchMoved:
+      return m_mouse && m_mouse->IsTouchMoved();
+    default:
+      return false;
   }
 }

@@ -42,7 +42,9 @@ class CDIKeyboard final : public IKeyboard, public IWinHook {
 
   bool IsAcquired() const { return m_acquired; }
   // The raw key-down table (the entry of a virtual key is non-zero once pressed).
-  bool IsInKeyTable(uint32_t virtual_key) const { return virtual_key < 256 && m_pressed[virtual_key] != 0; }
+  bool IsInKeyTable(uint32_t virtual_key) const {
+    return virtual_key < 256 && m_pressed[virtual_key] != 0;
+  }
 
  private:
   // Reads the device state; false while the device is not acquired.
@@ -52,7 +54,7 @@ class CDIKeyboard final : public IKeyboard, public IWinHook {
 
   platform::Clock* m_clock;
   platform::WindowHost* m_window = nullptr;
-  bool m_acquired = true;         // the acquired flag
+  bool m_acquired = true;          // the acquired flag
   bool m_device_acquired = false;  // the device's own state
   std::array<uint8_t, 256> m_pressed{};
   uint32_t m_last_key_down = 0;

@@ -74,24 +74,34 @@ void CWindow::Destroy() {
 
 void CWindow::MoveToRect(const Rect& window_rect) {
   const FrameExtents f = m_host->frame();
-  m_host->set_client_rect(Rect{window_rect.left + f.left, window_rect.top + f.top, window_rect.right - f.right,
-                               window_rect.bottom - f.bottom});
+  m_host->set_client_rect(Rect{window_rect.left + f.left, window_rect.top + f.top,
+                               window_rect.right - f.right, window_rect.bottom - f.bottom});
 }
 
 bool CWindow::IsVisible() const { return m_host && m_host->is_visible(); }
 bool CWindow::IsIconic() const { return m_host && m_host->is_minimized(); }
-bool CWindow::IsZoomed() const { return m_host && (m_host->is_maximized() || m_host->is_fullscreen()); }
+bool CWindow::IsZoomed() const {
+  return m_host && (m_host->is_maximized() || m_host->is_fullscreen());
+}
 
 void CWindow::ShowWindow(int command) {
   switch (command) {
-    case SW_HIDE: m_host->hide(); break;
-    case SW_MINIMIZE: m_host->minimize(); break;
+    case SW_HIDE:
+      m_host->hide();
+      break;
+    case SW_MINIMIZE:
+      m_host->minimize();
+      break;
     case SW_SHOWMAXIMIZED:
       m_host->show();
       m_host->maximize();
       break;
-    case SW_RESTORE: m_host->restore(); break;
-    default: m_host->show(); break;
+    case SW_RESTORE:
+      m_host->restore();
+      break;
+    default:
+      m_host->show();
+      break;
   }
 }
 
@@ -122,7 +132,10 @@ intptr_t CWindow::Dispatch(uint32_t message, uintptr_t wparam, intptr_t lparam) 
 // ---- CVUMAWinView ----
 
 CVUMAWinView::CVUMAWinView(WindowHost* host, Clock* clock)
-    : CWindow(host), m_clock(clock), m_desktop_switch(host), m_mode_switch(&m_desktop_switch),
+    : CWindow(host),
+      m_clock(clock),
+      m_desktop_switch(host),
+      m_mode_switch(&m_desktop_switch),
       m_previous_view(g_view) {
   g_view = this;
 }
@@ -145,7 +158,9 @@ Rect CVUMAWinView::GetViewport() const {
   return Rect{0, 0, s.width, s.height};
 }
 
-CInputDevices* CVUMAWinView::GetInputDevices() const { return m_input ? m_input : ::GetInputDevices(); }
+CInputDevices* CVUMAWinView::GetInputDevices() const {
+  return m_input ? m_input : ::GetInputDevices();
+}
 
 IKeyboard* CVUMAWinView::GetKeyboard() {
   CInputDevices* input = GetInputDevices();
@@ -182,8 +197,9 @@ void CVUMAWinView::CreateMainWindow() {
   const int32_t width = params.client_width + f.left + f.right;
   const int32_t height = params.client_height + f.top + f.bottom;
   const int32_t left = desktop.bounds.left + (desktop.bounds.width() - width) / 2;
-  const int32_t top =
-      height >= desktop.bounds.height() ? desktop.bounds.top : desktop.bounds.top + (desktop.bounds.height() - height) / 2;
+  const int32_t top = height >= desktop.bounds.height()
+                          ? desktop.bounds.top
+                          : desktop.bounds.top + (desktop.bounds.height() - height) / 2;
   MoveToRect(Rect{left, top, left + width, top + height});
 
   m_display = std::make_unique<CDisplay>(this);
@@ -243,7 +259,9 @@ void CVUMAWinView::ApplyDisplayMode() {
 
 int CVUMAWinView::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   switch (message) {
-    case WM_CREATE: m_accelerators.LoadDefault(); return 1;
+    case WM_CREATE:
+      m_accelerators.LoadDefault();
+      return 1;
     case WM_DESTROY:
       m_host->hide();
       SetMenuStateBits(kMenuClosing);
@@ -259,9 +277,12 @@ int CVUMAWinView::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr
         if (IKeyboard* keyboard = GetKeyboard()) keyboard->CheckAltRelease();
       }
       return 1;
-    case WM_PAINT: RequestRedraw(); return 1;
+    case WM_PAINT:
+      RequestRedraw();
+      return 1;
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: return wparam == HTSYSMENU ? 1 : 0;
+    case WM_NCLBUTTONDBLCLK:
+      return wparam == HTSYSMENU ? 1 : 0;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CLOSE) {
         // The close box asks the game to quit; the window stays until it does.
@@ -269,7 +290,9 @@ int CVUMAWinView::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr
         return 1;
       }
       return 0;
-    default: (void)lparam; return 0;
+    default:
+      (void)lparam;
+      return 0;
   }
 }
 
@@ -356,7 +379,8 @@ void CVUMAWinView::OpenMenuBox() {
     const MenuItemState state = m_menu_event->GetState(id);
     if (!state.enabled) continue;
     ids.push_back(id);
-    buttons.push_back((state.checked ? "● " : "") + std::string(CVUMAWinMenuEvent::GetCommandText(id)));
+    buttons.push_back((state.checked ? "● " : "") +
+                      std::string(CVUMAWinMenuEvent::GetCommandText(id)));
   }
   buttons.emplace_back("キャンセル");
   const int choice = m_host->choose(GetCreateParams().title, "メニュー", buttons);

@@ -152,13 +152,17 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
   void SetFlagWordSource(std::function<uint32_t()> source) { m_flag_word = std::move(source); }
   uint32_t GetFlagWord() const { return m_flag_word ? m_flag_word() : 7u; }
   // The system-request word; default the running application's.
-  void SetRequestWordSource(std::function<uint32_t*()> source) { m_request_word = std::move(source); }
+  void SetRequestWordSource(std::function<uint32_t*()> source) {
+    m_request_word = std::move(source);
+  }
   uint32_t* GetRequestWord() const;
   // The display device's top viewport offset and width (0: none, the client width).
   void SetViewportSource(std::function<platform::Rect()> source) { m_viewport = std::move(source); }
   platform::Rect GetViewport() const;
   // The display device's mode switch; default desktop full screen through the host.
-  void SetModeSwitch(IDisplayModeSwitch* device) { m_mode_switch = device ? device : &m_desktop_switch; }
+  void SetModeSwitch(IDisplayModeSwitch* device) {
+    m_mode_switch = device ? device : &m_desktop_switch;
+  }
   void SetInputDevices(CInputDevices* input) { m_input = input; }
   CInputDevices* GetInputDevices() const;
   void SetRedrawCallback(std::function<void()> redraw) { m_redraw = std::move(redraw); }

@@ -2,7 +2,8 @@
 
 #include "core/base/system_info.h"
 
-HeadlessMainWindow::HeadlessMainWindow(platform::Clock* clock, platform::headless::EventScript events)
+HeadlessMainWindow::HeadlessMainWindow(platform::Clock* clock,
+                                       platform::headless::EventScript events)
     : m_view(&m_window, clock), m_input(clock), m_player(std::move(events)) {
   m_view.SetInputDevices(&m_input);
 }

@@ -4,7 +4,8 @@ using namespace platform;
 
 void CAcceleratorTable::LoadDefault() {
   m_entries.clear();
-  constexpr uint8_t kAltVirt = AcceleratorEntry::kVirtKey | AcceleratorEntry::kNoInvert | AcceleratorEntry::kAlt;
+  constexpr uint8_t kAltVirt =
+      AcceleratorEntry::kVirtKey | AcceleratorEntry::kNoInvert | AcceleratorEntry::kAlt;
   m_entries.push_back({kAltVirt, static_cast<uint16_t>(VK_F4), 40002});
   m_entries.push_back({kAltVirt, static_cast<uint16_t>(VK_RETURN), 40009});
 }

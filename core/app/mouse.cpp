@@ -19,14 +19,19 @@ constexpr int32_t kMoveThreshold = 10;
 CursorShape ShapeForHitTest(uint32_t hit) {
   switch (hit) {
     case HTLEFT:
-    case HTRIGHT: return CursorShape::kSizeWE;
+    case HTRIGHT:
+      return CursorShape::kSizeWE;
     case HTTOP:
-    case HTBOTTOM: return CursorShape::kSizeNS;
+    case HTBOTTOM:
+      return CursorShape::kSizeNS;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return CursorShape::kSizeNWSE;
+    case HTBOTTOMRIGHT:
+      return CursorShape::kSizeNWSE;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return CursorShape::kSizeNESW;
-    default: return CursorShape::kArrow;
+    case HTBOTTOMLEFT:
+      return CursorShape::kSizeNESW;
+    default:
+      return CursorShape::kArrow;
   }
 }
 
@@ -44,15 +49,28 @@ int CApiMouse::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t 
       // Cursor resources are not part of the game's files here, so the client area
       // shows the arrow whatever shape the script chose; the frame edges show the
       // sizing cursors.
-      if (m_window) m_window->set_cursor_shape(ShapeForHitTest(lo_word(static_cast<uintptr_t>(lparam))));
+      if (m_window)
+        m_window->set_cursor_shape(ShapeForHitTest(lo_word(static_cast<uintptr_t>(lparam))));
       return 1;
     }
-    case WM_LBUTTONDOWN: ButtonDown(kLeft); break;
-    case WM_RBUTTONDOWN: ButtonDown(kRight); break;
-    case WM_MBUTTONDOWN: ButtonDown(kMiddle); break;
-    case WM_LBUTTONUP: ButtonUp(kLeft); break;
-    case WM_RBUTTONUP: ButtonUp(kRight); break;
-    case WM_MBUTTONUP: ButtonUp(kMiddle); break;
+    case WM_LBUTTONDOWN:
+      ButtonDown(kLeft);
+      break;
+    case WM_RBUTTONDOWN:
+      ButtonDown(kRight);
+      break;
+    case WM_MBUTTONDOWN:
+      ButtonDown(kMiddle);
+      break;
+    case WM_LBUTTONUP:
+      ButtonUp(kLeft);
+      break;
+    case WM_RBUTTONUP:
+      ButtonUp(kRight);
+      break;
+    case WM_MBUTTONUP:
+      ButtonUp(kMiddle);
+      break;
     case WM_MOUSEWHEEL: {
       const int32_t delta = wheel_delta(wparam);
       if (delta < 0) {
@@ -64,8 +82,11 @@ int CApiMouse::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t 
       }
       break;
     }
-    case WM_TOUCH: OnTouch(wparam, lparam); break;
-    default: break;
+    case WM_TOUCH:
+      OnTouch(wparam, lparam);
+      break;
+    default:
+      break;
   }
   return 0;
 }
@@ -153,7 +174,9 @@ void CApiMouse::SetPosition(Point client) {
   if (m_window) m_window->warp_pointer(client);
 }
 
-bool CApiMouse::IsCursorShown() const { return m_window ? m_window->cursor_shown() : m_cursor_shown; }
+bool CApiMouse::IsCursorShown() const {
+  return m_window ? m_window->cursor_shown() : m_cursor_shown;
+}
 
 void CApiMouse::ShowCursor(bool show) {
   if (show == m_cursor_shown && (!m_window || m_window->cursor_shown() == show)) return;

@@ -14,7 +14,7 @@ class CVersion final : public CApiDialog {
   explicit CVersion(CSystemInfo* settings) : m_settings(settings) {}
   void OnInitDialog() override;
 
-  const std::string& GetVersion() const { return m_version; }      // control 1005
+  const std::string& GetVersion() const { return m_version; }       // control 1005
   const std::string& GetGameTitle() const { return m_game_title; }  // control 1006
   const std::string& GetMakerLabel() const { return m_maker; }      // control 1007
   // The three lines as one text.

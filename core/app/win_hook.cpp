@@ -34,7 +34,8 @@ int CWinHookList::Dispatch(CWindow* window, uint32_t message, uintptr_t wparam, 
   const std::vector<IWinHook*> snapshot = m_hooks;
   const uint64_t generation = m_generation;
   for (IWinHook* hook : snapshot) {
-    if (m_generation != generation && std::find(m_hooks.begin(), m_hooks.end(), hook) == m_hooks.end()) {
+    if (m_generation != generation &&
+        std::find(m_hooks.begin(), m_hooks.end(), hook) == m_hooks.end()) {
       continue;
     }
     const int result = hook->OnMessage(window, message, wparam, lparam);

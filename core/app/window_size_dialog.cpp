@@ -38,7 +38,8 @@ void CWinSizeDialog::OnInitDialog() {
                  static_cast<int32_t>(m_settings->GetWindowSize("height"))};
   m_chosen = m_start;
   m_written = m_start;
-  const int64_t percent = m_logical.width > 0 ? static_cast<int64_t>(m_start.width) * 100 / m_logical.width : 100;
+  const int64_t percent =
+      m_logical.width > 0 ? static_cast<int64_t>(m_start.width) * 100 / m_logical.width : 100;
   m_position = static_cast<int>(std::clamp<int64_t>(percent, kMinScale, kMaxScale));
   m_result = -1;
   UpdateText();
@@ -46,8 +47,8 @@ void CWinSizeDialog::OnInitDialog() {
 
 void CWinSizeDialog::UpdateText() {
   char text[96];
-  std::snprintf(text, sizeof text, "現在のウィンドウサイズ： %4d x %4d", static_cast<int>(m_chosen.width),
-                static_cast<int>(m_chosen.height));
+  std::snprintf(text, sizeof text, "現在のウィンドウサイズ： %4d x %4d",
+                static_cast<int>(m_chosen.width), static_cast<int>(m_chosen.height));
   m_text = text;
 }
 

@@ -62,8 +62,8 @@ class CWinSizeDialog final : public CApiDialog {
   // The client size for a scale of the logical size (truncated).
   static platform::Size ScaledSize(platform::Size logical, int percent);
   // The client rectangle of that size centred on the old outer rectangle's centre.
-  static platform::Rect CentredClient(const platform::Rect& old_client, const platform::FrameExtents& frame,
-                                      platform::Size size);
+  static platform::Rect CentredClient(const platform::Rect& old_client,
+                                      const platform::FrameExtents& frame, platform::Size size);
 
  private:
   void Write(platform::Size size);

@@ -131,7 +131,9 @@ bool parse_line(std::string_view line, ScriptedEvent& out, std::string& what) {
       return false;
     }
   } else if (word == "touchdown" || word == "touchmove" || word == "touchup") {
-    e.kind = word == "touchdown" ? Kind::kTouchDown : word == "touchup" ? Kind::kTouchUp : Kind::kTouchMove;
+    e.kind = word == "touchdown" ? Kind::kTouchDown
+             : word == "touchup" ? Kind::kTouchUp
+                                 : Kind::kTouchMove;
     if (!parse_point(rest, e, what)) return false;
   } else if (word == "text") {
     e.kind = Kind::kTextInput;
@@ -209,16 +211,18 @@ std::optional<EventScript> parse_event_script(std::string_view text, std::string
     }
     script.events.push_back(std::move(event));
   }
-  std::stable_sort(script.events.begin(), script.events.end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      script.events.begin(), script.events.end(),
+      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
   return script;
 }
 
 Point EventScriptPlayer::to_client(Point logical, const FakeWindow& window) const {
   if (m_logical.width <= 0 || m_logical.height <= 0) return logical;
   const Size client = window.client_size();
-  return Point{static_cast<int32_t>(static_cast<int64_t>(logical.x) * client.width / m_logical.width),
-               static_cast<int32_t>(static_cast<int64_t>(logical.y) * client.height / m_logical.height)};
+  return Point{
+      static_cast<int32_t>(static_cast<int64_t>(logical.x) * client.width / m_logical.width),
+      static_cast<int32_t>(static_cast<int64_t>(logical.y) * client.height / m_logical.height)};
 }
 
 void EventScriptPlayer::inject_due(uint64_t frame, FakeWindow& window) {
@@ -246,7 +250,8 @@ void EventScriptPlayer::inject_due(uint64_t frame, FakeWindow& window) {
         const Point p = to_client({event.x, event.y}, window);
         event.x = p.x;
         event.y = p.y;
-        if (event.kind != Kind::kTouchDown && event.kind != Kind::kTouchMove && event.kind != Kind::kTouchUp)
+        if (event.kind != Kind::kTouchDown && event.kind != Kind::kTouchMove &&
+            event.kind != Kind::kTouchUp)
           m_last_pointer = p;
         break;
       }
@@ -255,7 +260,8 @@ void EventScriptPlayer::inject_due(uint64_t frame, FakeWindow& window) {
         event.width = window.client_size().width;
         event.height = window.client_size().height;
         break;
-      default: break;
+      default:
+        break;
     }
     window.inject(std::move(event));
   }

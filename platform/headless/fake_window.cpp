@@ -4,17 +4,22 @@ namespace platform::headless {
 namespace {
 
 std::string rect_text(const Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
-         std::to_string(r.height());
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
 }
 
 const char* shape_name(CursorShape shape) {
   switch (shape) {
-    case CursorShape::kArrow: return "arrow";
-    case CursorShape::kSizeWE: return "size-we";
-    case CursorShape::kSizeNS: return "size-ns";
-    case CursorShape::kSizeNWSE: return "size-nwse";
-    case CursorShape::kSizeNESW: return "size-nesw";
+    case CursorShape::kArrow:
+      return "arrow";
+    case CursorShape::kSizeWE:
+      return "size-we";
+    case CursorShape::kSizeNS:
+      return "size-ns";
+    case CursorShape::kSizeNWSE:
+      return "size-nwse";
+    case CursorShape::kSizeNESW:
+      return "size-nesw";
   }
   return "arrow";
 }
@@ -24,8 +29,8 @@ const char* shape_name(CursorShape shape) {
 FakeWindow::FakeWindow() : m_monitors{Monitor{Rect{0, 0, 1920, 1080}, 32}} {}
 
 bool FakeWindow::create(const WindowParams& params) {
-  note("create " + std::to_string(params.client_width) + "x" + std::to_string(params.client_height) + " " +
-       params.title);
+  note("create " + std::to_string(params.client_width) + "x" +
+       std::to_string(params.client_height) + " " + params.title);
   if (m_fail_create) return false;
   m_created = true;
   m_title = params.title;

@@ -51,7 +51,8 @@ std::optional<IconImage> decode_bitmap(std::span<const uint8_t> d) {
   if (header < 40 || header > d.size() || compression != 0) return std::nullopt;
   if (width <= 0 || double_height <= 0 || double_height % 2 != 0) return std::nullopt;
   const int32_t height = double_height / 2;
-  if (static_cast<uint32_t>(width) > kMaxSide || static_cast<uint32_t>(height) > kMaxSide) return std::nullopt;
+  if (static_cast<uint32_t>(width) > kMaxSide || static_cast<uint32_t>(height) > kMaxSide)
+    return std::nullopt;
   if (bits != 32 && bits != 24) return std::nullopt;
   const uint64_t colour_stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
   const uint64_t mask_stride = ((static_cast<uint64_t>(width) + 31) / 32) * 4;
@@ -70,7 +71,9 @@ std::optional<IconImage> decode_bitmap(std::span<const uint8_t> d) {
     const size_t row = static_cast<size_t>(height - 1 - y) * colour_stride;  // bottom-up
     for (int32_t x = 0; x < width; ++x) {
       const size_t src = row + static_cast<size_t>(x) * (bits / 8);
-      uint8_t* dst = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      uint8_t* dst =
+          &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                    4];
       dst[0] = colour[src + 2];
       dst[1] = colour[src + 1];
       dst[2] = colour[src];
@@ -85,8 +88,9 @@ std::optional<IconImage> decode_bitmap(std::span<const uint8_t> d) {
       const size_t row = static_cast<size_t>(height - 1 - y) * mask_stride;
       for (int32_t x = 0; x < width; ++x) {
         const bool transparent = (mask[row + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
-        out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3] =
-            transparent ? 0 : 255;
+        out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                     4 +
+                 3] = transparent ? 0 : 255;
       }
     }
   } else if (!any_alpha) {
@@ -124,9 +128,9 @@ std::optional<IconImage> decode_ico(std::span<const uint8_t> file) {
   for (const Entry& e : entries) {
     const std::span<const uint8_t> data = file.subspan(e.offset, e.size);
     static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::optional<IconImage> image = data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0
-                                         ? decode_png(data)
-                                         : decode_bitmap(data);
+    std::optional<IconImage> image =
+        data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0 ? decode_png(data)
+                                                                            : decode_bitmap(data);
     if (image) return image;
   }
   return std::nullopt;

@@ -10,16 +10,26 @@ namespace {
 
 const char* button_text(int id) {
   switch (id) {
-    case id::kOk: return "OK";
-    case id::kCancel: return "キャンセル";
-    case id::kAbort: return "中止";
-    case id::kRetry: return "再試行";
-    case id::kIgnore: return "無視";
-    case id::kYes: return "はい";
-    case id::kNo: return "いいえ";
-    case id::kTryAgain: return "再実行";
-    case id::kContinue: return "続行";
-    default: return "OK";
+    case id::kOk:
+      return "OK";
+    case id::kCancel:
+      return "キャンセル";
+    case id::kAbort:
+      return "中止";
+    case id::kRetry:
+      return "再試行";
+    case id::kIgnore:
+      return "無視";
+    case id::kYes:
+      return "はい";
+    case id::kNo:
+      return "いいえ";
+    case id::kTryAgain:
+      return "再実行";
+    case id::kContinue:
+      return "続行";
+    default:
+      return "OK";
   }
 }
 
@@ -52,13 +62,21 @@ int SdlMessageBox::show(std::string_view text, std::string_view caption, uint32_
   }
   Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   switch (type & mb::kIconMask) {
-    case mb::kIconError: flags |= SDL_MESSAGEBOX_ERROR; break;
-    case mb::kIconWarning: flags |= SDL_MESSAGEBOX_WARNING; break;
+    case mb::kIconError:
+      flags |= SDL_MESSAGEBOX_ERROR;
+      break;
+    case mb::kIconWarning:
+      flags |= SDL_MESSAGEBOX_WARNING;
+      break;
     case mb::kIconQuestion:
-    case mb::kIconInformation: flags |= SDL_MESSAGEBOX_INFORMATION; break;
-    default: break;
+    case mb::kIconInformation:
+      flags |= SDL_MESSAGEBOX_INFORMATION;
+      break;
+    default:
+      break;
   }
-  const SDL_MessageBoxData data{flags, m_parent, title.c_str(), message.c_str(), set.count, buttons, nullptr};
+  const SDL_MessageBoxData data{flags,     m_parent, title.c_str(), message.c_str(),
+                                set.count, buttons,  nullptr};
   int answer = -1;
   if (SDL_ShowMessageBox(&data, &answer) != 0) {
     // No display to show it on: the text must not be lost.

@@ -32,8 +32,8 @@ void set_icon(SDL_Window* window, const std::string& path) {
   const std::vector<uint8_t> bytes = read_file(path);
   std::optional<IconImage> icon = decode_ico(bytes);
   if (!icon) return;  // no icon rather than no game
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
-                                                            icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon->rgba.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -118,7 +118,9 @@ bool SdlWindowHost::set_fullscreen(bool on) {
   return true;
 }
 
-bool SdlWindowHost::is_visible() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }
+bool SdlWindowHost::is_visible() const {
+  return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN);
+}
 bool SdlWindowHost::is_minimized() const {
   return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED);
 }
@@ -164,7 +166,8 @@ FrameExtents SdlWindowHost::frame() const {
 Monitor SdlWindowHost::monitor(int index) const {
   Monitor m;
   SDL_Rect bounds{};
-  if (SDL_GetDisplayBounds(index, &bounds) == 0) m.bounds = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  if (SDL_GetDisplayBounds(index, &bounds) == 0)
+    m.bounds = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(index, &mode) == 0) {
     m.bits_per_pixel = static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format));
@@ -193,25 +196,42 @@ bool SdlWindowHost::poll_message(MessageRecord& out) {
 void SdlWindowHost::translate_sdl(const SDL_Event& e) {
   WindowEvent w;
   switch (e.type) {
-    case SDL_QUIT: w.kind = Kind::kCloseRequested; break;
+    case SDL_QUIT:
+      w.kind = Kind::kCloseRequested;
+      break;
     case SDL_WINDOWEVENT:
       if (m_window == nullptr || e.window.windowID != SDL_GetWindowID(m_window)) return;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: w.kind = Kind::kExposed; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: w.kind = Kind::kFocusGained; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: w.kind = Kind::kFocusLost; break;
-        case SDL_WINDOWEVENT_ENTER: w.kind = Kind::kMouseEnter; break;
-        case SDL_WINDOWEVENT_MINIMIZED: w.kind = Kind::kMinimized; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          w.kind = Kind::kExposed;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          w.kind = Kind::kFocusGained;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          w.kind = Kind::kFocusLost;
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          w.kind = Kind::kMouseEnter;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          w.kind = Kind::kMinimized;
+          break;
         case SDL_WINDOWEVENT_MAXIMIZED:
           // Some window managers report entering full screen as a maximise.
           if (is_fullscreen()) return;
           w.kind = Kind::kMaximized;
           break;
-        case SDL_WINDOWEVENT_RESTORED: w.kind = Kind::kRestored; break;
-        case SDL_WINDOWEVENT_CLOSE: w.kind = Kind::kCloseRequested; break;
-        default: return;
+        case SDL_WINDOWEVENT_RESTORED:
+          w.kind = Kind::kRestored;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          w.kind = Kind::kCloseRequested;
+          break;
+        default:
+          return;
       }
       w.width = client_size().width;
       w.height = client_size().height;
@@ -291,7 +311,8 @@ void SdlWindowHost::translate_sdl(const SDL_Event& e) {
       w.text = e.text.text;
       if (w.text.empty()) return;
       break;
-    default: return;
+    default:
+      return;
   }
   translate(w);
 }
@@ -302,9 +323,9 @@ bool SdlWindowHost::cursor_shown() const { return SDL_ShowCursor(SDL_QUERY) == S
 
 void SdlWindowHost::set_cursor_shape(CursorShape shape) {
   if (shape == m_shape && m_cursors[static_cast<size_t>(shape)]) return;
-  static constexpr SDL_SystemCursor kSystem[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEWE,
-                                                 SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE,
-                                                 SDL_SYSTEM_CURSOR_SIZENESW};
+  static constexpr SDL_SystemCursor kSystem[] = {
+      SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+      SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
   const auto index = static_cast<size_t>(shape);
   if (!m_cursors[index]) m_cursors[index] = SDL_CreateSystemCursor(kSystem[index]);
   if (m_cursors[index]) SDL_SetCursor(m_cursors[index]);
@@ -345,7 +366,8 @@ void SdlWindowHost::set_text_input_rect(const Rect& client) {
   SDL_SetTextInputRect(&rect);
 }
 
-int SdlWindowHost::choose(std::string_view caption, std::string_view text, const std::vector<std::string>& buttons) {
+int SdlWindowHost::choose(std::string_view caption, std::string_view text,
+                          const std::vector<std::string>& buttons) {
   if (buttons.empty()) return -1;
   std::vector<SDL_MessageBoxButtonData> data;
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -356,8 +378,13 @@ int SdlWindowHost::choose(std::string_view caption, std::string_view text, const
   }
   const std::string title(caption);
   const std::string message(text);
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, m_window,
-                               title.c_str(), message.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                               m_window,
+                               title.c_str(),
+                               message.c_str(),
+                               static_cast<int>(data.size()),
+                               data.data(),
+                               nullptr};
   int answer = -1;
   if (SDL_ShowMessageBox(&box, &answer) != 0) return -1;
   return answer;

@@ -63,7 +63,8 @@ class SdlWindowHost final : public WindowHost {
   void set_text_input_rect(const Rect& client) override;
 
   // Escape answers the last button.
-  int choose(std::string_view caption, std::string_view text, const std::vector<std::string>& buttons) override;
+  int choose(std::string_view caption, std::string_view text,
+             const std::vector<std::string>& buttons) override;
 
   SDL_Window* sdl_window() const { return m_window; }
 

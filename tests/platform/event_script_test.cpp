@@ -1,11 +1,12 @@
 // The headless runner's event scripts: parsing, errors, and injection into the
 // fake window by frame.
+#include "platform/headless/event_script.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/headless/event_script.h"
 #include "platform/headless/fake_window.h"
 #include "platform/message_record.h"
 
@@ -118,12 +119,12 @@ TEST(EventScript, BadLinesNameTheLineAndTheFault) {
 TEST(EventScriptPlayer, InjectsByFrameAndScalesLogicalCoordinates) {
   FakeWindow window;
   ASSERT_TRUE(window.create({"Game", 640, 360, ""}));
-  EventScriptPlayer player(parse_ok(
-      "0 mousemove 1280 720\n"
-      "2 mousedown left\n"
-      "2 mouseup left 640 360\n"
-      "3 choose 1\n"
-      "3 touchdown 100 100\n"));
+  EventScriptPlayer player(
+      parse_ok("0 mousemove 1280 720\n"
+               "2 mousedown left\n"
+               "2 mouseup left 640 360\n"
+               "3 choose 1\n"
+               "3 touchdown 100 100\n"));
   player.set_logical_size({1280, 720});
   std::vector<MessageRecord> seen;
   MessageRecord r;

@@ -47,12 +47,24 @@ TEST(DirectInputToVirtualKey, UsLayout) {
   struct Case {
     uint8_t code;
     uint32_t vk;
-  } cases[] = {{dik::kReturn, VK_RETURN}, {dik::kNumpadEnter, VK_RETURN}, {dik::kEscape, VK_ESCAPE},
-               {dik::kA, 'A'},           {dik::kZ, 'Z'},               {dik::kL, 'L'},
-               {dik::kP, 'P'},           {dik::k1, '1'},               {dik::k0, '0'},
-               {dik::kF1, VK_F1},        {dik::kF10, VK_F10},          {dik::kF12, VK_F12},
-               {dik::kDelete, VK_DELETE}, {dik::kUp, VK_UP},           {dik::kLMenu, VK_MENU},
-               {dik::kNumpad0, VK_NUMPAD0}, {0x00, 0},                 {0xFF, 0}};
+  } cases[] = {{dik::kReturn, VK_RETURN},
+               {dik::kNumpadEnter, VK_RETURN},
+               {dik::kEscape, VK_ESCAPE},
+               {dik::kA, 'A'},
+               {dik::kZ, 'Z'},
+               {dik::kL, 'L'},
+               {dik::kP, 'P'},
+               {dik::k1, '1'},
+               {dik::k0, '0'},
+               {dik::kF1, VK_F1},
+               {dik::kF10, VK_F10},
+               {dik::kF12, VK_F12},
+               {dik::kDelete, VK_DELETE},
+               {dik::kUp, VK_UP},
+               {dik::kLMenu, VK_MENU},
+               {dik::kNumpad0, VK_NUMPAD0},
+               {0x00, 0},
+               {0xFF, 0}};
   for (const Case& c : cases) EXPECT_EQ(dik_to_vk(c.code), c.vk) << int(c.code);
 }
 
@@ -91,7 +103,8 @@ TEST(WindowHostTranslation, AltCombinationsAndF10AreSystemKeys) {
   window.inject(key(Kind::kKeyDown, dik::kA));
   const std::vector<MessageRecord> m = drain(window);
   ASSERT_EQ(m.size(), 6u);
-  const uint32_t expected[] = {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_KEYDOWN};
+  const uint32_t expected[] = {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP,
+                               WM_SYSKEYUP,   WM_SYSKEYDOWN, WM_KEYDOWN};
   for (size_t i = 0; i < m.size(); ++i) EXPECT_EQ(m[i].message, expected[i]) << i;
   EXPECT_EQ(m[1].wparam, VK_F4);
   EXPECT_NE(m[1].lparam & kKeyAltDown, 0);

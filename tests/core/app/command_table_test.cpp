@@ -1,5 +1,7 @@
 // Menu commands and their states, the full-screen pop-up bar, the menu box that
 // stands in for the menu bar, and the window-size and version dialogs.
+#include "core/app/command_table.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "core/app/command_table.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/menu_popup.h"
@@ -43,7 +44,8 @@ class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             (std::string("vuma_commands_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             (std::string("vuma_commands_") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "SystemInfo.json") << kSettings;
     CSystemInfo::Instance().LoadFromFolder(folder.string());
@@ -154,7 +156,8 @@ TEST_F(CommandTest, MenuStatesFollowTheFlagWordAndTheDisplay) {
   EXPECT_FALSE(menu.GetState(40005).checked);
   EXPECT_FALSE(menu.GetState(40018).enabled);  // window size only in window mode
   Command(40018);
-  for (const std::string& line : rig->window.log()) EXPECT_EQ(line.find("choose"), std::string::npos) << line;
+  for (const std::string& line : rig->window.log())
+    EXPECT_EQ(line.find("choose"), std::string::npos) << line;
   Command(40003);
   menu.RefreshMenuStates();
   EXPECT_TRUE(menu.GetState(40003).checked);
@@ -168,12 +171,14 @@ TEST_F(CommandTest, TopEdgeShowsThePopUpBarInFullScreen) {
     int32_t offset;
     int32_t y;
     bool shows;
-  } cases[] = {{0, 0, true}, {0, 1, false}, {40, 40, true}, {40, 41, false}, {-10, 0, true}, {-10, 1, false}};
+  } cases[] = {{0, 0, true},    {0, 1, false},  {40, 40, true},
+               {40, 41, false}, {-10, 0, true}, {-10, 1, false}};
   for (const Case& c : cases) {
     viewport = Rect{0, c.offset, 1280, c.offset + 720};
     rig->view.ClearMenuStateBits(AppWindow::kMenuShowPopUp);
     MouseAt(c.y);
-    EXPECT_EQ((rig->view.GetMenuState() & AppWindow::kMenuShowPopUp) != 0, c.shows) << c.offset << " " << c.y;
+    EXPECT_EQ((rig->view.GetMenuState() & AppWindow::kMenuShowPopUp) != 0, c.shows)
+        << c.offset << " " << c.y;
   }
   // Shown (the frame does this when scripts allow it), the bar opens the menu box once.
   viewport = Rect{0, 40, 1280, 760};
@@ -206,7 +211,9 @@ TEST_F(CommandTest, F10OpensTheMenuBoxOfEnabledCommands) {
   rig->window.inject(key);
   Pump();
   const std::string& line = rig->window.log().back();
-  EXPECT_NE(line.find("[● ウィンドウ|フルスクリーン|ウィンドウサイズ|最小化|バージョン情報|ゲームの終了|キャンセル]"),
+  EXPECT_NE(line.find("[● "
+                      "ウィンドウ|フルスクリーン|ウィンドウサイズ|最小化|バージョン情報|"
+                      "ゲームの終了|キャンセル]"),
             std::string::npos)
       << line;
   EXPECT_EQ(request, 0x01u);  // the choice arrives as the quit command
@@ -217,9 +224,11 @@ TEST(WindowSizeDialog, ScaledAndCentredSizes) {
     int percent;
     Size size;
   } cases[] = {{100, {1280, 720}}, {50, {640, 360}}, {33, {422, 237}}, {25, {320, 180}}};
-  for (const Case& c : cases) EXPECT_EQ(CWinSizeDialog::ScaledSize({1280, 720}, c.percent), c.size) << c.percent;
+  for (const Case& c : cases)
+    EXPECT_EQ(CWinSizeDialog::ScaledSize({1280, 720}, c.percent), c.size) << c.percent;
   // A 1280 x 720 client at (100, 130) in a 1/30/1/1 frame, shrunk to half, keeps its centre.
-  const Rect client = CWinSizeDialog::CentredClient({100, 130, 1380, 850}, {1, 30, 1, 1}, {640, 360});
+  const Rect client =
+      CWinSizeDialog::CentredClient({100, 130, 1380, 850}, {1, 30, 1, 1}, {640, 360});
   EXPECT_EQ(client, (Rect{420, 310, 1060, 670}));
 }
 

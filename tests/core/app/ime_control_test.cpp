@@ -1,11 +1,12 @@
 // The IME hook: the three composition kinds, a disabled control, and the end of
 // a composition that waits for the finishing key to come up.
+#include "core/app/ime_control.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/app/ime_control.h"
 #include "core/app/input_devices.h"
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
@@ -79,7 +80,8 @@ TEST_F(ImeControlTest, CompositionStartsChangesAndEnds) {
 
 TEST_F(ImeControlTest, DisabledControlPassesEverything) {
   ime.Enable(false);
-  for (uint32_t message : {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_NOTIFY}) {
+  for (uint32_t message :
+       {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_NOTIFY}) {
     EXPECT_EQ(ime.OnMessage(nullptr, message, IMN_SETOPENSTATUS, GCS_COMPSTR), 0) << message;
   }
   Inject(Kind::kTextInput, "a");
@@ -103,7 +105,7 @@ TEST_F(ImeControlTest, ReturnThatEndsACompositionIsNotADecidePress) {
   EXPECT_FALSE(input.IsButtonDown(platform::dik::kLeft, false));
   Key(Kind::kKeyDown, dik::kReturn);
   Inject(Kind::kTextInput, "仮名");
-  Pump();  // frame 1: Return still held
+  Pump();                        // frame 1: Return still held
   ASSERT_EQ(events.size(), 3u);  // started, changed, result; the end waits
   EXPECT_TRUE(ime.IsEndPending());
   EXPECT_FALSE(input.IsButtonDown(CInputDevices::kDecide, false));

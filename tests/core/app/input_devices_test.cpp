@@ -1,8 +1,9 @@
 // The input devices: click states and their time windows, button exclusivity,
 // touch gestures, the wheel, the key table and the engine's button codes.
+#include "core/app/input_devices.h"
+
 #include <gtest/gtest.h>
 
-#include "core/app/input_devices.h"
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/message_record.h"
@@ -23,7 +24,9 @@ class InputDevicesTest : public ::testing::Test {
   void Send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0) {
     hooks.Dispatch(nullptr, message, wparam, lparam);
   }
-  void Touch(uint32_t flags, int32_t x, int32_t y) { Send(WM_TOUCH, flags, make_touch_lparam(x * 100, y * 100)); }
+  void Touch(uint32_t flags, int32_t x, int32_t y) {
+    Send(WM_TOUCH, flags, make_touch_lparam(x * 100, y * 100));
+  }
   void Key(uint8_t code, bool down) {
     WindowEvent e = window_event(down ? WindowEvent::Kind::kKeyDown : WindowEvent::Kind::kKeyUp);
     e.dik = code;
@@ -184,17 +187,21 @@ TEST_F(InputDevicesTest, ButtonCodeTable) {
       {"enter blocked while composing", dik::kReturn, 0, true, false, false, dik::kReturn, false},
       {"up arrow blocked", dik::kUp, 0, true, false, false, dik::kUp, false},
       {"letters pass while composing", dik::kA, 0, true, false, false, dik::kA, true},
-      {"decide by numpad enter", dik::kNumpadEnter, 0, false, false, false, CInputDevices::kDecide, true},
+      {"decide by numpad enter", dik::kNumpadEnter, 0, false, false, false, CInputDevices::kDecide,
+       true},
       {"decide blocked", dik::kReturn, 0, true, false, false, CInputDevices::kDecide, false},
       {"cancel by delete", dik::kDelete, 0, false, false, false, CInputDevices::kCancel, true},
       {"cancel blocked", dik::kEscape, 0, true, false, false, CInputDevices::kCancel, false},
       {"shift", dik::kRShift, 0, false, false, false, CInputDevices::kShift, true},
-      {"control needs ctrl mode", dik::kLControl, 0, false, false, false, CInputDevices::kControl, false},
-      {"control in ctrl mode", dik::kRControl, 0x200, false, false, false, CInputDevices::kControl, true},
+      {"control needs ctrl mode", dik::kLControl, 0, false, false, false, CInputDevices::kControl,
+       false},
+      {"control in ctrl mode", dik::kRControl, 0x200, false, false, false, CInputDevices::kControl,
+       true},
       {"skip outside ctrl mode", 0, 0, false, true, false, CInputDevices::kSkip, false},
       {"skip", 0, 0x200, false, true, false, CInputDevices::kSkip, true},
       {"second mode", 0, 0x200, false, false, true, CInputDevices::kSecondMode, true},
-      {"fast-forward while composing", dik::kLControl, 0x200, true, false, false, CInputDevices::kFastForward, true},
+      {"fast-forward while composing", dik::kLControl, 0x200, true, false, false,
+       CInputDevices::kFastForward, true},
       {"fast-forward by skip", 0, 0x200, false, true, false, CInputDevices::kFastForward, true},
       {"fast-forward off", 0, 0x200, false, false, false, CInputDevices::kFastForward, false},
       {"unknown code", dik::kA, 0x200, false, true, true, 0x300, false},
@@ -224,11 +231,13 @@ TEST_F(InputDevicesTest, SetCursorShowsSizingCursorsOnTheFrame) {
   struct Case {
     uint32_t hit;
     CursorShape shape;
-  } cases[] = {{HTCLIENT, CursorShape::kArrow},     {HTLEFT, CursorShape::kSizeWE},
-               {HTBOTTOM, CursorShape::kSizeNS},    {HTTOPLEFT, CursorShape::kSizeNWSE},
+  } cases[] = {{HTCLIENT, CursorShape::kArrow},        {HTLEFT, CursorShape::kSizeWE},
+               {HTBOTTOM, CursorShape::kSizeNS},       {HTTOPLEFT, CursorShape::kSizeNWSE},
                {HTBOTTOMLEFT, CursorShape::kSizeNESW}, {HTCAPTION, CursorShape::kArrow}};
   for (const Case& c : cases) {
-    EXPECT_EQ(hooks.Dispatch(nullptr, WM_SETCURSOR, 0, static_cast<intptr_t>(make_wparam(c.hit, WM_MOUSEMOVE))), 1);
+    EXPECT_EQ(hooks.Dispatch(nullptr, WM_SETCURSOR, 0,
+                             static_cast<intptr_t>(make_wparam(c.hit, WM_MOUSEMOVE))),
+              1);
     EXPECT_EQ(window.cursor_shape(), c.shape) << c.hit;
   }
 }

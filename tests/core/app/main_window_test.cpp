@@ -1,6 +1,8 @@
 // The main window over the headless fake window: creation and centring, the
 // display-state machine (window, full screen, minimised), the pump and the
 // window's own messages.
+#include "core/app/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 
 #include "core/app/display_switch.h"
 #include "core/app/input_devices.h"
-#include "core/app/main_window.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
 #include "platform/headless/fake_window.h"
@@ -47,9 +48,10 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rig = std::make_unique<Rig>(&clock);
-    folder = std::filesystem::temp_directory_path() /
-             ("vuma_main_window_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder =
+        std::filesystem::temp_directory_path() /
+        ("vuma_main_window_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
     rig->window.set_monitors({Monitor{Rect{0, 0, 1920, 1080}, 32}});
     rig->window.set_frame({1, 30, 1, 1});
@@ -155,15 +157,25 @@ TEST_F(MainWindowTest, DisplayStateMachine) {
     bool minimized;
   } cases[] = {
       {"full screen", {{Step::kCommand, 40004}}, CDisplay::kFullScreen, true, false},
-      {"toggle twice", {{Step::kCommand, 40009}, {Step::kCommand, 40009}}, CDisplay::kWindow, false, false},
-      {"window command leaves full screen", {{Step::kCommand, 40004}, {Step::kCommand, 40005}}, CDisplay::kWindow,
-       false, false},
+      {"toggle twice",
+       {{Step::kCommand, 40009}, {Step::kCommand, 40009}},
+       CDisplay::kWindow,
+       false,
+       false},
+      {"window command leaves full screen",
+       {{Step::kCommand, 40004}, {Step::kCommand, 40005}},
+       CDisplay::kWindow,
+       false,
+       false},
       {"minimise from window and back",
        {{Step::kCommand, 40003}, {Step::kCommand, 40005}},
        CDisplay::kWindow,
        false,
        false},
-      {"minimise from full screen", {{Step::kCommand, 40004}, {Step::kCommand, 40003}}, CDisplay::kMinimized, false,
+      {"minimise from full screen",
+       {{Step::kCommand, 40004}, {Step::kCommand, 40003}},
+       CDisplay::kMinimized,
+       false,
        true},
       {"restore after a minimise from full screen returns to full screen",
        {{Step::kCommand, 40004}, {Step::kCommand, 40003}, {Step::kSystemRestore, 0}},
@@ -175,10 +187,21 @@ TEST_F(MainWindowTest, DisplayStateMachine) {
        CDisplay::kFullScreen,
        true,
        false},
-      {"full screen from minimised", {{Step::kSystemMinimize, 0}, {Step::kCommand, 40004}}, CDisplay::kFullScreen, true,
+      {"full screen from minimised",
+       {{Step::kSystemMinimize, 0}, {Step::kCommand, 40004}},
+       CDisplay::kFullScreen,
+       true,
        false},
-      {"maximise box means full screen", {{Step::kSystemMaximize, 0}}, CDisplay::kFullScreen, true, false},
-      {"restore in window mode changes nothing", {{Step::kSysCommand, SC_RESTORE}}, CDisplay::kWindow, false, false},
+      {"maximise box means full screen",
+       {{Step::kSystemMaximize, 0}},
+       CDisplay::kFullScreen,
+       true,
+       false},
+      {"restore in window mode changes nothing",
+       {{Step::kSysCommand, SC_RESTORE}},
+       CDisplay::kWindow,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,11 +210,21 @@ TEST_F(MainWindowTest, DisplayStateMachine) {
     Create();
     for (const Step& s : c.steps) {
       switch (s.what) {
-        case Step::kCommand: Command(static_cast<uint16_t>(s.value)); break;
-        case Step::kSystemMinimize: rig->window.minimize(); break;
-        case Step::kSystemRestore: rig->window.restore(); break;
-        case Step::kSystemMaximize: rig->window.maximize(); break;
-        case Step::kSysCommand: rig->view.PostMessage(WM_SYSCOMMAND, s.value); break;
+        case Step::kCommand:
+          Command(static_cast<uint16_t>(s.value));
+          break;
+        case Step::kSystemMinimize:
+          rig->window.minimize();
+          break;
+        case Step::kSystemRestore:
+          rig->window.restore();
+          break;
+        case Step::kSystemMaximize:
+          rig->window.maximize();
+          break;
+        case Step::kSysCommand:
+          rig->view.PostMessage(WM_SYSCOMMAND, s.value);
+          break;
       }
       PumpAll();
     }

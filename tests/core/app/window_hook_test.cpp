@@ -11,7 +11,8 @@
 namespace {
 
 struct Recorder : IWinHook {
-  Recorder(std::string name, std::string& log, int result = 0) : name(std::move(name)), log(log), result(result) {}
+  Recorder(std::string name, std::string& log, int result = 0)
+      : name(std::move(name)), log(log), result(result) {}
   int OnMessage(CWindow*, uint32_t message, uintptr_t, intptr_t) override {
     log += name + std::to_string(message) + " ";
     if (action) action();

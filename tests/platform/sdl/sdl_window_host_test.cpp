@@ -1,14 +1,15 @@
 // The SDL window host on a real (virtual) X display: the window opens at the size
 // asked, full screen toggles and comes back, and SDL's events reach the engine as
 // its messages. Also the scancode table and the icon reader, which need no display.
+#include "platform/sdl/sdl_window_host.h"
+
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include "platform/message_record.h"
 #include "platform/sdl/ico_file.h"
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/sdl/sdl_window_host.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
@@ -53,8 +53,8 @@ class VirtualDisplay {
           ::dup2(null, 2);
         }
         const std::string display = ":" + n;
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
       }
       for (int wait = 0; wait < 100; ++wait) {
@@ -156,12 +156,16 @@ TEST_F(SdlWindowHostTest, OpensAtTheRequestedSizeAndTogglesFullScreen) {
 
   ASSERT_TRUE(host->set_fullscreen(true));
   EXPECT_TRUE(host->is_fullscreen());
-  EXPECT_TRUE(WaitFor([&] { return host->client_size() == Size{desktop.bounds.width(), desktop.bounds.height()}; }))
-      << host->client_size().width << "x" << host->client_size().height;
+  EXPECT_TRUE(WaitFor([&] {
+    return host->client_size() == Size{desktop.bounds.width(), desktop.bounds.height()};
+  })) << host->client_size().width
+      << "x" << host->client_size().height;
   ASSERT_TRUE(host->set_fullscreen(false));
   EXPECT_FALSE(host->is_fullscreen());
-  EXPECT_TRUE(WaitFor([&] { return host->client_size() == Size{640, 480}; }))
-      << host->client_size().width << "x" << host->client_size().height;
+  EXPECT_TRUE(WaitFor([&] {
+    return host->client_size() == Size{640, 480};
+  })) << host->client_size().width
+      << "x" << host->client_size().height;
 }
 
 TEST_F(SdlWindowHostTest, SdlEventsBecomeEngineMessages) {
@@ -189,7 +193,8 @@ TEST_F(SdlWindowHostTest, SdlEventsBecomeEngineMessages) {
   bool key = false, click = false, close = false;
   for (const MessageRecord& r : Settle()) {
     if (r.message == WM_KEYDOWN && r.wparam == VK_RETURN) key = true;
-    if (r.message == WM_RBUTTONDOWN && point_x(r.lparam) == 12 && point_y(r.lparam) == 34) click = true;
+    if (r.message == WM_RBUTTONDOWN && point_x(r.lparam) == 12 && point_y(r.lparam) == 34)
+      click = true;
     if (r.message == WM_SYSCOMMAND && r.wparam == SC_CLOSE) close = true;
   }
   EXPECT_TRUE(key);
@@ -202,17 +207,27 @@ TEST(SdlKeymap, PositionalCodes) {
   struct Case {
     int scancode;
     uint8_t code;
-  } cases[] = {{SDL_SCANCODE_A, dik::kA},          {SDL_SCANCODE_Z, dik::kZ},
-               {SDL_SCANCODE_Q, dik::kQ},          {SDL_SCANCODE_1, dik::k1},
-               {SDL_SCANCODE_0, dik::k0},          {SDL_SCANCODE_RETURN, dik::kReturn},
-               {SDL_SCANCODE_KP_ENTER, dik::kNumpadEnter}, {SDL_SCANCODE_ESCAPE, dik::kEscape},
-               {SDL_SCANCODE_F10, dik::kF10},      {SDL_SCANCODE_F12, dik::kF12},
-               {SDL_SCANCODE_LALT, dik::kLMenu},   {SDL_SCANCODE_RALT, dik::kRMenu},
-               {SDL_SCANCODE_RCTRL, dik::kRControl}, {SDL_SCANCODE_UP, dik::kUp},
-               {SDL_SCANCODE_DELETE, dik::kDelete}, {SDL_SCANCODE_KP_7, dik::kNumpad7},
-               {SDL_SCANCODE_UNKNOWN, 0},          {-5, 0},
+  } cases[] = {{SDL_SCANCODE_A, dik::kA},
+               {SDL_SCANCODE_Z, dik::kZ},
+               {SDL_SCANCODE_Q, dik::kQ},
+               {SDL_SCANCODE_1, dik::k1},
+               {SDL_SCANCODE_0, dik::k0},
+               {SDL_SCANCODE_RETURN, dik::kReturn},
+               {SDL_SCANCODE_KP_ENTER, dik::kNumpadEnter},
+               {SDL_SCANCODE_ESCAPE, dik::kEscape},
+               {SDL_SCANCODE_F10, dik::kF10},
+               {SDL_SCANCODE_F12, dik::kF12},
+               {SDL_SCANCODE_LALT, dik::kLMenu},
+               {SDL_SCANCODE_RALT, dik::kRMenu},
+               {SDL_SCANCODE_RCTRL, dik::kRControl},
+               {SDL_SCANCODE_UP, dik::kUp},
+               {SDL_SCANCODE_DELETE, dik::kDelete},
+               {SDL_SCANCODE_KP_7, dik::kNumpad7},
+               {SDL_SCANCODE_UNKNOWN, 0},
+               {-5, 0},
                {SDL_NUM_SCANCODES, 0}};
-  for (const Case& c : cases) EXPECT_EQ(platform::sdl::scancode_to_dik(c.scancode), c.code) << c.scancode;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::sdl::scancode_to_dik(c.scancode), c.code) << c.scancode;
 }
 
 // An icon file of one bitmap entry, built field by field.
@@ -226,10 +241,10 @@ std::vector<uint8_t> MakeIco(int bits, bool with_mask, uint32_t alpha) {
     v.push_back(static_cast<uint8_t>(x));
     v.push_back(static_cast<uint8_t>(x >> 8));
   };
-  put32(image, 40);      // header size
-  put32(image, w);       // width
-  put32(image, h * 2);   // height of colour and mask together
-  put16(image, 1);       // planes
+  put32(image, 40);     // header size
+  put32(image, w);      // width
+  put32(image, h * 2);  // height of colour and mask together
+  put16(image, 1);      // planes
   put16(image, static_cast<uint16_t>(bits));
   for (int i = 0; i < 6; ++i) put32(image, 0);  // no compression, sizes and palette unused
   const int stride = ((w * bits + 31) / 32) * 4;
@@ -244,8 +259,8 @@ std::vector<uint8_t> MakeIco(int bits, bool with_mask, uint32_t alpha) {
     image.insert(image.end(), row.begin(), row.end());
   }
   if (with_mask) {
-    put32(image, 0x00000000u);               // bottom row opaque
-    put32(image, 0x00000040u);               // top row: the right pixel transparent
+    put32(image, 0x00000000u);  // bottom row opaque
+    put32(image, 0x00000040u);  // top row: the right pixel transparent
   }
   std::vector<uint8_t> file;
   put16(file, 0);
