@@ -194,11 +194,22 @@ class GeneratorScope {
 
 }  // namespace
 
+bool CVUMAWinApp::PumpBeforeFrame() {
+  const bool outer = m_pumping;
+  m_pumping = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{m_pumping, outer};
+  return PumpAndContinue();
+}
+
 bool CVUMAWinApp::RunGuarded() {
   std::mt19937 generator(MakeSeed());
   GeneratorScope scope(m_frame_generator);
   for (;;) {
-    if (!PumpAndContinue()) {
+    if (!PumpBeforeFrame()) {
       m_end_reason = AppEndReason::kPumpEnded;
       return true;
     }
@@ -240,7 +251,7 @@ bool CVUMAWinApp::RunModal() {
   GeneratorScope scope(m_frame_generator);
   const size_t entry_size = m_run_objects.size();
   for (;;) {
-    if (!PumpAndContinue()) return true;
+    if (!PumpBeforeFrame()) return true;
     if (!RunFrame(generator)) return false;
     if (m_run_objects.size() < entry_size) return true;
   }

@@ -189,6 +189,12 @@ class CVUMAWinApp final : public CWinApp {
   // Frames started so far (nested frames included). A frame in progress is
   // number GetFrameCount() - 1.
   uint64_t GetFrameCount() const { return m_frame_count; }
+  // The number of the frame in progress, from 0: the pump that comes before a
+  // frame counts as part of it. 0 before the first frame.
+  uint64_t GetCurrentFrameNumber() const {
+    if (m_pumping) return m_frame_count;
+    return m_frame_count == 0 ? 0 : m_frame_count - 1;
+  }
   AppEndReason GetEndReason() const { return m_end_reason; }
 
   // The document, created on first use; null after ExitInstance.
@@ -211,6 +217,7 @@ class CVUMAWinApp final : public CWinApp {
   bool ShowLoopError(const std::string& text);
   uint32_t MakeSeed();
   bool RunGuarded();
+  bool PumpBeforeFrame();
 
   AppEnvironment m_env;
   platform::Clock* m_clock;
@@ -236,6 +243,7 @@ class CVUMAWinApp final : public CWinApp {
   std::unique_ptr<CVUMAWinDoc> m_document;
   std::unique_ptr<ExContext> m_ex_context;
   uint64_t m_frame_count = 0;
+  bool m_pumping = false;  // inside the pump of the loop, before its frame
   AppEndReason m_end_reason = AppEndReason::kNotRun;
   CVUMAWinApp* m_previous_app = nullptr;
   bool m_set_executable_folder = false;

@@ -161,8 +161,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   CVUMAWinApp app(env);
   window.SetApp(&app);
   message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
-    const uint64_t count = app.GetFrameCount();
-    out << "messagebox " << (count == 0 ? 0 : count - 1) << ' ' << record.type << ' '
+    out << "messagebox " << app.GetCurrentFrameNumber() << ' ' << record.type << ' '
         << record.answer << ' ' << EscapeText(record.text) << '\n';
     out.flush();
   });

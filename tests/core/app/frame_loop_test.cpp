@@ -299,6 +299,37 @@ TEST_F(FrameLoop, RunShowsErrorsAndEndsTheGame) {
   }
 }
 
+TEST(FrameNumbers, ThePumpBelongsToTheFrameAfterIt) {
+  struct CountingWindow : AppWindow {
+    bool PumpMessages() override {
+      seen_in_pump.push_back(app->GetCurrentFrameNumber());
+      return seen_in_pump.size() < 4;
+    }
+    CVUMAWinApp* app = nullptr;
+    std::vector<uint64_t> seen_in_pump;
+  } window;
+  ManualClock clock(0);
+  ScriptedMessageBox box;
+  AppEnvironment env;
+  env.clock = &clock;
+  env.message_box = &box;
+  env.window = &window;
+  CVUMAWinApp app(env);
+  window.app = &app;
+  app.PrepareFrameLoop();
+  Probe bottom(true);
+  std::vector<uint64_t> seen_in_frame;
+  bottom.on_update = [&] {
+    seen_in_frame.push_back(app.GetCurrentFrameNumber());
+    return true;
+  };
+  app.PushRunObject(&bottom);
+  app.Run();
+  EXPECT_EQ(window.seen_in_pump, (std::vector<uint64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(seen_in_frame, (std::vector<uint64_t>{0, 1, 2}));
+  EXPECT_EQ(app.GetEndReason(), AppEndReason::kPumpEnded);
+}
+
 TEST(MessageBoxType, WarningIconForPlainButtonSets) {
   for (uint32_t buttons = 0; buttons < 16; ++buttons) {
     const bool warned = buttons == 0 || buttons == 1 || buttons == 3 || buttons == 4;
