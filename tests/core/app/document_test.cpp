@@ -275,6 +275,35 @@ TEST_F(Document, RestartEventResetsAndLoadsTheStartupScriptAgain) {
   EXPECT_EQ(doc->GetFrames().back()[0]->GetIP(), 0u);
 }
 
+TEST_F(Document, ResumeEventRebuildsFromTheSnapshotAndRunsLibraryThree) {
+  doc->AttachScript(Load("a.scd", 5));
+  doc->PushScript(Load("b.scd", 10));
+  doc->GetVariableTable()->marker = 0;
+  CFlagTable& snapshot = doc->GetSnapshotFlagTable();
+  doc->SaveMessageStack(snapshot);
+  CFlagRecord mark;
+  mark.name = "seen";
+  mark.values.emplace_back(3);
+  snapshot.Set(mark);
+  doc->AttachScript(Load("c.scd", 7));  // the game moved on before the jump back
+
+  std::vector<std::pair<std::string, int32_t>> calls;
+  ExContext* ex = app->GetExContext();
+  ex->SetLibrary(3, "resume");
+  ex->SetLibraryCaller([&](const CStringUTF8& library, int32_t function, bool as_run_object) {
+    EXPECT_TRUE(as_run_object);
+    calls.emplace_back(library.str(), function);
+  });
+  app->PushRunObject(new Thrower(script::kEventResume));
+  std::mt19937 generator(1);
+  EXPECT_TRUE(app->RunFrame(generator));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.scd", "b.scd"}));
+  EXPECT_EQ(doc->GetFrames().back()[0]->GetIP(), 5u);
+  EXPECT_EQ(doc->GetFrames().back()[1]->GetIP(), 0u);  // label 0 of b.scd
+  ASSERT_NE(doc->GetLiveFlagTable().Find("seen", 0), nullptr);
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, int32_t>>{{"resume.lib", 3}}));
+}
+
 TEST_F(Document, EmptyFrameEndsUpdateCleanly) {
   doc->ClearScripts();
   EXPECT_FALSE(doc->Update());
