@@ -40,11 +40,20 @@ std::unique_ptr<CProfileJsonDocument> MakeEmptyDocument() {
 // Adds a new child of the script's kind; other kinds add nothing.
 void AddChild(IProfileJson& parent, const CStringUTF8& name, int32_t kind) {
   switch (kind) {
-    case kKindArray: parent.AddArray(name); return;
-    case kKindInteger: parent.AddValue(name, kJsonInt); return;
-    case kKindObject: parent.AddObject(name); return;
-    case kKindString: parent.AddValue(name, kJsonString); return;
-    default: return;
+    case kKindArray:
+      parent.AddArray(name);
+      return;
+    case kKindInteger:
+      parent.AddValue(name, kJsonInt);
+      return;
+    case kKindObject:
+      parent.AddObject(name);
+      return;
+    case kKindString:
+      parent.AddValue(name, kJsonString);
+      return;
+    default:
+      return;
   }
 }
 
@@ -303,19 +312,28 @@ void CFuncJson::NodeOperation(int32_t sub) {
       if (node == nullptr) return;
       const int32_t number = value.GetIntDeref();
       switch (node->GetKind()) {
-        case kJsonBool: node->SetBool(number != 0); return;
-        case kJsonDouble: node->SetDouble(number / 100.0); return;
+        case kJsonBool:
+          node->SetBool(number != 0);
+          return;
+        case kJsonDouble:
+          node->SetDouble(number / 100.0);
+          return;
         case kJsonFloat:
         case kJsonFloat | kJsonDouble:
           node->SetFloat(static_cast<float>(number) / 100.0f);
           return;
-        case kJsonInt64: node->SetInt(number); return;
+        case kJsonInt64:
+          node->SetInt(number);
+          return;
         case kJsonInt:
         case kJsonInt | kJsonInt64:
           node->SetUInt(static_cast<uint32_t>(number));
           return;
-        case kJsonString: node->SetString(value.GetText()); return;
-        default: return;
+        case kJsonString:
+          node->SetString(value.GetText());
+          return;
+        default:
+          return;
       }
     }
     case 8: {

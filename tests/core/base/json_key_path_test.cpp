@@ -33,10 +33,10 @@ TEST(JsonKeyPath, FindPath) {
     const char* found;  // the node's text, "root", or null for a miss
   };
   const Case cases[] = {
-      {"", "root"},         {"a:b", "1"},     {"a:c", nullptr},
-      {"a:b:c", nullptr},   {"list:0:x", nullptr},  // arrays are not entered
-      {"list:0", nullptr},  {"a::x", "2"},    {"e::", "3"},  // keys e and the empty name
-      {"zz", nullptr},      {"a:b:", "1"},
+      {"", "root"},        {"a:b", "1"},          {"a:c", nullptr},
+      {"a:b:c", nullptr},  {"list:0:x", nullptr},                // arrays are not entered
+      {"list:0", nullptr}, {"a::x", "2"},         {"e::", "3"},  // keys e and the empty name
+      {"zz", nullptr},     {"a:b:", "1"},
   };
   for (const Case& c : cases) {
     IProfileJson* node = JsonFindPath(JsonSplitKeyPath(CStringUTF8(c.path)), doc.get());
@@ -62,7 +62,8 @@ TEST(JsonKeyPath, FindPath) {
 TEST(JsonKeyPath, ChildrenKeepFileOrder) {
   auto doc = Parse(R"({"z":1,"a":2,"arr":[5,6],"v":7})");
   std::vector<std::string> names;
-  for (IProfileJson* child : JsonGetChildren(doc->GetRoot())) names.push_back(child->GetName().str());
+  for (IProfileJson* child : JsonGetChildren(doc->GetRoot()))
+    names.push_back(child->GetName().str());
   EXPECT_EQ(names, (std::vector<std::string>{"z", "a", "arr", "v"}));
   EXPECT_EQ(JsonGetChildren(doc->GetMember(CStringUTF8("arr"))).size(), 2u);
   EXPECT_TRUE(JsonGetChildren(doc->GetMember(CStringUTF8("v"))).empty()) << "a value has none";
