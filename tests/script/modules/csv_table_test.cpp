@@ -1,8 +1,8 @@
 #include "script/modules/csv_table.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -22,13 +22,13 @@ TEST(CsvTable, SplittingAndHeader) {
   };
   const Case cases[] = {
       {"a,b\r\n1,2\r\n", {{"a", "b\r"}, {"1", "2\r"}}, {"a", "b\r"}},
-      {"a,b\n\n\n1,2", {{"a", "b"}, {"1", "2"}}, {"a", "b"}},        // empty lines dropped
+      {"a,b\n\n\n1,2", {{"a", "b"}, {"1", "2"}}, {"a", "b"}},  // empty lines dropped
       {"a,b\nx,\"y,z\"", {{"a", "b"}, {"x", "\"y,z\""}}, {"a", "b"}},
       // With CR LF lines a trailing comma of the header is followed by the CR,
       // which makes a third header field.
       {"a,b,\r\n1,2,3\r\n", {{"a", "b", "\r"}, {"1", "2", "3\r"}}, {"a", "b", "\r"}},
       {"a,b\n\"\"\"q,\",2", {{"a", "b"}, {"\"\"\"q,\"", "2"}}, {"a", "b"}},
-      {"one\n\r\nthree", {{"one"}, {"\r"}, {"three"}}, {"one"}},       // a CR-only line is kept
+      {"one\n\r\nthree", {{"one"}, {"\r"}, {"three"}}, {"one"}},  // a CR-only line is kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,7 +56,7 @@ TEST(CsvTable, Errors) {
       {"", "No Data in pure content"},
       {"\n\n\n", "No Data in pure content"},
       {"a,b,\n1,2,3\n", "corrupted data !"},  // trailing comma: two header fields
-      {",\n,", "corrupted data !"},            // one (empty) header field, two in the row
+      {",\n,", "corrupted data !"},           // one (empty) header field, two in the row
       {"a,b\r\n1,2\r\n\r\n3,4\r\n", "corrupted data !"},
       {"a,b,c\n1,\"2,3", "corrupted data !"},  // an open quote swallows the comma
   };

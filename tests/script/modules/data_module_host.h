@@ -3,12 +3,12 @@
 // own JSON and CSV registries, scripts and archive files held in memory, disk
 // reads from the real file system (after macro expansion), and a helper that
 // assembles and runs a script to its end.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/base/exceptions.h"
 #include "core/base/path_macros.h"
@@ -79,7 +79,8 @@ class DataModuleTest : public ::testing::Test {
   // Assembles `body` (an "end" is added) and runs it to its end.
   void Run(const std::string& body, const char* name = "test.sc") {
     scripts_run.push_back(std::make_unique<CScript>(kScriptPlain));
-    scripts_run.back()->LoadFromMemory(CStringUTF8(name), scdb_asm::assemble_or_throw(body + "\nend"));
+    scripts_run.back()->LoadFromMemory(CStringUTF8(name),
+                                       scdb_asm::assemble_or_throw(body + "\nend"));
     host.RunToEnd(*scripts_run.back());
   }
   std::vector<CScriptValue>& stack() { return vm.GetValueStack(); }

@@ -1,8 +1,8 @@
 #include "script/modules/func_csv.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/script/modules/data_module_host.h"
 
@@ -69,7 +69,9 @@ TEST_F(CsvModuleTest, CellsAndCounts) {
       {"call 16 3 \"zero\"", {"2"}, {}},
       // Addresses that are not one row and one column.
       {"call 16 2 \"quoted\" \"1\" 0", {"\"\""}, {"CSV の値の取得には行：桁の指定をしてください"}},
-      {"call 16 2 \"quoted\" \"1:2:3\" 5", {"-1"}, {"CSV の値の取得には行：桁の指定をしてください"}},
+      {"call 16 2 \"quoted\" \"1:2:3\" 5",
+       {"-1"},
+       {"CSV の値の取得には行：桁の指定をしてください"}},
       {"call 16 2 \"quoted\" \"\" 0", {"\"\""}, {"CSV の値の取得には行：桁の指定をしてください"}},
       // Outside the table: a script error with a neutral result.
       {"call 16 2 \"quoted\" \"3:0\" 0", {"\"\""}, {"can't return this row (doesn't exist)"}},
@@ -114,7 +116,8 @@ TEST_F(CsvModuleTest, LoadErrorsEndTheRunWithThePathAndMessage) {
 TEST_F(CsvModuleTest, SecondLoadKeepsTheFirstTable) {
   RunCases({
       {"call 16 0 \"again.csv\"\ncall 16 0 \"dir/again.csv\"\ncall 16 2 \"again\" \"0:1\" 0",
-       {"\"b\""}, {}},
+       {"\"b\""},
+       {}},
   });
 }
 
@@ -122,7 +125,8 @@ TEST_F(CsvModuleTest, DiskLoadUsesTheExpandedName) {
   const std::string folder = (fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/script/modules").string();
   // An absolute path outside the game and save folders is refused by the
   // expansion; the reader reports the name as given.
-  RunCases({{("call 16 1 \"" + folder + "/quoted.csv\"").c_str(), {},
+  RunCases({{("call 16 1 \"" + folder + "/quoted.csv\"").c_str(),
+             {},
              {folder + "/quoted.csv not on disk"}}});
   EXPECT_TRUE(host.csv_tables.empty());
 }

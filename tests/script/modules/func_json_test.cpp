@@ -1,9 +1,9 @@
 #include "script/modules/func_json.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "core/base/path_macros.h"
 #include "tests/script/modules/data_module_host.h"
@@ -105,9 +105,11 @@ TEST_F(JsonModuleTest, CreateRemoveAppendInsert) {
       {"call 15 4 \"data\" \"list\" 64\ncall 15 8 \"data\" \"list\"", {"3"}, {}},
       {"call 15 4 \"data\" \"o\" 64", {}, {"o は配列オブジェクトではありません"}},
       {"call 15 5 \"data\" \"list\" 0 128\ncall 15 6 \"data\" \"list:0\"", {"\"\""}, {}},
-      {"call 15 5 \"data\" \"list\" 9 64\ncall 15 8 \"data\" \"list\"", {"4"},
+      {"call 15 5 \"data\" \"list\" 9 64\ncall 15 8 \"data\" \"list\"",
+       {"4"},
        {"list:9 がありません"}},
-      {"call 15 5 \"data\" \"list\" -1 64\ncall 15 8 \"data\" \"list\"", {"4"},
+      {"call 15 5 \"data\" \"list\" -1 64\ncall 15 8 \"data\" \"list\"",
+       {"4"},
        {"list:-1 がありません"}},
       {"call 15 5 \"data\" \"list\" 4 1\ncall 15 8 \"data\" \"list\"", {"5"}, {}},
       {"call 15 5 \"nodoc\" \"list\" 4 1", {}, {"nodoc は存在しません。"}},
@@ -158,8 +160,8 @@ TEST_F(JsonModuleTest, NewDocumentsAndNames) {
 }
 
 TEST_F(JsonModuleTest, SaveWritesThePrettyGoldenAndReloadsFromDisk) {
-  Run("call 15 3 \"data\" \"o\"\n"           // remove a member: order of the rest kept
-      "call 15 7 \"data\" \"v\" 250\n"       // 2.5 -> 2.500000 -> saved as 2.5
+  Run("call 15 3 \"data\" \"o\"\n"      // remove a member: order of the rest kept
+      "call 15 7 \"data\" \"v\" 250\n"  // 2.5 -> 2.500000 -> saved as 2.5
       "call 15 7 \"data\" \"a\" 125\n"
       "call 15 5 \"data\" \"list\" 1 128\n"  // an inserted string element
       "call 15 2 \"data\" \"added\" 64\n"

@@ -28,8 +28,7 @@ TEST_F(SelectModuleTest, CountClearAndValues) {
 
 TEST_F(SelectModuleTest, CaptionRunsNestedAndEmptiesTheBuffer) {
   Run(std::string(kThreeChoices) + "text \"before:\"\ncall 22 2 0\ncall 22 2 1");
-  EXPECT_EQ(StackText(),
-            (std::vector<std::string>{"\"before:first\"", "\"second\rinner\r\""}));
+  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"before:first\"", "\"second\rinner\r\""}));
   EXPECT_TRUE(host.text.IsEmpty());
   EXPECT_TRUE(TakeMessages().empty());
 }

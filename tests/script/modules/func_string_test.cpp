@@ -86,11 +86,11 @@ TEST_F(StringModuleTest, OutputIsCutAt1024BytesOnAWholeCharacter) {
 
 TEST_F(StringModuleTest, MismatchedConversionsAreScriptErrorsNeverReads) {
   const char* codes[] = {
-      "call 2 0 1 \"%s\" 5",          // text conversion on an integer slot
-      "call 2 0 1 \"%d %d\" 5",       // more conversions than slots
-      "call 2 0 1 \"%n\" 5",          // never served
-      "call 2 0 1 \"%d\" \"text\"",   // integer conversion on a text slot
-      "call 2 0 1 \"%1$d\" 5",        // positional arguments
+      "call 2 0 1 \"%s\" 5",         // text conversion on an integer slot
+      "call 2 0 1 \"%d %d\" 5",      // more conversions than slots
+      "call 2 0 1 \"%n\" 5",         // never served
+      "call 2 0 1 \"%d\" \"text\"",  // integer conversion on a text slot
+      "call 2 0 1 \"%1$d\" 5",       // positional arguments
   };
   for (const char* code : codes) {
     stack().clear();
@@ -131,9 +131,9 @@ TEST(FormatScriptText, Modes) {
       {1, "\\n", "\n"},
       {1, "\\rx\\r", "\rx\r"},
       {1, "\\t", ""},
-      {1, "a\\\\b", "ab"},          // a literal backslash cannot be written
-      {1, "\\r\\nx", "\rnx\r"},     // inside a section: escaped char copied, closed at the end
-      {1, "\\あb", "b"},            // a multi-byte character goes whole with its backslash
+      {1, "a\\\\b", "ab"},       // a literal backslash cannot be written
+      {1, "\\r\\nx", "\rnx\r"},  // inside a section: escaped char copied, closed at the end
+      {1, "\\あb", "b"},         // a multi-byte character goes whole with its backslash
       {1, "end\\", "end"},
       {2, "abc", ""},
       {-1, "abc", ""},

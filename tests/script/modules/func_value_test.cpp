@@ -27,11 +27,11 @@ TEST_F(ValueModuleTest, FormatsAndFullWidth) {
       {"call 26 0 \"%3d\" 7 2", "  7"},
       {"call 26 0 \"%d\" 1234 1", "１２３４"},
       {"call 26 0 \"%03d\" 5 0", "005"},
-      {"call 26 0 \"%d\" -12 1", "-１２"},               // no table entry: kept
+      {"call 26 0 \"%d\" -12 1", "-１２"},  // no table entry: kept
       {"call 26 0 \"No.%x%%\" 255 1", "No.ff%"},
-      {"call 26 0 \"%s\" 5 0", ""},                      // refused: not an integer conversion
+      {"call 26 0 \"%s\" 5 0", ""},  // refused: not an integer conversion
       {"call 26 0 \"%n\" 5 0", ""},
-      {"call 26 0 \"%d%d\" 5 0", ""},                    // one integer only
+      {"call 26 0 \"%d%d\" 5 0", ""},  // one integer only
   };
   for (const Case& c : cases) {
     stack().clear();
