@@ -105,6 +105,10 @@ int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_
       return 1;
     }
     case WM_IME_ENDCOMPOSITION: {
+      // The frame ends any composition before it opens a menu or runs a request;
+      // with none under way there is nothing to end, and the last result (still
+      // held by the IME) must not reach the owner a second time.
+      if (!m_composing || m_end_pending) return 1;
       ImeEvent event = Read(GCS_RESULTSTR);
       event.kind = kEnded;
       PlaceWindows();

@@ -155,6 +155,8 @@ void FakeWindow::stop_text_input() {
   if (!m_text_input) return;
   note("text-input off");
   m_text_input = false;
+  // Closing the IME drops whatever it was composing.
+  ime().clear();
   post_message({WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0});
 }
 

@@ -355,6 +355,8 @@ void SdlWindowHost::start_text_input() {
 void SdlWindowHost::stop_text_input() {
   if (!SDL_IsTextInputActive()) return;
   SDL_StopTextInput();
+  // Closing the IME drops whatever it was composing.
+  ime().clear();
   post_message({WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0});
 }
 

@@ -138,6 +138,31 @@ TEST_F(ImeControlTest, NewCompositionFinishesAWaitingEnd) {
   EXPECT_TRUE(ime.IsComposing());
 }
 
+TEST_F(ImeControlTest, ForcedEndsEndOnlyARunningComposition) {
+  window.start_text_input();
+  Inject(Kind::kTextInput, "a");
+  Pump();
+  ASSERT_EQ(events.size(), 3u);
+  // The frame ends compositions before a menu: with none running, the last
+  // result is not handed over again.
+  hooks.Dispatch(nullptr, WM_IME_ENDCOMPOSITION, 0, 0);
+  EXPECT_EQ(events.size(), 3u);
+  // Mid-composition it ends the composition; the next one starts afresh.
+  Inject(Kind::kTextEditing, "か", 1);
+  Pump();
+  hooks.Dispatch(nullptr, WM_IME_ENDCOMPOSITION, 0, 0);
+  Pump();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[5].kind, CImeControl::kEnded);
+  EXPECT_TRUE(events[5].result.empty());
+  EXPECT_FALSE(input.GetCompositionFlag());
+  Inject(Kind::kTextEditing, "き", 1);
+  Pump();
+  ASSERT_EQ(events.size(), 8u);
+  EXPECT_EQ(events[6].kind, CImeControl::kStarted);
+  EXPECT_EQ(events[7].composition, u"き");
+}
+
 TEST_F(ImeControlTest, DestroyedControlLeavesTheHookListAndTheFlag) {
   ime.Enable(false);
   {
