@@ -5,6 +5,7 @@
 // assembles and runs a script to its end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
