@@ -1,6 +1,7 @@
 // One script instruction per frame: the same integer loop run by the bare
-// virtual machine and through the headless frame loop (pump, random number,
-// tasks, system requests, the document's update; nothing to draw).
+// virtual machine and through the headless frame loop as vuma-run runs it (the
+// main window's pump on an in-memory window, random number, tasks, system
+// requests, the document's update; nothing to draw).
 // Prints: vm frame-loop <M instructions/s> ratio <frame-loop/bare>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include "platform/headless/scripted_message_box.h"
 #include "script/modules/register_modules.h"
 #include "tools/scdb-asm/assembler.h"
-#include "tools/vuma-run/headless_window.h"
+#include "core/app/input_devices.h"
+#include "core/app/main_window.h"
+#include "platform/headless/fake_window.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ constexpr const char kLoop[] =
 
 constexpr const char kSystemInfo[] = R"({
   "System": {"GameTitle": "bench", "UniqueGameID": "vuma-frame-bench", "SaveFolder": "%game%save"},
+  "Screen": {"Size": {"width": 640, "height": 480}, "Window": {"width": 640, "height": 480}},
   "Audio": {"master": {"channel": 2, "sample": 44100, "bits": 16}},
   "GameFile": {
     "data": {"Archive": "data.arc", "Encode": false, "Enable": false},
@@ -65,8 +69,11 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     platform::headless::ManualClock clock(0);
     platform::headless::ScriptedMessageBox box;
-    vuma_run::EventInjector injector;
-    vuma_run::HeadlessWindow window(clock, 1, kInstructions, injector);
+    platform::headless::FakeWindow host;
+    CVUMAWinView window(&host, &clock);
+    CInputDevices input(&clock);
+    window.SetInputDevices(&input);
+    window.SetCreateOnFirstPump(true);
     CountingDisplay display;
     AppEnvironment env;
     env.clock = &clock;
@@ -77,7 +84,12 @@ int main() {
     env.save_folder_override = (dir / "save").string();
     env.instance_lock_folder = dir.string();
     CVUMAWinApp app(env);
-    window.SetApp(&app);
+    window.SetPumpHook([&] {
+      const uint64_t frame = app.GetFrameCount();
+      if (frame >= kInstructions) return false;
+      clock.set(static_cast<uint32_t>(frame));
+      return true;
+    });
     if (!app.StartUp() || !app.InitInstance()) return 1;
     CVUMAWinDoc* doc = app.GetDocument();
 
@@ -93,6 +105,7 @@ int main() {
     loop_rate = std::max(loop_rate, static_cast<double>(app.GetFrameCount()) / Seconds(start));
     script.reset();
     app.ExitInstance();
+    window.Destroy();
   }
   std::error_code ec;
   fs::current_path(fs::temp_directory_path(), ec);

@@ -274,7 +274,11 @@ bool CVUMAWinApp::RunFrame(std::mt19937& generator) {
     m_frame_random_drawn = false;
     if (m_tasks && !m_tasks->IsQuiet()) m_tasks->Run();
     // Requests are rare: look at the two words before the full handling.
-    if ((m_window->GetMenuState() | *m_system_request) != 0 && HandleSystemRequest()) return true;
+    constexpr uint32_t kMenuRequests = AppWindow::kMenuShowPopUp | AppWindow::kMenuEndMode;
+    if (((m_window->GetMenuState() & kMenuRequests) | *m_system_request) != 0 &&
+        HandleSystemRequest()) {
+      return true;
+    }
     if (m_run_objects.empty()) return false;
     if (!m_run_objects.back()->Update()) {
       DrawIfRequested();
@@ -329,6 +333,7 @@ bool CVUMAWinApp::HandleSystemRequest() {
   }
 
   uint32_t& word = *m_system_request;
+  if (word == 0) return false;
   ExContext* ex = GetExContext();
   uint32_t& active = ex->ActiveSystemRequest();
   if (word & kRequestQuit) {

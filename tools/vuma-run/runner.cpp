@@ -6,12 +6,16 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/app/input_devices.h"
+#include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
+#include "core/base/system_info.h"
 #include "platform/headless/event_script.h"
+#include "platform/headless/fake_window.h"
 #include "script/modules/register_modules.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/scripted_message_box.h"
-#include "tools/vuma-run/headless_window.h"
 
 namespace vuma_run {
 namespace {
@@ -144,22 +148,55 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   if (options.extra_modules) options.extra_modules(script::GlobalModuleTable());
   platform::headless::ManualClock clock(0);
   platform::headless::ScriptedMessageBox message_box(options.answers);
-  EventInjector injector;
-  HeadlessWindow window(clock, options.ms_per_frame, options.frames, injector);
-  window.AddEvents(events.events);
   CountingDisplay display;
+
+  // The game's main window on a window that exists only in memory; its pump
+  // starts every frame by moving the clock to the frame and handing the
+  // window that frame's scripted events.
+  platform::headless::FakeWindow host;
+  CVUMAWinView view(&host, &clock);
+  CInputDevices input(&clock);
+  view.SetInputDevices(&input);
+  view.SetCreateOnFirstPump(true);
+  platform::headless::EventScriptPlayer player(std::move(events));
 
   AppEnvironment env;
   env.clock = &clock;
   env.message_box = &message_box;
   env.executable_folder = options.game_dir;
-  env.window = &window;
+  env.window = &view;
   env.display = &display;
   env.save_folder_override = options.save_dir;
   env.instance_lock_folder = options.instance_lock_folder;
 
   CVUMAWinApp app(env);
-  window.SetApp(&app);
+  auto flag_word = [&app]() -> uint32_t {
+    CVUMAWinDoc* document = app.GetRunObjectCount() ? app.GetDocument() : nullptr;
+    CVariableTable* table = document ? document->GetVariableTable() : nullptr;
+    return table ? table->flag_word : 7;
+  };
+  view.SetFlagWordSource(flag_word);
+  input.SetFlagWordSource(flag_word);
+  bool limit_reached = false;
+  bool logical_size_known = false;
+  view.SetPumpHook([&] {
+    const uint64_t frame = app.GetFrameCount();
+    if (frame >= options.frames) {
+      limit_reached = true;
+      return false;
+    }
+    if (!logical_size_known) {
+      // The events speak logical-screen pixels; the settings are read by now.
+      CSystemInfo& settings = CSystemInfo::Instance();
+      player.set_logical_size({static_cast<int32_t>(settings.GetScreenSize("width")),
+                               static_cast<int32_t>(settings.GetScreenSize("height"))});
+      logical_size_known = true;
+    }
+    // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
+    clock.set(static_cast<uint32_t>(frame * options.ms_per_frame));
+    player.inject_due(frame, host);
+    return true;
+  });
   message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
     out << "messagebox " << app.GetCurrentFrameNumber() << ' ' << record.type << ' '
         << record.answer << ' ' << EscapeText(record.text) << '\n';
@@ -167,13 +204,14 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   });
 
   const AppEndReason reason = app.Main();
+  view.Destroy();
   const char* word = "error";
   int status = kExitError;
   switch (reason) {
     case AppEndReason::kEmpty: word = "empty"; status = kExitNormal; break;
     case AppEndReason::kQuit: word = "quit"; status = kExitNormal; break;
     case AppEndReason::kPumpEnded:
-      if (window.LimitReached()) {
+      if (limit_reached) {
         word = "limit";
         status = kExitLimit;
       } else {

@@ -10,12 +10,16 @@
 //   end <frame> <reason>               reason: empty, quit, error, limit
 // <frame> counts from 0: for a box, the frame it was shown in; for the end,
 // the frame the run ended in (with --frames N the limit ends it at frame N,
-// before that frame runs; a run that stops during start-up ends at frame 0); <type> is the box's type word in decimal as shown
-// (icon included); the text has "\" as "\\", newlines as "\n" and carriage
-// returns as "\r". Exit status: 0 normal end (stack empty or quit), 1 an engine
-// error ended the run, 2 bad usage, 3 the frame limit was reached.
+// before that frame runs; a run that stops during start-up ends at frame 0).
+// <type> is the box's type word in decimal as shown (icon included); the text
+// has "\" as "\\", newlines as "\n" and carriage returns as "\r". Exit status:
+// 0 normal end (stack empty or quit), 1 an engine error ended the run, 2 bad
+// usage, 3 the frame limit was reached.
 //
-// The events file (--events) has the format of platform/headless/event_script.h.
+// The game runs in its main window on an in-memory window (FakeWindow). The
+// events file (--events, the format of platform/headless/event_script.h) is
+// played into that window before the pump of each event's frame, so input
+// takes the same road as on a real display.
 //
 // The logic lives in this library so tests can run games in-process; the
 // executable is a thin main over RunGame.
@@ -27,7 +31,6 @@
 #include <vector>
 
 #include "script/script_vm.h"
-
 
 namespace vuma_run {
 

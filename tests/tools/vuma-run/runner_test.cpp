@@ -198,15 +198,17 @@ TEST(Runner, SecondInstanceExitsSilently) {
 }
 
 TEST(Runner, CloseBoxAsksBeforeQuitting) {
+  // The close box and the menu's quit command ask the same question.
   struct Case {
+    const char* event;
     int answer;
     const char* end_reason;
-  } cases[] = {{1, " quit"}, {2, " empty"}};
+  } cases[] = {{"close", 1, " quit"}, {"close", 2, " empty"}, {"command 40002", 1, " quit"}};
   for (const Case& c : cases) {
     GameFolder game;
     game.AddScript("start.scd", "push 1\ndrop\npush 2\ndrop\nend\n");
     game.Write();
-    std::ofstream(game.dir() / "events.txt") << "# the player closes the window\n1 close\n";
+    std::ofstream(game.dir() / "events.txt") << "# the player leaves\n1 " << c.event << "\n";
     auto options = Options(game);
     options.events_file = (game.dir() / "events.txt").string();
     options.answers = {c.answer};
