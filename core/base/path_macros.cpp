@@ -51,6 +51,9 @@ std::string resolve(const std::string& expanded, const std::string& game, const 
   const bool relative = root.empty();
   if (relative) root = game;
   std::string name = relative ? expanded : expanded.substr(root.size());
+  // "%save%/name": the folder already ends in a separator, so a separator the
+  // script wrote after the macro only doubles it; the name stays below the folder.
+  if (!relative) name.erase(0, name.find_first_not_of('/'));
   if (name.empty()) return relative ? std::string() : root;
 
   const bool folder_form = name.back() == '/';

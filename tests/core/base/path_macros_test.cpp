@@ -58,6 +58,9 @@ TEST_F(PathMacrosTest, ExpandsResolvesAndConfines) {
       {"%game%data.bin", m_game + "data.bin"},
       {"%SAVE%Slot2.dat", m_save + "slot2.dat"},
       {"%game%DATA\\New\\File.TXT", m_game + "Data/new/file.txt"},
+      // A separator written after the macro stays below the folder.
+      {"%save%\\Slot.dat", m_save + "Slot.dat"},
+      {"%game%/data/movie.mpg", m_game + "Data/Movie.MPG"},
       // Folders keep their trailing separator.
       {"%game%DATA\\SUB\\", m_game + "Data/Sub/"},
       {"%game%", m_game},
