@@ -20,6 +20,9 @@ CVUMAWinDoc::CVUMAWinDoc() { m_persistent = true; }
 CVUMAWinDoc::~CVUMAWinDoc() {
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();
+  // A call prepared but never started: its script would have been its frame's.
+  if (m_pending_script != nullptr && IsOwnedByFrame(m_pending_script)) delete m_pending_script;
+  m_pending_script = nullptr;
   if (m_sprite_anime) {
     if (CVUMAWinApp* app = GetApp(); app && app->GetTaskList()) {
       app->GetTaskList()->Remove(m_sprite_anime.get());
