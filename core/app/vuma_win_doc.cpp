@@ -37,7 +37,7 @@ CVUMAWinDoc::~CVUMAWinDoc() {
   m_effects.clear();
   m_voices.clear();
   ReleaseAudio();
-  // The VM goes before the scripts' archive so nothing it holds outlives it.
+  // The value stack last: its values may refer to what the frames held.
   m_vm.reset();
 }
 
