@@ -6,8 +6,8 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,47 +32,47 @@ namespace {
 using namespace platform;
 using platform::sdl::SdlWindowHost;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// A private X server for this test program, on the first free display number.
+// A private X server for this test program. Xvfb picks a free display number
+// itself and reports it, so test programs running side by side never share one.
 class VirtualDisplay {
  public:
   bool start() {
-    for (int number = 90; number < 140; ++number) {
-      const std::string n = std::to_string(number);
-      if (exists("/tmp/.X11-unix/X" + n) || exists("/tmp/.X" + n + "-lock")) continue;
-      m_pid = ::fork();
-      if (m_pid < 0) return false;
-      if (m_pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-          ::dup2(null, 1);
-          ::dup2(null, 2);
-        }
-        const std::string display = ":" + n;
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                 "tcp", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      for (int wait = 0; wait < 100; ++wait) {
-        if (exists("/tmp/.X11-unix/X" + n)) {
-          m_display = ":" + n;
-          return true;
-        }
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-          m_pid = -1;
-          break;  // it gave up (taken meanwhile, or no Xvfb): try the next number
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      stop();
-      if (!exists("/usr/bin/Xvfb") && !exists("/usr/local/bin/Xvfb")) return false;
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    m_pid = ::fork();
+    if (m_pid < 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return false;
     }
-    return false;
+    if (m_pid == 0) {
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    // The number arrives as one line once the server listens (or never, if it fails).
+    while (::poll(&p, 1, 5000) > 0) {
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) {
+      stop();
+      return false;
+    }
+    m_display = ":" + number;
+    return true;
   }
   void stop() {
     if (m_pid > 0) {
