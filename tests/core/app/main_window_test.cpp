@@ -4,6 +4,7 @@
 #include "core/app/main_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
