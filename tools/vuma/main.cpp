@@ -7,6 +7,7 @@
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
 #include "platform/clock.h"
+#include "platform/message_record.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window_host.h"
 #include "platform/system.h"
@@ -14,6 +15,23 @@
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+// Until a display device draws the game, the window shows the clear colour.
+class BlankPainter final : public IWinHook {
+ public:
+  explicit BlankPainter(platform::sdl::SdlWindowHost& host) : m_host(host) {}
+  int OnMessage(CWindow*, uint32_t message, uintptr_t, intptr_t) override {
+    if (message == platform::WM_PAINT) m_host.paint_blank();
+    return 0;  // the window's own handling (the redraw request) still runs
+  }
+
+ private:
+  platform::sdl::SdlWindowHost& m_host;
+};
+
+}  // namespace
 
 int main() {
   platform::MonotonicClock clock;
@@ -41,11 +59,14 @@ int main() {
   environment.window = &view;
   CVUMAWinApp app(environment);
   ConnectMainWindow(view, input, app);
+  BlankPainter blank(*host);
+  if (environment.display == nullptr) view.GetHookList().Add(&blank);
   view.SetPumpHook([&] {
     if (host->sdl_window()) message_box.set_parent(host->sdl_window());
     return true;
   });
   app.Main();
+  view.GetHookList().Remove(&blank);
   view.Destroy();
   return 0;
 }
