@@ -4,19 +4,20 @@
 #include "core/app/keyboard.h"
 #include "core/app/main_window.h"
 #include "core/app/menu_popup.h"
+#include "core/app/vuma_win_app.h"
 #include "platform/message_record.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr uint32_t kRequestQuit = 0x01;
-constexpr uint32_t kRequestTitle = 0x02;
-constexpr uint32_t kRequestConfig = 0x04;
-constexpr uint32_t kRequestMenuCommand = 0x10;
+constexpr uint32_t kRequestQuit = CVUMAWinApp::kRequestQuit;
+constexpr uint32_t kRequestTitle = CVUMAWinApp::kRequestTitle;
+constexpr uint32_t kRequestConfig = CVUMAWinApp::kRequestConfig;
+constexpr uint32_t kRequestMenuCommand = CVUMAWinApp::kRequestMenuCommand;
 
 int DisplayState(const CVUMAWinView& view) {
-  const CDisplay* display = const_cast<CVUMAWinView&>(view).GetDisplay();
+  const CDisplay* display = view.GetDisplay();
   return display ? display->GetState() : CDisplay::kWindow;
 }
 

@@ -139,6 +139,7 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
   void RunWindowSizeDialog();
 
   CDisplay* GetDisplay() { return m_display.get(); }
+  const CDisplay* GetDisplay() const { return m_display.get(); }
   CPopUpMenu* GetPopUpMenu() { return m_popup.get(); }
   CVUMAWinMenuEvent* GetMenuEvent() { return m_menu_event.get(); }
   CAcceleratorTable& GetAccelerators() { return m_accelerators; }
