@@ -4,6 +4,7 @@
 // The arithmetic is that of the SSE2 kernels (see there for why it is exact).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/raster_kernels.h"
@@ -165,43 +166,97 @@ VUMA_AVX2 void CrossFadeRow(uint8_t* d, const uint8_t* p, const uint8_t* f, int 
   kSse2Kernels.cross_fade(d + 4 * i, p + 4 * i, f + 4 * i, n - i, o);
 }
 
-// Over compositing where the destination alpha of all eight pixels is 255 (an opaque
-// screen) or 0 (an empty layer) needs no division: the general rule then reduces to
-// a plain mix that keeps alpha 255, or to the source colour with alpha w.
-VUMA_AVX2 inline __m256i OverAnyDestination(__m256i s, __m256i d, __m256i w) {
-  if (_mm256_testc_si256(d, AlphaMask())) {
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1,
-                                            0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
-    return MixBytes(s, d, _mm256_shuffle_epi8(w, spread));
-  }
+// Over compositing runs in two passes over a block of a row. The first finds, for
+// each pixel, the colour weight w' and the alpha increase T[w][255 - da]; the second
+// mixes the pixels with them. Apart, the first pass's long chain through the divide
+// overlaps its neighbours' instead of stalling the mixing behind it.
+constexpr int kOverBlock = 256;
+
+// w' in byte 0 and the alpha increase in byte 3 of each 32-bit lane, for source
+// weights w (32-bit lanes, 0..255) over destination pixels d.
+VUMA_AVX2 inline __m256i OverWeights(__m256i d, __m256i w) {
+  // All eight destinations opaque (a screen): a' = 255, w' = w, the alpha stays.
+  if (_mm256_testc_si256(d, AlphaMask())) return w;
+  // All empty (a fresh layer): a' = w, and w' is 255 unless w is 0.
   if (_mm256_testz_si256(d, AlphaMask())) {
-    const __m256i copied =
-        _mm256_or_si256(_mm256_andnot_si256(AlphaMask(), s), _mm256_slli_epi32(w, 24));
-    // A pixel of weight 0 stays as it is.
-    return Select(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), d, copied);
+    const __m256i w2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()),
+                                           _mm256_set1_epi32(255));
+    return _mm256_or_si256(w2, _mm256_slli_epi32(w, 24));
   }
-  return Over(s, d, w);
+  const __m256i c255 = _mm256_set1_epi16(255);
+  const __m256i da = _mm256_srli_epi32(d, 24);
+  const __m256i grow = Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255)));
+  const __m256i a2 = _mm256_add_epi32(da, grow);
+  const __m256i den = _mm256_max_epi32(a2, _mm256_set1_epi32(1));
+  const __m256i num = _mm256_mullo_epi16(w, c255);
+  const __m256i w2 =
+      _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
+  return _mm256_or_si256(w2, _mm256_slli_epi32(grow, 24));
 }
 
-VUMA_AVX2 void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
-  const __m256i ov = _mm256_set1_epi32(o);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+// The colour of s over d mixed with w' (from OverWeights' k) into the colour bytes;
+// the alpha byte mixes with weight 0, keeping da, and then takes the increase.
+VUMA_AVX2 inline __m256i OverMix(__m256i s, __m256i d, __m256i k) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1, -1,
+                                             -1, 0, -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1,
+                                             -1, -1);
+  const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1,
+                                             -1, -1, 8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1,
+                                             12, -1, -1, -1);
+  const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z),
+                           _mm256_shuffle_epi8(k, spread_lo));
+  const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z),
+                           _mm256_shuffle_epi8(k, spread_hi));
+  return _mm256_add_epi32(_mm256_packus_epi16(lo, hi), _mm256_and_si256(k, AlphaMask()));
+}
+
+// Over compositing of n pixels (a multiple of 8, at most kOverBlock); weight(sv) gives
+// the source weights of eight source pixels.
+template <typename Weight>
+VUMA_AVX2 inline void OverBlock(uint8_t* d, const uint8_t* s, int n, const Weight& weight) {
+  alignas(32) uint8_t k[kOverBlock * 4];
+  for (int i = 0; i < n; i += 8) {
     const __m256i sv = Load(s + 4 * i);
-    if (AllAlphaZero(sv)) continue;
-    const __m256i w = Div255(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), ov));
-    Store(d + 4 * i, OverAnyDestination(sv, Load(d + 4 * i), w));
+    __m256i kv = _mm256_setzero_si256();
+    if (!AllAlphaZero(sv)) kv = OverWeights(Load(d + 4 * i), weight(sv));
+    StoreAligned(k + 4 * i, kv);
   }
+  for (int i = 0; i < n; i += 8) {
+    const __m256i kv = _mm256_load_si256(reinterpret_cast<const __m256i*>(k + 4 * i));
+    // Weight 0 and no increase leave all eight pixels as they are.
+    if (_mm256_testz_si256(kv, kv)) continue;
+    Store(d + 4 * i, OverMix(Load(s + 4 * i), Load(d + 4 * i), kv));
+  }
+}
+
+template <typename Weight>
+VUMA_AVX2 inline int OverRow(uint8_t* d, const uint8_t* s, int n, const Weight& weight) {
+  const int whole = n & ~7;
+  for (int i = 0; i < whole; i += kOverBlock) {
+    OverBlock(d + 4 * i, s + 4 * i, std::min(kOverBlock, whole - i), weight);
+  }
+  return whole;
+}
+
+// Source weights of eight pixels: their alpha, or their alpha times an opacity.
+struct AlphaWeight {
+  VUMA_AVX2 __m256i operator()(__m256i sv) const { return _mm256_srli_epi32(sv, 24); }
+};
+struct OpacityWeight {
+  __m256i o;
+  VUMA_AVX2 __m256i operator()(__m256i sv) const {
+    return Div255(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), o));
+  }
+};
+
+VUMA_AVX2 void CompositeOpacityRow(uint8_t* d, const uint8_t* s, int n, int o) {
+  const int i = OverRow(d, s, n, OpacityWeight{_mm256_set1_epi32(o)});
   kSse2Kernels.composite_opacity(d + 4 * i, s + 4 * i, n - i, o);
 }
 
 VUMA_AVX2 void CompositeRow(uint8_t* d, const uint8_t* s, int n) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = Load(s + 4 * i);
-    if (AllAlphaZero(sv)) continue;
-    Store(d + 4 * i, OverAnyDestination(sv, Load(d + 4 * i), _mm256_srli_epi32(sv, 24)));
-  }
+  const int i = OverRow(d, s, n, AlphaWeight{});
   kSse2Kernels.composite(d + 4 * i, s + 4 * i, n - i);
 }
 
