@@ -122,6 +122,16 @@ Rect CWindow::GetWindowRect() const {
 
 void CWindow::InvalidateRect() { m_host->post_message({WM_PAINT, 0, 0}); }
 
+Point CWindow::ClientToScreen(Point client) const {
+  const Point o = m_host->client_origin();
+  return Point{client.x + o.x, client.y + o.y};
+}
+
+Point CWindow::ScreenToClient(Point screen) const {
+  const Point o = m_host->client_origin();
+  return Point{screen.x - o.x, screen.y - o.y};
+}
+
 intptr_t CWindow::Dispatch(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (const int hooked = m_hooks.Dispatch(this, message, wparam, lparam)) return hooked;
   // What no hook and no handler takes needs no default handling here: the window

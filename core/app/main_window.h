@@ -74,6 +74,9 @@ class CWindow : public IWinHook {
   virtual platform::Rect GetClientRect() const;
   virtual platform::Rect GetWindowRect() const;
   virtual void InvalidateRect();
+  // Points between client and desktop coordinates.
+  virtual platform::Point ClientToScreen(platform::Point client) const;
+  virtual platform::Point ScreenToClient(platform::Point screen) const;
 
   // The window procedure: the hook list, then OnMessage; answers the result.
   intptr_t Dispatch(uint32_t message, uintptr_t wparam, intptr_t lparam);
