@@ -13,6 +13,8 @@
 
 #include "core/app/display_switch.h"
 #include "core/app/input_devices.h"
+#include "core/app/main_window_headless.h"
+#include "core/app/vuma_win_app.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
 #include "platform/headless/fake_window.h"
@@ -340,6 +342,39 @@ TEST_F(MainWindowTest, FocusAndDestroy) {
   rig->view.Destroy();
   EXPECT_FALSE(rig->view.PumpMessages());  // the closing window ends the game
   EXPECT_FALSE(rig->window.is_created());
+}
+
+TEST_F(MainWindowTest, HeadlessWindowPlaysAnEventsScript) {
+  std::ofstream(folder / "SystemInfo.json") << Settings(640, 360, false);
+  CSystemInfo::Instance().LoadFromFolder(folder.string());
+  std::string error;
+  std::optional<headless::EventScript> script = headless::parse_event_script(
+      "1 mousemove 1280 720\n"
+      "2 mousedown left\n"
+      "2 mouseup left\n"
+      "3 close\n",
+      &error);
+  ASSERT_TRUE(script) << error;
+  HeadlessMainWindow headless_window(&clock, std::move(*script));
+  uint32_t request_word = 0;
+  CVUMAWinView& view = headless_window.GetView();
+  view.SetRequestWordSource([&] { return &request_word; });
+  uint64_t frame = 0;
+  view.SetPumpHook([&] {
+    headless_window.InjectFrame(frame);
+    return frame < 4;
+  });
+  view.SetCreateOnFirstPump(true);
+  for (frame = 0; frame < 3; ++frame) ASSERT_TRUE(view.PumpMessages());
+  IMouse& mouse = *headless_window.GetInput().GetMouse();
+  // The logical corner is the corner of the half-size window.
+  EXPECT_EQ(mouse.GetPosition(), (Point{640, 360}));
+  EXPECT_TRUE(headless_window.GetInput().IsButtonDown(CInputDevices::kDecide, true));
+  EXPECT_TRUE(view.PumpMessages());
+  EXPECT_EQ(request_word, CVUMAWinApp::kRequestQuit);
+  EXPECT_TRUE(headless_window.EventsFinished());
+  ++frame;
+  EXPECT_FALSE(view.PumpMessages());  // the hook ends the run
 }
 
 }  // namespace
