@@ -71,6 +71,14 @@ Lookup resolve_under(const std::filesystem::path& root, std::string_view name);
 // "." and ".." components are kept as they are.
 std::filesystem::path match_existing_case(const std::filesystem::path& path);
 
+// True when `name` matches `pattern` ignoring ASCII case, where "*" stands for
+// any run of characters and "?" for any one character (the rule of the classic
+// file search; no other character is special).
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// True when an entry of `folder` (a file or a folder) matches `pattern`.
+bool folder_has_match(const std::filesystem::path& folder, std::string_view pattern);
+
 // Forgets every cached folder listing.
 void invalidate_file_cache();
 // Forgets the listing of one folder (the folder of a file just created,

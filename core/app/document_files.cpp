@@ -9,6 +9,7 @@
 #include "core/base/exceptions.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -89,6 +90,13 @@ bool CVUMAWinDoc::ReadDiskFile(const CStringUTF8& name, std::vector<uint8_t>& ou
 bool CVUMAWinDoc::PathExists(const CStringUTF8& path) {
   CStringUTF8 expanded = path;
   ExpandPathMacros(expanded);
+  if (expanded.IsEmpty()) return false;
+  const std::filesystem::path found(expanded.str());
+  const std::string last = found.filename().string();
+  // Wildcards in the last name match as in a file search.
+  if (last.find_first_of("*?") != std::string::npos) {
+    return platform::folder_has_match(found.parent_path().empty() ? "." : found.parent_path(), last);
+  }
   std::error_code ec;
-  return !expanded.IsEmpty() && std::filesystem::exists(expanded.str(), ec);
+  return std::filesystem::exists(found, ec);
 }

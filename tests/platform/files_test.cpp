@@ -247,3 +247,34 @@ TEST_F(FilesTest, AtomicFileStreamsAndPatches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilesNames, WildcardsMatchAsInAFileSearch) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*", "anything.txt", true},       {"*.JSON", "save01.json", true},
+      {"save??.json", "save01.json", true}, {"save?.json", "save01.json", false},
+      {"s*e*1.*", "save01.json", true},  {"*.txt", "save01.json", false},
+      {"[a].txt", "a.txt", false},       {"[a].txt", "[A].TXT", true},
+      {"a*b*c*d", "aXbXcXXd", true},     {"a*b*c*d", "aXbXcXXe", false},
+      {"", "", true},                    {"", "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+TEST_F(FilesTest, FolderHasMatchFindsFilesAndFolders) {
+  put("Save/Slot01.dat", "x");
+  fs::create_directories(m_root / "Save" / "Thumbs");
+  EXPECT_TRUE(platform::folder_has_match(m_root / "Save", "slot*.DAT"));
+  EXPECT_TRUE(platform::folder_has_match(m_root / "Save", "thumb?"));
+  EXPECT_FALSE(platform::folder_has_match(m_root / "Save", "slot*.png"));
+  EXPECT_FALSE(platform::folder_has_match(m_root / "Missing", "*"));
+}
+
+}  // namespace
