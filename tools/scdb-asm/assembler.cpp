@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/base/codepage.h"
 #include "tools/scdb-asm/instructions.h"
 
 namespace scdb_asm {
@@ -429,7 +430,7 @@ struct Assembler {
     auto put32 = [&](uint32_t v) {
       for (int i = 0; i < 4; ++i) image.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    const std::u16string name16 = utf8_to_utf16_lenient(source_name);
+    const std::u16string name16 = Utf8ToWide(source_name);
     size_t header_end = 20 + (name16.size() + 1) * 2;
     header_end = (header_end + 3) & ~size_t{3};
     const uint32_t label_offset = static_cast<uint32_t>(header_end);

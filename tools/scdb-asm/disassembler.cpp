@@ -2,6 +2,7 @@
 #include <set>
 
 #include "tools/scdb-asm/assembler.h"
+#include "core/base/codepage.h"
 #include "tools/scdb-asm/instructions.h"
 
 namespace scdb_asm {
@@ -254,7 +255,7 @@ std::string disassemble(std::span<const uint8_t> image) {
       if (u == 0) break;
       name.push_back(u);
     }
-    out += ".source " + quote(utf16_to_utf8_lenient(name)) + "\n";
+    out += ".source " + quote(WideToUtf8(name)) + "\n";
   }
   out += ".locals " + std::to_string(locals) + "\n";
   if (label_offset > image.size() || code_offset > image.size()) {

@@ -38,7 +38,4 @@ const InstructionInfo& instruction_info(uint8_t opcode);
 // The entry of a mnemonic, null when there is none.
 const InstructionInfo* find_instruction(std::string_view name);
 
-std::u16string utf8_to_utf16_lenient(std::string_view text);
-std::string utf16_to_utf8_lenient(std::u16string_view text);
-
 }  // namespace scdb_asm
