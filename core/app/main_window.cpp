@@ -142,7 +142,8 @@ intptr_t CWindow::Dispatch(uint32_t message, uintptr_t wparam, intptr_t lparam) 
 // ---- CVUMAWinView ----
 
 CVUMAWinView::CVUMAWinView(WindowHost* host, Clock* clock)
-    : CWindow(host),
+    : AppWindow(),
+      CWindow(host),
       m_clock(clock),
       m_desktop_switch(host),
       m_mode_switch(&m_desktop_switch),
@@ -346,22 +347,33 @@ bool CVUMAWinView::PumpOne(const MessageRecord& record) {
 
 bool CVUMAWinView::PumpMessages() {
   if (m_pump_depth == 0) {
-    if (m_create_on_first_pump && !HasWindow()) {
-      m_create_on_first_pump = false;
-      CreateMainWindow();
-    }
+    if (m_create_on_first_pump) [[unlikely]] CreateOnFirstPump();
     if (m_pump_hook && !m_pump_hook()) return false;
   }
+  if ((m_menu_state & kMenuClosing) != 0) return false;
+  // The common frame has no message: one poll answers that, and nothing else
+  // (no nesting bookkeeping, no register saves of the dispatch) is paid for it.
+  MessageRecord record;
+  if (!m_host->poll_message(record)) return true;
+  return PumpQueued(record);
+}
+
+bool CVUMAWinView::PumpQueued(MessageRecord& record) {
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
   } depth(m_pump_depth);
-  MessageRecord record;
-  while ((m_menu_state & kMenuClosing) == 0 && m_host->poll_message(record)) {
+  do {
     if (!PumpOne(record)) break;
-  }
+  } while ((m_menu_state & kMenuClosing) == 0 && m_host->poll_message(record));
   return (m_menu_state & kMenuClosing) == 0;
+}
+
+void CVUMAWinView::CreateOnFirstPump() {
+  if (HasWindow()) return;
+  m_create_on_first_pump = false;
+  CreateMainWindow();
 }
 
 void CVUMAWinView::PumpWaiting(int limit) {

@@ -92,7 +92,9 @@ class CWindow : public IWinHook {
   std::recursive_mutex m_lock;
 };
 
-class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwner {
+// AppWindow comes first so the frame loop's pump call reaches the view without
+// a this-adjusting thunk.
+class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwner {
  public:
   // Menu commands.
   static constexpr uint16_t kCmdTitle = 40001;
@@ -193,6 +195,9 @@ class CVUMAWinView final : public CWindow, public AppWindow, public IDisplayOwne
  private:
   // One message of the pump; false when the pump must end for this frame.
   bool PumpOne(const platform::MessageRecord& record);
+  // The rest of a pump that found `record` waiting.
+  [[gnu::noinline]] bool PumpQueued(platform::MessageRecord& record);
+  [[gnu::noinline]] void CreateOnFirstPump();
   bool TranslateAccelerator(const platform::MessageRecord& record);
 
   platform::Clock* m_clock;

@@ -135,6 +135,7 @@ bool CVUMAWinApp::PushRunObject(CRunObject* object) {
     }
   }
   m_run_objects.push_back(object);
+  m_top = object;
   return object->Start();
 }
 
@@ -150,6 +151,7 @@ void CVUMAWinApp::PopTop() {
   // (a nested loop waiting on it sees the smaller stack).
   CRunObject* top = m_run_objects.back();
   m_run_objects.pop_back();
+  m_top = m_run_objects.empty() ? nullptr : m_run_objects.back();
   top->End();
   if (!top->IsPersistent()) delete top;
 }
@@ -279,8 +281,8 @@ bool CVUMAWinApp::RunFrame(std::mt19937& generator) {
         HandleSystemRequest()) {
       return true;
     }
-    if (m_run_objects.empty()) return false;
-    if (!m_run_objects.back()->Update()) {
+    if (m_top == nullptr) return false;
+    if (!m_top->Update()) {
       DrawIfRequested();
       PopTop();
       if (m_run_objects.empty()) return false;

@@ -148,7 +148,7 @@ class CVUMAWinApp final : public CWinApp {
   void PopAllRunObjects();
   size_t GetRunObjectCount() const { return m_run_objects.size(); }
   CRunObject* GetTopRunObject() const {
-    return m_run_objects.empty() ? nullptr : m_run_objects.back();
+    return m_top;
   }
   // Files a wait object that is not pushed yet; the application owns it until
   // it is pushed, and deletes it at exit if it never was.
@@ -233,6 +233,9 @@ class CVUMAWinApp final : public CWinApp {
   bool m_frame_random_drawn = false;
   std::mt19937* m_frame_generator = nullptr;  // the generator of the loop running the frame
   std::vector<CRunObject*> m_run_objects;  // bottom first
+  // The stack's top (null when empty), kept by the push and the pop so the
+  // frame reaches it with one load.
+  CRunObject* m_top = nullptr;
   std::unique_ptr<CAppTask> m_tasks;
   // Exists for the application's whole life (start-up sets it to 0, shutdown
   // clears it), so a window or module that reaches it early or late finds a word.

@@ -117,6 +117,13 @@ void FakeWindow::set_client_rect(const Rect& client) {
 Monitor FakeWindow::desktop() const { return m_monitors.empty() ? Monitor{} : m_monitors.front(); }
 
 bool FakeWindow::poll_message(MessageRecord& out) {
+  // Most frames find nothing at all: that answer stays a leaf, with the
+  // translation work (and its register saves) out of line.
+  if (m_pending.empty() && queue_empty()) return false;
+  return poll_queued(out);
+}
+
+bool FakeWindow::poll_queued(MessageRecord& out) {
   while (queue_empty() && !m_pending.empty()) {
     WindowEvent event = std::move(m_pending.front());
     m_pending.pop_front();

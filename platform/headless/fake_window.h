@@ -82,6 +82,8 @@ class FakeWindow final : public WindowHost {
 
  private:
   void note(std::string line) { m_log.push_back(std::move(line)); }
+  // poll_message once something is pending.
+  [[gnu::noinline]] bool poll_queued(MessageRecord& out);
 
   std::vector<std::string> m_log;
   std::deque<WindowEvent> m_pending;

@@ -178,13 +178,13 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   view.SetFlagWordSource(flag_word);
   input.SetFlagWordSource(flag_word);
   bool limit_reached = false;
+  // Runs before every frame's pump, so its common path is a few compares and
+  // the clock's store; the events are looked at only while some are left.
+  const uint64_t frame_limit = options.frames;
+  const uint32_t ms_per_frame = options.ms_per_frame;
+  bool events_left = !player.finished();
   bool logical_size_known = false;
-  view.SetPumpHook([&] {
-    const uint64_t frame = app.GetFrameCount();
-    if (frame >= options.frames) {
-      limit_reached = true;
-      return false;
-    }
+  auto inject_events = [&](uint64_t frame) {
     if (!logical_size_known) {
       // The events speak logical-screen pixels; the settings are read by now.
       CSystemInfo& settings = CSystemInfo::Instance();
@@ -192,9 +192,18 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
                                static_cast<int32_t>(settings.GetScreenSize("height"))});
       logical_size_known = true;
     }
-    // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
-    clock.set(static_cast<uint32_t>(frame * options.ms_per_frame));
     player.inject_due(frame, host);
+    events_left = !player.finished();
+  };
+  view.SetPumpHook([&] {
+    const uint64_t frame = app.GetFrameCount();
+    if (frame >= frame_limit) [[unlikely]] {
+      limit_reached = true;
+      return false;
+    }
+    // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
+    clock.set(static_cast<uint32_t>(frame * ms_per_frame));
+    if (events_left) [[unlikely]] inject_events(frame);
     return true;
   });
   message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
