@@ -1,13 +1,15 @@
 // AVX2 row kernels: eight pixels at a time, the rest of a row through the SSE2
 // kernels. Chosen at run time when the CPU has AVX2; only the functions marked
 // below use AVX2 instructions, so this file builds for the x86-64 baseline.
-// The arithmetic is that of the SSE2 kernels (see there for why it is exact).
+// The arithmetic is that of the SSE2 kernels (see there for why it is exact),
+// except for the colour mix of over compositing, explained at its kernels below.
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "render/raster_kernels.h"
+#include "render/raster_mix16.h"
 
 #define VUMA_AVX2 __attribute__((target("avx2")))
 
@@ -57,25 +59,6 @@ VUMA_AVX2 inline __m256i MixBytes(__m256i s, __m256i d, __m256i wb) {
   const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z),
                            _mm256_unpackhi_epi8(wb, z));
   return _mm256_packus_epi16(lo, hi);
-}
-
-// Over compositing of eight pixels with source weights w (32-bit lanes, 0..255).
-// The 16-bit arithmetic on these lanes leaves their high halves 0.
-VUMA_AVX2 inline __m256i Over(__m256i s, __m256i d, __m256i w) {
-  const __m256i c255 = _mm256_set1_epi16(255);
-  const __m256i da = _mm256_srli_epi32(d, 24);
-  const __m256i grow = Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255)));
-  const __m256i a2 = _mm256_add_epi32(da, grow);
-  const __m256i den = _mm256_max_epi32(a2, _mm256_set1_epi32(1));
-  const __m256i num = _mm256_mullo_epi16(w, c255);
-  const __m256i w2 =
-      _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
-  // w' into the three colour bytes of its pixel, 0 into the alpha byte.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0,
-                                          0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
-  const __m256i mixed = MixBytes(s, d, _mm256_shuffle_epi8(w2, spread));
-  // The alpha byte mixed with weight 0, so it holds da; a' = da + grow.
-  return _mm256_add_epi32(mixed, _mm256_slli_epi32(grow, 24));
 }
 
 // Rows copied with stores aligned to 32 bytes, four vectors at a time.
@@ -166,67 +149,105 @@ VUMA_AVX2 void CrossFadeRow(uint8_t* d, const uint8_t* p, const uint8_t* f, int 
   kSse2Kernels.cross_fade(d + 4 * i, p + 4 * i, f + 4 * i, n - i, o);
 }
 
-// Over compositing runs in two passes over a block of a row. The first finds, for
-// each pixel, the colour weight w' and the alpha increase T[w][255 - da]; the second
-// mixes the pixels with them. Apart, the first pass's long chain through the divide
-// overlaps its neighbours' instead of stalling the mixing behind it.
+// Over compositing runs in two passes over a block of a row. The first finds each
+// pixel's colour weight w' and new alpha a'; the second mixes the colours. Apart,
+// the first pass's long chain through the divide overlaps its neighbours' instead
+// of stalling the mixing behind it.
+//
+// The colour mix T[w'][s] + T[255 - w'][d] takes one high multiply per product:
+// T[v][x] = floor(x * (257 v + 1) / 65536) for v <= 254 (see raster_mix16.h). The
+// multiplier for v = 255 does not fit 16 bits and wraps to 0, so a pixel with
+// w' = 255 (multipliers 0 and 1) or w' = 0 (multipliers 1 and 0) mixes to colour 0;
+// its colour, the source's or the destination's, comes from an addend instead.
 constexpr int kOverBlock = 256;
 
-// w' in byte 0 and the alpha increase in byte 3 of each 32-bit lane, for source
-// weights w (32-bit lanes, 0..255) over destination pixels d.
-VUMA_AVX2 inline __m256i OverWeights(__m256i d, __m256i w) {
-  // All eight destinations opaque (a screen): a' = 255, w' = w, the alpha stays.
-  if (_mm256_testc_si256(d, AlphaMask())) return w;
-  // All empty (a fresh layer): a' = w, and w' is 255 unless w is 0.
-  if (_mm256_testz_si256(d, AlphaMask())) {
-    const __m256i w2 = _mm256_andnot_si256(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()),
-                                           _mm256_set1_epi32(255));
-    return _mm256_or_si256(w2, _mm256_slli_epi32(w, 24));
+// What the first pass leaves for eight pixels.
+struct OverPlan {
+  // 257 w' in both 16-bit halves of each pixel (w' in all four bytes).
+  __m256i weight;
+  // Added to the colour mix: a' in the alpha byte, and the whole pixel where w' is
+  // 255 (the source colour) or 0 (the destination).
+  __m256i addend;
+};
+
+// w' in both bytes of a 16-bit half is 257 w', one below the multiplier.
+static_assert(MixMultiplier(1) == 0x0101 + 1 && MixMultiplier(255) == 0x10000);
+
+// w (32-bit lanes) in all four bytes of its lane.
+VUMA_AVX2 inline __m256i SpreadByte0(__m256i w) {
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0,
+                                          0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  return _mm256_shuffle_epi8(w, spread);
+}
+
+// The plan for weights w' (32-bit lanes, 0..255) and new alphas `alpha` (in byte
+// 3) of pixels with source weights w; `source` is the source colour with alpha w.
+// w' = 255 exactly where a' = w (`full`; a' >= w always), and then the pixel is
+// `source`; w' = 0 exactly where w = 0 (`none`), and then a' = da and the pixel is d.
+VUMA_AVX2 inline OverPlan Plan(__m256i d, __m256i source, __m256i w2, __m256i alpha, __m256i full,
+                               __m256i none) {
+  return {SpreadByte0(w2), Select(none, d, Select(full, source, alpha))};
+}
+
+template <typename Weight>
+VUMA_AVX2 inline OverPlan OverWeights(__m256i s, __m256i d, const Weight& weight) {
+  const __m256i w = weight(s);
+  const __m256i source = weight.Source(s, w);
+  const __m256i none = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
+  if (!_mm256_testnzc_si256(d, AlphaMask())) {
+    if (_mm256_testc_si256(d, AlphaMask())) {
+      // All eight destinations opaque (a screen): a' = 255 and w' = w.
+      return Plan(d, source, w, AlphaMask(), _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)), none);
+    }
+    // All empty (a fresh layer): a' = w, so each pixel becomes `source`, or stays
+    // as it is where w = 0. w' = 255 makes the colour mix 0.
+    return {_mm256_set1_epi8(-1), Select(none, d, source)};
   }
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i da = _mm256_srli_epi32(d, 24);
-  const __m256i grow = Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255)));
-  const __m256i a2 = _mm256_add_epi32(da, grow);
-  const __m256i den = _mm256_max_epi32(a2, _mm256_set1_epi32(1));
-  const __m256i num = _mm256_mullo_epi16(w, c255);
+  const __m256i a2 = _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255))));
+  // a' = 0 only where w = 0: divide by 1 there (w' = 0 either way).
+  const __m256i den = _mm256_sub_epi32(a2, none);
+  const __m256i num = _mm256_madd_epi16(w, c255);
   const __m256i w2 =
       _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
-  return _mm256_or_si256(w2, _mm256_slli_epi32(grow, 24));
+  return Plan(d, source, w2, _mm256_slli_epi32(a2, 24), _mm256_cmpeq_epi32(a2, w), none);
 }
 
-// The colour of s over d mixed with w' (from OverWeights' k) into the colour bytes;
-// the alpha byte mixes with weight 0, keeping da, and then takes the increase.
-VUMA_AVX2 inline __m256i OverMix(__m256i s, __m256i d, __m256i k) {
-  const __m256i z = _mm256_setzero_si256();
-  const __m256i spread_lo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1, -1,
-                                             -1, 0, -1, 0, -1, 0, -1, -1, -1, 4, -1, 4, -1, 4, -1,
-                                             -1, -1);
-  const __m256i spread_hi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1,
-                                             -1, -1, 8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1,
-                                             12, -1, -1, -1);
-  const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z),
-                           _mm256_shuffle_epi8(k, spread_lo));
-  const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z),
-                           _mm256_shuffle_epi8(k, spread_hi));
-  return _mm256_add_epi32(_mm256_packus_epi16(lo, hi), _mm256_and_si256(k, AlphaMask()));
+// Eight pixels of s over d by their plan. The even bytes (blue, red) and the odd
+// bytes (green, alpha) of each pixel mix in 16-bit lanes; the alpha byte of the mix
+// is dropped for the addend's.
+VUMA_AVX2 inline __m256i OverMix(__m256i s, __m256i d, const OverPlan& p) {
+  // 257 w' + 1 for the source and 257 (255 - w') + 1 = -257 w' for the
+  // destination (mod 65536).
+  const __m256i smul = _mm256_add_epi16(p.weight, _mm256_set1_epi16(1));
+  const __m256i dmul = _mm256_sub_epi16(_mm256_setzero_si256(), p.weight);
+  const __m256i even = _mm256_set1_epi16(0x00FF);
+  const __m256i mix_even =
+      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(s, even), smul),
+                       _mm256_mulhi_epu16(_mm256_and_si256(d, even), dmul));
+  const __m256i mix_odd = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(s, 8), smul),
+                                           _mm256_mulhi_epu16(_mm256_srli_epi16(d, 8), dmul));
+  const __m256i mix = _mm256_or_si256(mix_even, _mm256_slli_epi16(mix_odd, 8));
+  return _mm256_add_epi32(_mm256_andnot_si256(AlphaMask(), mix), p.addend);
 }
 
-// Over compositing of n pixels (a multiple of 8, at most kOverBlock); weight(sv) gives
-// the source weights of eight source pixels.
+// Over compositing of n pixels (a multiple of 8, at most kOverBlock).
 template <typename Weight>
 VUMA_AVX2 inline void OverBlock(uint8_t* d, const uint8_t* s, int n, const Weight& weight) {
-  alignas(32) uint8_t k[kOverBlock * 4];
-  for (int i = 0; i < n; i += 8) {
-    const __m256i sv = Load(s + 4 * i);
-    __m256i kv = _mm256_setzero_si256();
-    if (!AllAlphaZero(sv)) kv = OverWeights(Load(d + 4 * i), weight(sv));
-    StoreAligned(k + 4 * i, kv);
+  OverPlan plan[kOverBlock / 8];
+  OverPlan* const end = plan + n / 8;
+  {
+    uint8_t* dp = d;
+    const uint8_t* sp = s;
+    for (OverPlan* p = plan; p != end; ++p, dp += 32, sp += 32) {
+      *p = OverWeights(Load(sp), Load(dp), weight);
+    }
   }
-  for (int i = 0; i < n; i += 8) {
-    const __m256i kv = _mm256_load_si256(reinterpret_cast<const __m256i*>(k + 4 * i));
-    // Weight 0 and no increase leave all eight pixels as they are.
-    if (_mm256_testz_si256(kv, kv)) continue;
-    Store(d + 4 * i, OverMix(Load(s + 4 * i), Load(d + 4 * i), kv));
+  for (const OverPlan* p = plan; p != end; ++p, d += 32, s += 32) {
+    // w' = 0 leaves all eight pixels as they are.
+    if (_mm256_testz_si256(p->weight, p->weight)) continue;
+    Store(d, OverMix(Load(s), Load(d), *p));
   }
 }
 
@@ -239,14 +260,19 @@ VUMA_AVX2 inline int OverRow(uint8_t* d, const uint8_t* s, int n, const Weight& 
   return whole;
 }
 
-// Source weights of eight pixels: their alpha, or their alpha times an opacity.
+// Source weights of eight pixels, and the source colour with alpha w: their alpha
+// (and the pixels themselves), or their alpha times an opacity.
 struct AlphaWeight {
   VUMA_AVX2 __m256i operator()(__m256i sv) const { return _mm256_srli_epi32(sv, 24); }
+  VUMA_AVX2 __m256i Source(__m256i sv, __m256i) const { return sv; }
 };
 struct OpacityWeight {
   __m256i o;
   VUMA_AVX2 __m256i operator()(__m256i sv) const {
     return Div255(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), o));
+  }
+  VUMA_AVX2 __m256i Source(__m256i sv, __m256i w) const {
+    return _mm256_or_si256(_mm256_andnot_si256(AlphaMask(), sv), _mm256_slli_epi32(w, 24));
   }
 };
 

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "render/layer.h"
+#include "render/raster_mix16.h"
 #include "tests/render/layer_test_util.h"
 
 namespace render::test {
@@ -77,6 +79,21 @@ TEST(CompositeRows, EveryPathMatchesTheScalarPathOnWideRows) {
       }
     }
   }
+}
+
+// The vector kernels mix colours with one high multiply per product; every weight
+// and channel value they can meet gives the table's product.
+TEST(CompositeRows, HighMultiplyGivesTheTableProductForEveryWeightAndValue) {
+  const MulTable& t = ILayer::GetMulTable();
+  for (uint32_t v = 0; v <= 254; ++v) {
+    const uint32_t m = detail::MixMultiplier(v);
+    ASSERT_LT(m, 65536u);
+    for (uint32_t x = 0; x <= 255; ++x) {
+      ASSERT_EQ((x * m) >> 16, t[v][x]) << "v=" << v << " x=" << x;
+    }
+  }
+  // 255 wraps to 0 in 16 bits, which gives 0.
+  EXPECT_EQ(detail::MixMultiplier(255) & 0xFFFFu, 0u);
 }
 
 }  // namespace
