@@ -72,9 +72,9 @@ void CAppTask::Run() {
 }
 
 void CAppTask::RememberQuietTime() {
-  m_quiet_valid.store(false, std::memory_order_relaxed);
-  if (m_entries.empty()) return;
+  m_quiet_epoch.store(kNoQuietSpan, std::memory_order_relaxed);
   const uint32_t now = m_clock.now_ms();
+  // An empty list stays quiet until a task is added (which moves the epoch).
   uint32_t span = UINT32_MAX;
   for (const Entry& e : m_entries) {
     const uint32_t elapsed = static_cast<uint32_t>(now - e.task->GetLastRunTime());
@@ -84,12 +84,10 @@ void CAppTask::RememberQuietTime() {
   }
   // Stay below half the clock's range, where elapsed times stop being comparable.
   span = std::min<uint32_t>(span, 0x7FFFFFFF);
-  m_quiet_version.store(m_version.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  m_quiet_epoch.store(IAppTask::TimingEpoch().load(std::memory_order_relaxed),
-                      std::memory_order_relaxed);
+  const uint64_t epoch = IAppTask::TimingEpoch().load(std::memory_order_relaxed);
   m_quiet_base.store(now, std::memory_order_relaxed);
   m_quiet_span.store(span, std::memory_order_relaxed);
-  m_quiet_valid.store(true, std::memory_order_release);
+  m_quiet_epoch.store(epoch, std::memory_order_release);
 }
 
 void CAppTask::Lock() { m_lock.lock(); }

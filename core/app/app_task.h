@@ -75,10 +75,7 @@ class CAppTask {
   // True when the last walk proved that no listed task can be due now (see
   // below); Run is then a no-op. Cheap enough to ask before every Run.
   bool IsQuiet() const {
-    return m_quiet_valid.load(std::memory_order_acquire) &&
-           m_quiet_version.load(std::memory_order_relaxed) ==
-               m_version.load(std::memory_order_relaxed) &&
-           m_quiet_epoch.load(std::memory_order_relaxed) ==
+    return m_quiet_epoch.load(std::memory_order_acquire) ==
                IAppTask::TimingEpoch().load(std::memory_order_relaxed) &&
            static_cast<uint32_t>(m_clock.now_ms() - m_quiet_base.load(std::memory_order_relaxed)) <=
                m_quiet_span.load(std::memory_order_relaxed);
@@ -101,7 +98,9 @@ class CAppTask {
     uint64_t serial;  // increases with every insertion, so the list is sorted by it
   };
   void DeleteOwned();
-  void Changed() { m_version.fetch_add(1, std::memory_order_relaxed); }
+  // A change of the list counts as a change of timing: it makes every list's
+  // quiet span stale, which costs at most one extra walk.
+  void Changed() { IAppTask::TimingEpoch().fetch_add(1, std::memory_order_relaxed); }
   // After a walk: the time until which no listed task can be due, or none.
   void RememberQuietTime();
 
@@ -112,12 +111,11 @@ class CAppTask {
 
   // Most frames find no task due. The last walk leaves the span from its end
   // during which that is certain (while neither the list nor any task's timing
-  // changed), so such frames skip the walk and its lock. Atomics, because
-  // the check runs before the lock is taken.
-  std::atomic<uint64_t> m_version{0};
-  std::atomic<bool> m_quiet_valid{false};
-  std::atomic<uint64_t> m_quiet_version{0};
-  std::atomic<uint64_t> m_quiet_epoch{0};
+  // changed: the timing epoch counts both), so such frames skip the walk and
+  // its lock with two compares. Atomics, because the check runs before the
+  // lock is taken.
+  static constexpr uint64_t kNoQuietSpan = UINT64_MAX;  // an epoch never reached
+  std::atomic<uint64_t> m_quiet_epoch{kNoQuietSpan};
   std::atomic<uint32_t> m_quiet_base{0};
   std::atomic<uint32_t> m_quiet_span{0};
 };

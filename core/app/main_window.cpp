@@ -348,17 +348,21 @@ bool CVUMAWinView::PumpOne(const MessageRecord& record) {
 bool CVUMAWinView::PumpMessages() {
   if (m_pump_depth == 0) {
     if (m_create_on_first_pump) [[unlikely]] CreateOnFirstPump();
-    if (m_pump_hook && !m_pump_hook()) return false;
+    if (m_pump_hook) {
+      const PumpHookResult step = m_pump_hook();
+      if (step == PumpHookResult::kEnd) return false;
+      if (step == PumpHookResult::kNothingWaiting) return (m_menu_state & kMenuClosing) == 0;
+    }
   }
-  if ((m_menu_state & kMenuClosing) != 0) return false;
-  // The common frame has no message: one poll answers that, and nothing else
-  // (no nesting bookkeeping, no register saves of the dispatch) is paid for it.
-  MessageRecord record;
-  if (!m_host->poll_message(record)) return true;
-  return PumpQueued(record);
+  return PollAndDispatch();
 }
 
-bool CVUMAWinView::PumpQueued(MessageRecord& record) {
+bool CVUMAWinView::PollAndDispatch() {
+  if ((m_menu_state & kMenuClosing) != 0) return false;
+  // The common frame has no message: one poll answers that, and nothing else
+  // (no nesting bookkeeping) is paid for it.
+  MessageRecord record;
+  if (!m_host->poll_message(record)) return true;
   struct Depth {
     int& depth;
     explicit Depth(int& d) : depth(d) { ++depth; }

@@ -173,9 +173,23 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   CInputDevices* GetInputDevices() const;
   void SetRedrawCallback(std::function<void()> redraw) { m_redraw = std::move(redraw); }
   void RequestRedraw();
+  // What a pump hook answers: end the game, pump the window's messages, or go on
+  // without asking the window, because the hook knows that no message waits
+  // (a runner that owns the in-memory window sees its queue directly; this
+  // spares the common empty frame the window's poll).
+  enum class PumpHookResult { kEnd, kPump, kNothingWaiting };
   // Called at the start of every outermost pump (not the nested ones): a runner
   // advances its clock and injects the frame's events here. False ends the game.
-  void SetPumpHook(std::function<bool()> hook) { m_pump_hook = std::move(hook); }
+  void SetPumpHook(std::function<bool()> hook) {
+    if (!hook) {
+      m_pump_hook = nullptr;
+      return;
+    }
+    m_pump_hook = [hook = std::move(hook)] {
+      return hook() ? PumpHookResult::kPump : PumpHookResult::kEnd;
+    };
+  }
+  void SetPumpHook(std::function<PumpHookResult()> hook) { m_pump_hook = std::move(hook); }
   // Creates the main window at the first pump when nobody has created it yet (for
   // an application that does not call CreateMainWindow during its start-up).
   void SetCreateOnFirstPump(bool on) { m_create_on_first_pump = on; }
@@ -195,8 +209,9 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
  private:
   // One message of the pump; false when the pump must end for this frame.
   bool PumpOne(const platform::MessageRecord& record);
-  // The rest of a pump that found `record` waiting.
-  [[gnu::noinline]] bool PumpQueued(platform::MessageRecord& record);
+  // The pump after its hook: takes and dispatches the waiting messages. Out of
+  // line, so a pump that its hook answered needs no stack frame.
+  [[gnu::noinline]] bool PollAndDispatch();
   [[gnu::noinline]] void CreateOnFirstPump();
   bool TranslateAccelerator(const platform::MessageRecord& record);
 
@@ -213,7 +228,7 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   std::function<uint32_t*()> m_request_word;
   std::function<platform::Rect()> m_viewport;
   std::function<void()> m_redraw;
-  std::function<bool()> m_pump_hook;
+  std::function<PumpHookResult()> m_pump_hook;
   int m_pump_depth = 0;
   bool m_create_on_first_pump = false;
   bool m_enabled = true;

@@ -215,7 +215,7 @@ bool CVUMAWinApp::RunGuarded() {
       m_end_reason = AppEndReason::kPumpEnded;
       return true;
     }
-    if (!RunFrame(generator)) {
+    if (!FrameBody(generator)) {
       m_end_reason = AppEndReason::kEmpty;
       return true;
     }
@@ -254,7 +254,7 @@ bool CVUMAWinApp::RunModal() {
   const size_t entry_size = m_run_objects.size();
   for (;;) {
     if (!PumpBeforeFrame()) return true;
-    if (!RunFrame(generator)) return false;
+    if (!FrameBody(generator)) return false;
     if (m_run_objects.size() < entry_size) return true;
   }
 }
@@ -268,7 +268,11 @@ void CVUMAWinApp::DrawIfRequested() {
   if (m_display->IsReadyToDraw()) m_display->DrawFrame();
 }
 
-bool CVUMAWinApp::RunFrame(std::mt19937& generator) {
+bool CVUMAWinApp::RunFrame(std::mt19937& generator) { return FrameBody(generator); }
+
+// The loops run their frames through this body directly, so a frame costs
+// them no call of its own.
+inline bool CVUMAWinApp::FrameBody(std::mt19937& generator) {
   ++m_frame_count;
   try {
     if (!m_document) GetDocument();

@@ -212,6 +212,7 @@ class CVUMAWinApp final : public CWinApp {
 
  private:
   void PopTop();
+  [[gnu::always_inline]] bool FrameBody(std::mt19937& generator);
   void DrawIfRequested();
   void HandleExceptionEvent(tagExceptionEvent event);
   bool ShowLoopError(const std::string& text);

@@ -184,7 +184,8 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   const uint32_t ms_per_frame = options.ms_per_frame;
   bool events_left = !player.finished();
   bool logical_size_known = false;
-  auto inject_events = [&](uint64_t frame) {
+  // Out of line, so the hook's common path saves no registers for it.
+  auto inject_events = [&](uint64_t frame) __attribute__((noinline)) {
     if (!logical_size_known) {
       // The events speak logical-screen pixels; the settings are read by now.
       CSystemInfo& settings = CSystemInfo::Instance();
@@ -195,16 +196,17 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     player.inject_due(frame, host);
     events_left = !player.finished();
   };
-  view.SetPumpHook([&] {
+  using PumpHookResult = CVUMAWinView::PumpHookResult;
+  view.SetPumpHook([&, frame_limit, ms_per_frame] {
     const uint64_t frame = app.GetFrameCount();
     if (frame >= frame_limit) [[unlikely]] {
       limit_reached = true;
-      return false;
+      return PumpHookResult::kEnd;
     }
     // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
     clock.set(static_cast<uint32_t>(frame * ms_per_frame));
     if (events_left) [[unlikely]] inject_events(frame);
-    return true;
+    return host.has_pending() ? PumpHookResult::kPump : PumpHookResult::kNothingWaiting;
   });
   message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
     out << "messagebox " << app.GetCurrentFrameNumber() << ' ' << record.type << ' '
