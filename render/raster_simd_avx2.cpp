@@ -189,29 +189,30 @@ VUMA_AVX2 inline OverPlan Plan(__m256i d, __m256i source, __m256i w2, __m256i al
   return {SpreadByte0(w2), Select(none, d, Select(full, source, alpha))};
 }
 
+// The plan of eight pixels over destinations that are not all opaque or all empty.
 template <typename Weight>
 VUMA_AVX2 inline OverPlan OverWeights(__m256i s, __m256i d, const Weight& weight) {
   const __m256i w = weight(s);
-  const __m256i source = weight.Source(s, w);
   const __m256i none = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
-  if (!_mm256_testnzc_si256(d, AlphaMask())) {
-    if (_mm256_testc_si256(d, AlphaMask())) {
-      // All eight destinations opaque (a screen): a' = 255 and w' = w.
-      return Plan(d, source, w, AlphaMask(), _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)), none);
-    }
-    // All empty (a fresh layer): a' = w, so each pixel becomes `source`, or stays
-    // as it is where w = 0. w' = 255 makes the colour mix 0.
-    return {_mm256_set1_epi8(-1), Select(none, d, source)};
-  }
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i da = _mm256_srli_epi32(d, 24);
   const __m256i a2 = _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255))));
   // a' = 0 only where w = 0: divide by 1 there (w' = 0 either way).
   const __m256i den = _mm256_sub_epi32(a2, none);
-  const __m256i num = _mm256_madd_epi16(w, c255);
-  const __m256i w2 =
-      _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
-  return Plan(d, source, w2, _mm256_slli_epi32(a2, 24), _mm256_cmpeq_epi32(a2, w), none);
+  // 255 w is exact in single precision.
+  const __m256 num = _mm256_mul_ps(_mm256_cvtepi32_ps(w), _mm256_set1_ps(255.0f));
+  const __m256i w2 = _mm256_cvttps_epi32(_mm256_div_ps(num, _mm256_cvtepi32_ps(den)));
+  return Plan(d, weight.Source(s, w), w2, _mm256_slli_epi32(a2, 24), _mm256_cmpeq_epi32(a2, w),
+              none);
+}
+
+// The plan of eight pixels over opaque destinations (a screen): a' = 255, w' = w.
+template <typename Weight>
+VUMA_AVX2 inline OverPlan OverOpaqueWeights(__m256i s, __m256i d, const Weight& weight) {
+  const __m256i w = weight(s);
+  return Plan(d, weight.Source(s, w), w, AlphaMask(),
+              _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)),
+              _mm256_cmpeq_epi32(w, _mm256_setzero_si256()));
 }
 
 // Eight pixels of s over d by their plan. The even bytes (blue, red) and the odd
@@ -232,30 +233,89 @@ VUMA_AVX2 inline __m256i OverMix(__m256i s, __m256i d, const OverPlan& p) {
   return _mm256_add_epi32(_mm256_andnot_si256(AlphaMask(), mix), p.addend);
 }
 
-// Over compositing of n pixels (a multiple of 8, at most kOverBlock).
+// The kind of destination a block of pixels is taken to be, from its last eight
+// pixels: rows tend to run on over the same kind. A wrong guess costs time only.
+enum class OverKind { kGeneral, kOpaque, kEmpty, kClear };
+
+// The alphas of a run of pixels.
+struct OverAlphas {
+  __m256i d_and, d_or, s_or;
+
+  VUMA_AVX2 OverAlphas()
+      : d_and(_mm256_set1_epi8(-1)), d_or(_mm256_setzero_si256()), s_or(_mm256_setzero_si256()) {}
+  VUMA_AVX2 void Add(__m256i sv, __m256i dv) {
+    d_and = _mm256_and_si256(d_and, dv);
+    d_or = _mm256_or_si256(d_or, dv);
+    s_or = _mm256_or_si256(s_or, sv);
+  }
+  VUMA_AVX2 OverKind Kind() const {
+    if (_mm256_testz_si256(s_or, AlphaMask())) return OverKind::kClear;
+    if (_mm256_testc_si256(d_and, AlphaMask())) return OverKind::kOpaque;
+    if (_mm256_testz_si256(d_or, AlphaMask())) return OverKind::kEmpty;
+    return OverKind::kGeneral;
+  }
+};
+
+// Over compositing of n pixels (a multiple of 8, from 8 to kOverBlock), taken to be
+// of kind `guess`; returns the guess for the next block. The general rule serves
+// every block; the others run only once the block is known to be of their kind (an
+// opaque block after its first pass, which only fills the plan).
 template <typename Weight>
-VUMA_AVX2 inline void OverBlock(uint8_t* d, const uint8_t* s, int n, const Weight& weight) {
+VUMA_AVX2 inline OverKind OverBlock(uint8_t* d, const uint8_t* s, int n, const Weight& weight,
+                                    OverKind guess) {
+  if (guess == OverKind::kEmpty || guess == OverKind::kClear) {
+    OverAlphas alphas;
+    for (int i = 0; i < n; i += 8) alphas.Add(Load(s + 4 * i), Load(d + 4 * i));
+    const OverKind kind = alphas.Kind();
+    // Source alpha 0 throughout: weight 0, nothing changes.
+    if (kind == OverKind::kClear) return kind;
+    if (kind == OverKind::kEmpty) {
+      // All empty (a fresh layer): a' = w, so each pixel becomes the source colour
+      // with alpha w, or stays as it is where w = 0.
+      for (int i = 0; i < n; i += 8) {
+        const __m256i sv = Load(s + 4 * i), w = weight(sv);
+        Store(d + 4 * i, Select(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), Load(d + 4 * i),
+                                weight.Source(sv, w)));
+      }
+      return kind;
+    }
+    guess = kind;
+  }
   OverPlan plan[kOverBlock / 8];
   OverPlan* const end = plan + n / 8;
-  {
+  bool planned = false;
+  if (guess == OverKind::kOpaque) {
+    __m256i d_and = _mm256_set1_epi8(-1);
+    uint8_t* dp = d;
+    const uint8_t* sp = s;
+    for (OverPlan* p = plan; p != end; ++p, dp += 32, sp += 32) {
+      const __m256i dv = Load(dp);
+      d_and = _mm256_and_si256(d_and, dv);
+      *p = OverOpaqueWeights(Load(sp), dv, weight);
+    }
+    planned = _mm256_testc_si256(d_and, AlphaMask());
+  }
+  if (!planned) {
     uint8_t* dp = d;
     const uint8_t* sp = s;
     for (OverPlan* p = plan; p != end; ++p, dp += 32, sp += 32) {
       *p = OverWeights(Load(sp), Load(dp), weight);
     }
   }
+  OverAlphas last;
+  last.Add(Load(s + 4 * (n - 8)), Load(d + 4 * (n - 8)));
   for (const OverPlan* p = plan; p != end; ++p, d += 32, s += 32) {
-    // w' = 0 leaves all eight pixels as they are.
-    if (_mm256_testz_si256(p->weight, p->weight)) continue;
     Store(d, OverMix(Load(s), Load(d), *p));
   }
+  return last.Kind();
 }
 
 template <typename Weight>
 VUMA_AVX2 inline int OverRow(uint8_t* d, const uint8_t* s, int n, const Weight& weight) {
   const int whole = n & ~7;
+  OverKind kind = OverKind::kGeneral;
   for (int i = 0; i < whole; i += kOverBlock) {
-    OverBlock(d + 4 * i, s + 4 * i, std::min(kOverBlock, whole - i), weight);
+    kind = OverBlock(d + 4 * i, s + 4 * i, std::min(kOverBlock, whole - i), weight, kind);
   }
   return whole;
 }

@@ -14,12 +14,13 @@
 namespace render::test {
 namespace {
 
-// Runs of pixels of one style, so groups of eight are sometimes all opaque, all
-// empty or all of a source alpha 0, and sometimes mixed.
-std::vector<uint32_t> RunPixels(std::mt19937& rng, size_t count) {
+// Runs of pixels of one style, up to `longest` long, so groups of eight, and whole
+// blocks of a row, are sometimes all opaque, all empty or all of a source alpha 0,
+// and sometimes mixed.
+std::vector<uint32_t> RunPixels(std::mt19937& rng, size_t count, size_t longest) {
   std::vector<uint32_t> out;
   while (out.size() < count) {
-    const size_t run = 1 + rng() % 40;
+    const size_t run = 1 + rng() % longest;
     const uint32_t style = rng() % 4;
     for (size_t i = 0; i < run && out.size() < count; ++i) {
       const uint32_t colour = rng() & 0xFFFFFFu;
@@ -48,9 +49,11 @@ TEST(CompositeRows, EveryPathMatchesTheScalarPathOnWideRows) {
   for (int width : widths) {
     const int height = 3;
     const size_t count = static_cast<size_t>(width) * height;
-    for (int trial = 0; trial < 4; ++trial) {
-      const std::vector<uint32_t> d = RunPixels(rng, count), s = RunPixels(rng, count);
-      const int o = opacities[trial];
+    for (int trial = 0; trial < 8; ++trial) {
+      const size_t longest = trial < 4 ? 40 : 700;
+      const std::vector<uint32_t> d = RunPixels(rng, count, longest),
+                                  s = RunPixels(rng, count, longest);
+      const int o = opacities[trial % 4];
       // 0: Composite, 1: CompositeOpacity.
       for (int op = 0; op < 2; ++op) {
         std::vector<uint32_t> expected;
