@@ -256,7 +256,7 @@ void SelectModule(Script& s) {
   s.Int("cleared", "call 22 1", 0);
 }
 
-void JsonModule(Script& s) {
+void JsonModule(Script& s, const fs::path& save_dir) {
   s.Add("call 15 0 1 \"cfg.json\"");
   s.Text("name", "call 15 6 \"cfg\" \"name\"", "Alice");
   s.Int("level", "call 15 6 \"cfg\" \"level\"", 3);
@@ -325,7 +325,10 @@ void JsonModule(Script& s) {
   s.Says("call 15 6 \"Disk\" \"k\"", {"Disk は存在しません。"});
   s.Int("Disk", "", 0);
   s.Says("call 15 0 1 \"arr.json\"", {"ParseError no Object in the Document\narr.json"});
+  s.Says("call 15 0 1 \"none.json\"", {"none.json が見つかりません。"});
+  s.Int("none", "call 15 0 5 \"none\"", 0);
   s.Int("arr", "call 15 0 5 \"arr\"", 0);
+  s.Says("call 15 0 2 \"%SAVE%None.json\"", {(save_dir / "none.json").string() + " が見つかりません。"});
   // An unlisted mode pops its text and pushes nothing; an unknown number pops nothing.
   s.Int("json shape", "push 42\ncall 15 0 9 \"x\"\ncall 15 11", 42);
 }
@@ -354,6 +357,14 @@ void CsvModule(Script& s) {
   s.Int("disk rows", "call 16 3 \"disk\"", 3);
   s.Text("disk cell", "call 16 2 \"disk\" \"2:0\" 0", "2");
   s.Says("call 16 3 \"Disk\"\ndrop", {"Disk はよみこまれていません。"});
+  // Lines holding only a carriage return are not empty: one field each.
+  s.Add("call 16 0 \"blank.csv\"");
+  s.Int("blank rows", "call 16 3 \"blank\"", 2);
+  s.Text("blank cell", "call 16 2 \"blank\" \"1:0\" 0", "");
+  s.Says("call 16 0 \"none.csv\"", {"none.csv が見つかりません。"});
+  // The first table of a name stays when the file is loaded again.
+  s.Add("call 16 0 \"table.csv\"");
+  s.Int("rows again", "call 16 3 \"table\"", 4);
   s.Int("csv shape", "push 42\ncall 16 4", 42);
 }
 
@@ -363,8 +374,10 @@ void ScriptModule(Script& s, Script& called, Script& jumped) {
   called.Says("call 0 16 \"in called\"", {});
   // The caller resumes with an empty value stack: the pop reports it.
   s.Says("drop", {"in called", "Stack does not exist."});
-  s.Add("call 10 0 \"jumped.scd\"\ncall 0 16 \"not reached\"");
-  jumped.Add("call 0 16 \"jumped\"");
+  s.Add("push 99\ncall 10 0 \"jumped.scd\"\ncall 0 16 \"not reached\"");
+  // The jumped-to script starts with an empty value stack as well.
+  jumped.Add("drop\ncall 0 16 \"jumped\"");
+  s.expected.push_back("Stack does not exist.");
   s.expected.push_back("jumped");
   called.Add("end");
   jumped.Add("end");
@@ -410,7 +423,7 @@ struct MainGame {
     StringModule(start);
     ValueAndFileNameModules(start);
     SelectModule(start);
-    JsonModule(start);
+    JsonModule(start, game.dir() / "save");
     CsvModule(start);
     ScriptModule(start, called, jumped);
     Assemble(game.dir() / "start.scd", start.code);
@@ -418,7 +431,10 @@ struct MainGame {
     Assemble(game.dir() / "jumped.scd", jumped.code);
     expected = start.expected;
     WriteFile(game.dir() / "SystemInfo.json", SystemInfo(game.id(), true));
-    PackData(game, {{"cfg.json", kConfigJson}, {"arr.json", "[1, 2]"}, {"table.csv", kTableCsv}});
+    PackData(game, {{"cfg.json", kConfigJson},
+                    {"arr.json", "[1, 2]"},
+                    {"table.csv", kTableCsv},
+                    {"blank.csv", "\r\n\r\n"}});
     WriteFile(game.dir() / "save" / "disk.json", "{\"k\": \"v\"}");
     WriteFile(game.dir() / "save" / "disk.csv", "h\n1\n2\n");
   }
@@ -525,18 +541,29 @@ TEST(DataModulesEndToEnd, BadCsvEndsTheGameWithTheReadersMessage) {
   }
 }
 
-TEST(DataModulesEndToEnd, ChoiceIndexOutOfRangeIsReported) {
-  // How the error reaches the player is the engine's choice; it must carry the
-  // standard text and must not crash or hang.
-  for (const char* sub : {"2", "3"}) {
+TEST(DataModulesEndToEnd, IndexOutOfRangeIsReported) {
+  // How these errors reach the player is the engine's choice; they must carry
+  // the standard texts and must not crash or hang.
+  const struct {
+    std::string code;
+    const char* says;
+  } cases[] = {
+      {"push 1\nchoice {\ntext \"x\"\n}\ncall 22 2 -1", "invalid vector subscript"},
+      {"push 1\nchoice {\ntext \"x\"\n}\ncall 22 3 1", "invalid vector subscript"},
+      {"call 16 0 \"t.csv\"\ncall 16 2 \"t\" \"2:0\" 0", "can't return this row (doesn't exist)"},
+      {"call 16 0 \"t.csv\"\ncall 16 2 \"t\" \"-1:0\" 1", "can't return this row (doesn't exist)"},
+      {"call 16 0 \"t.csv\"\ncall 16 2 \"t\" \"1:2\" 0", "can't return this value (doesn't exist)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
     GameFolder game;
-    Assemble(game.dir() / "start.scd", std::string("push 1\nchoice {\ntext \"x\"\n}\ncall 22 ") + sub +
-                                           " -1\nend\n");
+    Assemble(game.dir() / "start.scd", c.code + "\nend\n");
     WriteFile(game.dir() / "SystemInfo.json", SystemInfo(game.id(), false));
+    WriteFile(game.dir() / "t.csv", "a,b\n1,2\n");
     auto r = test_game::RunGameFolder(test_game::Options(game));
     const auto boxes = Boxes(r.lines);
     ASSERT_FALSE(boxes.empty()) << r.out;
-    EXPECT_NE(boxes[0].text.find("invalid vector subscript"), std::string::npos) << r.out;
+    EXPECT_NE(boxes[0].text.find(c.says), std::string::npos) << r.out;
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines.back().rfind("end ", 0), 0u) << r.out;
   }
