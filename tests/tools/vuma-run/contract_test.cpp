@@ -151,8 +151,13 @@ void RunCase(const Case& c) {
     data_lzss = settings.find("\"data\": {\"Archive\": \"data.arc\", \"Encode\": true") != std::string::npos;
   }
   bool scripts_packed = false, data_packed = false;
-  for (const auto& [key, content] : c.files) {
-    std::string name = key;
+  // "@BASE@" is the game folder's own name, for files beside the folder
+  // ("../@BASE@-x"), removed after the run.
+  const std::string base = dir.filename().string();
+  std::vector<fs::path> outside;
+  for (const auto& [key, text] : c.files) {
+    std::string name = Replace(key, "@BASE@", base);
+    const std::string content = Replace(text, "@BASE@", base);
     std::string bytes = content;
     fs::path where = dir;
     if (name.rfind("script:", 0) == 0) {
@@ -170,6 +175,7 @@ void RunCase(const Case& c) {
       data_packed = true;
     }
     WriteFile(where / name, bytes);
+    if (name.rfind("../", 0) == 0) outside.push_back((where / name).lexically_normal());
   }
   if (scripts_packed) Pack(dir / "script-src", dir / "script.arc", scripts_lzss);
   if (data_packed) Pack(dir / "data-src", dir / "data.arc", data_lzss);
@@ -177,6 +183,7 @@ void RunCase(const Case& c) {
   std::string args = Replace(c.args, "@DIR@", dir.string());
   if (c.save_dir) args += " --save-dir '" + (dir / "save").string() + "'";
   const RunResult r = RunBinary(dir, args);
+  for (const fs::path& file : outside) fs::remove(file);
   const bool out_ok = std::regex_match(r.out, Pattern(c.out));
   if (c.deviation != nullptr && !(out_ok && r.status == c.status && (!c.holds || c.holds(dir)))) {
     GTEST_SKIP() << c.name << ": " << c.deviation << "\nprinted:\n" << r.out << "status " << r.status;
@@ -295,6 +302,14 @@ std::vector<Case> GameCases() {
       {"a missing called script ends the game", plain,
        {{"script:start.scd", "call 10 1 \"gone.scd\"\nend\n"}}, kDir,
        "messagebox 3 48 1 gone.scd\\nファイルが見つかりません\\nstart.scd(21)\nend 3 error\n", 1},
+      {"a called script in a folder, named with backslashes and capitals", plain,
+       {{"script:start.scd", "call 10 1 \"Sub\\\\Two.SCD\"\n" + Say("back") + "end\n"},
+        {"script:sub/two.scd", Say("two") + "end\n"}},
+       kDir, "messagebox 7 48 1 two{*}\nmessagebox {*} 48 1 back{T}\nend {*} empty\n"},
+      {"a script outside the game folder is not loaded", plain,
+       {{"script:start.scd", "call 10 1 \"../@BASE@-out.scd\"\nend\n"},
+        {"script:../@BASE@-out.scd", Say("outside") + "end\n"}},
+       kDir, "messagebox 3 48 1 ../{*}-out.scd\\nファイルが見つかりません{T}\nend 3 error\n", 1},
       {"quit through the system module", plain, {{"script:start.scd", "call 0 6\n" + Say("no") + "end\n"}},
        kDir, "end 2 quit\n"},
       {"restart through the system module", plain,
@@ -337,6 +352,28 @@ std::vector<Case> GameCases() {
   cases.push_back({"settings values", plain, {{"script:start.scd", values}}, kDir,
                    "messagebox 11 48 1 Contract{T}\nmessagebox 23 48 1 320{T}\n"
                    "messagebox 27 48 1 System:Nope がありません{T}\nmessagebox 35 48 1 0{T}\nend 36 empty\n"});
+
+  // Settings values by kind: hundredths for fractions, 32 bits for integers,
+  // an index for array levels, 0 for objects.
+  const std::string extra = Replace(plain, "\"GameFile\"",
+                                    "\"Extra\": {\"d\": 0.555, \"f\": 1.5, \"s\": \"abc\", \"o\": {}, \"b\": true,\n"
+                                    "             \"u\": 4294967295, \"n\": -5, \"a\": [10, 20]},\n  \"GameFile\"");
+  std::string by_kind, by_kind_out;
+  const struct {
+    const char* path;
+    const char* conversion;
+    const char* shows;
+  } kinds[] = {{"Extra:d", "%d", "55"}, {"Extra:f", "%d", "150"}, {"Extra:s", "%s", "abc"},
+               {"Extra:o", "%d", "0"},  {"Extra:b", "%d", "1"},   {"Extra:u", "%d", "-1"},
+               {"Extra:n", "%d", "-5"}, {"Extra:a:1", "%d", "20"}};
+  int frame = 11;
+  for (const auto& k : kinds) {
+    by_kind += std::string("call 0 8 \"") + k.path + "\"\n" + Show(k.conversion);
+    by_kind_out += "messagebox " + std::to_string(frame) + " 48 1 " + k.shows + "{T}\n";
+    frame += 12;
+  }
+  cases.push_back({"settings values by kind", extra, {{"script:start.scd", by_kind + "end\n"}}, kDir,
+                   by_kind_out + "end " + std::to_string(frame - 11) + " empty\n"});
 
   // Saves go to the save folder: --save-dir, or "SaveFolder" with the game macro.
   const std::string save = "call 15 1 \"s\"\ncall 15 2 \"s\" \"k\" 32\ncall 15 7 \"s\" \"k\" 3\n"
