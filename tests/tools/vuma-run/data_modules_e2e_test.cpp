@@ -208,16 +208,21 @@ void StringModule(Script& s) {
   s.Text("strip", "call 2 2 0 \"A\\rhidden\\rB\\nC\"", "AB\nC");
   s.Text("unmatched", "call 2 2 0 \"keep\\rgone\"", "keep");
   s.Text("expand", "call 2 2 1 \"a\\\\nb\\\\rx\\\\r\\\\tz\"", "a\nb\rx\rz");
+  s.Text("open section", "call 2 2 1 \"x\\\\ry\\\\\"", "x\ry\r");
   s.Text("mode 2", "call 2 2 2 \"abc\"", "");
   s.Text("split 1", "call 2 3 \"a,,b,\" \",\" 1", "");
   s.Text("split 2", "call 2 3 \"a,,b,\" \",\" 2", "b");
   s.Text("split 3", "call 2 3 \"a,,b,\" \",\" 3", "");
   s.Text("split wide", "call 2 3 \"a,,b,\" \",,\" 0", "a,,b,");
+  s.Text("split -1", "call 2 3 \"a,b\" \",\" -1", "");
   s.Text("split kana", "call 2 3 \"かな、カナ\" \"、\" 1", "カナ");
   s.Int("int", "call 2 4 \" 12abc\"", 12);
   s.Int("neg", "call 2 4 \"-7\"", -7);
   s.Int("big", "call 2 4 \"99999999999\"", 2147483647);
   s.Int("letters", "call 2 4 \"abc\"", 0);
+  s.Int("plus", "call 2 4 \"+5\"", 5);
+  s.Int("zeros", "call 2 4 \"\\t -0012x\"", -12);
+  s.Int("small", "call 2 4 \"-99999999999\"", -2147483647 - 1);
   s.Int("wide digits", "call 2 4 \"１２\"", 0);
   s.Text("chop", "call 2 5 \"ひらがな\"", "ひらが");
   s.Text("chop empty", "call 2 5 \"\"", "");
@@ -230,6 +235,8 @@ void ValueAndFileNameModules(Script& s) {
   s.Text("narrow", "call 26 0 \"%3d\" 7 0", "  7");
   s.Text("mode 2", "call 26 0 \"%3d\" 7 2", "  7");
   s.Text("digits", "call 26 0 \"%d\" 1234 1", "１２３４");
+  s.Text("zero fill", "call 26 0 \"%05d\" 42 1", "０００４２");
+  s.Text("left", "call 26 0 \"[%-3d]\" 7 1", "[７　　]");
   s.Text("slash folder", "call 4 0 \"Data/Movie/Op.MPG\"", "data/movie/");
   s.Text("bare folder", "call 4 0 \"bare.txt\"", "");
   s.Text("name", "call 4 1 \"Dir\\\\archive.tar.gz\"", "archive.tar");
@@ -314,6 +321,11 @@ void JsonModule(Script& s, const fs::path& save_dir) {
   s.Int("exists not", "call 15 0 4 \"%save%none.json\"", 0);
   s.Int("registered", "call 15 0 5 \"out\"", 1);
   s.Int("registered case", "call 15 0 5 \"Out\"", 0);
+  // After the save: a node keeps its kind whatever the script writes.
+  s.Add("call 15 2 \"out\" \"t\" 128\ncall 15 7 \"out\" \"t\" \"x\"\ncall 15 7 \"out\" \"t\" 5\n"
+        "call 15 2 \"out\" \"i\" 32\ncall 15 7 \"out\" \"i\" 4\ncall 15 7 \"out\" \"i\" \"12\"");
+  s.Text("string node given 5", "call 15 6 \"out\" \"t\"", "");
+  s.Int("integer node given text", "call 15 6 \"out\" \"i\"", 0);
   // Mode 0 names the document by the base name as given; the save looks up
   // the lower-cased one.
   s.Add("call 15 0 0 \"Dir\\\\Made.json\"");
