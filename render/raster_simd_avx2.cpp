@@ -48,16 +48,14 @@ VUMA_AVX2 inline void StoreAligned(uint8_t* p, __m256i v) {
   _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-VUMA_AVX2 inline bool AllAlphaZero(__m256i s) {
-  return _mm256_testz_si256(s, AlphaMask()) != 0;
-}
+VUMA_AVX2 inline bool AllAlphaZero(__m256i s) { return _mm256_testz_si256(s, AlphaMask()) != 0; }
 
 VUMA_AVX2 inline __m256i MixBytes(__m256i s, __m256i d, __m256i wb) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i lo = Mix16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z),
-                           _mm256_unpacklo_epi8(wb, z));
-  const __m256i hi = Mix16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z),
-                           _mm256_unpackhi_epi8(wb, z));
+  const __m256i lo =
+      Mix16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z), _mm256_unpacklo_epi8(wb, z));
+  const __m256i hi =
+      Mix16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z), _mm256_unpackhi_epi8(wb, z));
   return _mm256_packus_epi16(lo, hi);
 }
 
@@ -196,7 +194,8 @@ VUMA_AVX2 inline OverPlan OverWeights(__m256i s, __m256i d, const Weight& weight
   const __m256i none = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
   const __m256i c255 = _mm256_set1_epi16(255);
   const __m256i da = _mm256_srli_epi32(d, 24);
-  const __m256i a2 = _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255))));
+  const __m256i a2 =
+      _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(w, _mm256_xor_si256(da, c255))));
   // a' = 0 only where w = 0: divide by 1 there (w' = 0 either way).
   const __m256i den = _mm256_sub_epi32(a2, none);
   // 255 w is exact in single precision.
@@ -210,8 +209,7 @@ VUMA_AVX2 inline OverPlan OverWeights(__m256i s, __m256i d, const Weight& weight
 template <typename Weight>
 VUMA_AVX2 inline OverPlan OverOpaqueWeights(__m256i s, __m256i d, const Weight& weight) {
   const __m256i w = weight(s);
-  return Plan(d, weight.Source(s, w), w, AlphaMask(),
-              _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)),
+  return Plan(d, weight.Source(s, w), w, AlphaMask(), _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)),
               _mm256_cmpeq_epi32(w, _mm256_setzero_si256()));
 }
 
@@ -224,17 +222,17 @@ VUMA_AVX2 inline __m256i OverMix(__m256i s, __m256i d, const OverPlan& p) {
   const __m256i smul = _mm256_add_epi16(p.weight, _mm256_set1_epi16(1));
   const __m256i dmul = _mm256_sub_epi16(_mm256_setzero_si256(), p.weight);
   const __m256i even = _mm256_set1_epi16(0x00FF);
-  const __m256i mix_even =
-      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(s, even), smul),
-                       _mm256_mulhi_epu16(_mm256_and_si256(d, even), dmul));
+  const __m256i mix_even = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(s, even), smul),
+                                            _mm256_mulhi_epu16(_mm256_and_si256(d, even), dmul));
   const __m256i mix_odd = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(s, 8), smul),
                                            _mm256_mulhi_epu16(_mm256_srli_epi16(d, 8), dmul));
   const __m256i mix = _mm256_or_si256(mix_even, _mm256_slli_epi16(mix_odd, 8));
   return _mm256_add_epi32(_mm256_andnot_si256(AlphaMask(), mix), p.addend);
 }
 
-// The kind of destination a block of pixels is taken to be, from its last eight
-// pixels: rows tend to run on over the same kind. A wrong guess costs time only.
+// What a block of pixels is taken to be, from the last eight pixels of the block
+// before it (rows tend to run on alike): over any destination, over an opaque one,
+// over an empty one, or of a clear source. A wrong guess costs time only.
 enum class OverKind { kGeneral, kOpaque, kEmpty, kClear };
 
 // The alphas of a run of pixels.
@@ -263,23 +261,29 @@ struct OverAlphas {
 template <typename Weight>
 VUMA_AVX2 inline OverKind OverBlock(uint8_t* d, const uint8_t* s, int n, const Weight& weight,
                                     OverKind guess) {
-  if (guess == OverKind::kEmpty || guess == OverKind::kClear) {
-    OverAlphas alphas;
-    for (int i = 0; i < n; i += 8) alphas.Add(Load(s + 4 * i), Load(d + 4 * i));
-    const OverKind kind = alphas.Kind();
+  if (guess == OverKind::kClear) {
+    __m256i s_or = _mm256_setzero_si256();
+    for (int i = 0; i < n; i += 8) s_or = _mm256_or_si256(s_or, Load(s + 4 * i));
     // Source alpha 0 throughout: weight 0, nothing changes.
-    if (kind == OverKind::kClear) return kind;
-    if (kind == OverKind::kEmpty) {
-      // All empty (a fresh layer): a' = w, so each pixel becomes the source colour
-      // with alpha w, or stays as it is where w = 0.
-      for (int i = 0; i < n; i += 8) {
-        const __m256i sv = Load(s + 4 * i), w = weight(sv);
-        Store(d + 4 * i, Select(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), Load(d + 4 * i),
-                                weight.Source(sv, w)));
+    if (_mm256_testz_si256(s_or, AlphaMask())) return guess;
+    guess = OverKind::kGeneral;
+  }
+  OverAlphas last;
+  last.Add(Load(s + 4 * (n - 8)), Load(d + 4 * (n - 8)));
+  if (guess == OverKind::kEmpty) {
+    // All empty (a fresh layer): a' = w, so each pixel becomes the source colour with
+    // alpha w, or stays as it is where w = 0. The rest of the block from the first
+    // eight pixels that are not all empty takes the general rule.
+    for (int i = 0; i < n; i += 8) {
+      const __m256i dv = Load(d + 4 * i);
+      if (!_mm256_testz_si256(dv, AlphaMask())) {
+        return OverBlock(d + 4 * i, s + 4 * i, n - i, weight, OverKind::kGeneral);
       }
-      return kind;
+      const __m256i sv = Load(s + 4 * i), w = weight(sv);
+      Store(d + 4 * i,
+            Select(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), dv, weight.Source(sv, w)));
     }
-    guess = kind;
+    return last.Kind();
   }
   OverPlan plan[kOverBlock / 8];
   OverPlan* const end = plan + n / 8;
@@ -302,8 +306,6 @@ VUMA_AVX2 inline OverKind OverBlock(uint8_t* d, const uint8_t* s, int n, const W
       *p = OverWeights(Load(sp), Load(dp), weight);
     }
   }
-  OverAlphas last;
-  last.Add(Load(s + 4 * (n - 8)), Load(d + 4 * (n - 8)));
   for (const OverPlan* p = plan; p != end; ++p, d += 32, s += 32) {
     Store(d, OverMix(Load(s), Load(d), *p));
   }
@@ -373,9 +375,9 @@ VUMA_AVX2 void FillColourRow(uint8_t* d, int n, uint32_t colour) {
 }  // namespace
 
 const RowKernels kAvx2Kernels = {
-    &CopyRow,
-    &CopyColourRow,       &BlendAlphaRow, &BlendAlphaOpacityRow, &BlendConstantRow, &CrossFadeRow,
-    &CompositeOpacityRow, &CompositeRow,  &FillRow,              &FillColourRow,
+    &CopyRow,          &CopyColourRow, &BlendAlphaRow,       &BlendAlphaOpacityRow,
+    &BlendConstantRow, &CrossFadeRow,  &CompositeOpacityRow, &CompositeRow,
+    &FillRow,          &FillColourRow,
 };
 
 }  // namespace render::detail

@@ -74,9 +74,9 @@ TEST(CompositeRows, EveryPathMatchesTheScalarPathOnWideRows) {
           }
           for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(Hex(got[i]), Hex(expected[i]))
-                << (op == 0 ? "Composite" : "CompositeOpacity") << " o=" << o << " width "
-                << width << ", " << PathName(path) << " path, at pixel (" << i % width << ","
-                << i / width << "), source " << Hex(s[i]) << " destination " << Hex(d[i]);
+                << (op == 0 ? "Composite" : "CompositeOpacity") << " o=" << o << " width " << width
+                << ", " << PathName(path) << " path, at pixel (" << i % width << "," << i / width
+                << "), source " << Hex(s[i]) << " destination " << Hex(d[i]);
           }
         }
       }
