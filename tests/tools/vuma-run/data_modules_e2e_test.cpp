@@ -230,7 +230,7 @@ void StringModule(Script& s) {
   s.Int("unknown", "push 42\ncall 2 6", 42);
 }
 
-void ValueAndFileNameModules(Script& s) {
+void ValueAndFileNameModules(Script& s, const fs::path& game_dir) {
   s.Text("wide", "call 26 0 \"%3d\" 7 1", "　　７");
   s.Text("narrow", "call 26 0 \"%3d\" 7 0", "  7");
   s.Text("mode 2", "call 26 0 \"%3d\" 7 2", "  7");
@@ -239,6 +239,11 @@ void ValueAndFileNameModules(Script& s) {
   s.Text("left", "call 26 0 \"[%-3d]\" 7 1", "[７　　]");
   s.Text("slash folder", "call 4 0 \"Data/Movie/Op.MPG\"", "data/movie/");
   s.Text("bare folder", "call 4 0 \"bare.txt\"", "");
+  s.Text("game folder", "call 4 0 \"%GAME%Data/Movie.MPG\"", game_dir.string() + "/data/");
+  s.Int("json exists, folder", "call 15 0 4 \"%save%\"", 1);
+  s.Int("json exists, any case", "call 15 0 4 \"%GAME%START.SCD\"", 1);
+  s.Int("system exists", "call 0 5 \"%game%Start.scd\"", 1);
+  s.Int("system exists not", "call 0 5 \"%game%nothere.scd\"", 0);
   s.Text("name", "call 4 1 \"Dir\\\\archive.tar.gz\"", "archive.tar");
   s.Text("name case", "call 4 1 \"a/b/Name.Ext\"", "Name");
   s.Text("ext", "call 4 2 \"Dir\\\\archive.tar.gz\"", ".gz");
@@ -433,7 +438,7 @@ struct MainGame {
     Script start, called, jumped;
     start.Add(".source \"start\"\n.locals 1");
     StringModule(start);
-    ValueAndFileNameModules(start);
+    ValueAndFileNameModules(start, game.dir());
     SelectModule(start);
     JsonModule(start, game.dir() / "save");
     CsvModule(start);
