@@ -254,6 +254,18 @@ struct OverAlphas {
   }
 };
 
+// The first pass asks for the pixels two blocks ahead: its loads are the first to
+// meet them, and the divide leaves too little room to wait for memory on the way.
+// The address may lie past the layer (a prefetch never faults), so it is formed as
+// an integer, not by pointer arithmetic.
+VUMA_AVX2 inline void PrefetchAhead(const uint8_t* sp, const uint8_t* dp) {
+  constexpr uintptr_t kAhead = 2 * kOverBlock * 4;
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(sp) + kAhead),
+               _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(dp) + kAhead),
+               _MM_HINT_T0);
+}
+
 // Over compositing of n pixels (a multiple of 8, from 8 to kOverBlock), taken to be
 // of kind `guess`; returns the guess for the next block. The general rule serves
 // every block; the others run only once the block is known to be of their kind (an
@@ -293,6 +305,7 @@ VUMA_AVX2 inline OverKind OverBlock(uint8_t* d, const uint8_t* s, int n, const W
     uint8_t* dp = d;
     const uint8_t* sp = s;
     for (OverPlan* p = plan; p != end; ++p, dp += 32, sp += 32) {
+      PrefetchAhead(sp, dp);
       const __m256i dv = Load(dp);
       d_and = _mm256_and_si256(d_and, dv);
       *p = OverOpaqueWeights(Load(sp), dv, weight);
@@ -303,6 +316,7 @@ VUMA_AVX2 inline OverKind OverBlock(uint8_t* d, const uint8_t* s, int n, const W
     uint8_t* dp = d;
     const uint8_t* sp = s;
     for (OverPlan* p = plan; p != end; ++p, dp += 32, sp += 32) {
+      PrefetchAhead(sp, dp);
       *p = OverWeights(Load(sp), Load(dp), weight);
     }
   }
