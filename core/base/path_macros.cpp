@@ -90,18 +90,15 @@ CStringUTF8 macro_save_folder() {
 
 }  // namespace base
 
-CStringUTF8 ExpandPathMacros(CStringUTF8& path) {
-  const std::string game = base::macro_game_folder().str();
-  const std::string save = base::macro_save_folder().str();
-  std::string text = platform::to_native_separators(path.view());
+namespace {
 
-  // A folder that an earlier expansion put in front keeps its case; only what
-  // the script or the data file wrote is lower-cased.
+// The textual part of the expansion: what the script or the data file wrote is
+// lower-cased (a folder that an earlier expansion put in front keeps its case)
+// and the macros are replaced. The replacement texts are never searched again.
+std::string expand_text(std::string text, const std::string& game, const std::string& save) {
   std::string expanded(leading_folder(text, game, save));
   text.erase(0, expanded.size());
   lower_ascii(text);
-
-  // The replacement texts are never searched again.
   for (size_t i = 0; i < text.size();) {
     if (text.compare(i, 6, "%game%") == 0) {
       expanded += game;
@@ -113,7 +110,22 @@ CStringUTF8 ExpandPathMacros(CStringUTF8& path) {
       expanded += text[i++];
     }
   }
+  return expanded;
+}
 
+}  // namespace
+
+CStringUTF8 ExpandPathMacroText(CStringUTF8& path) {
+  path = CStringUTF8(
+      expand_text(path.str(), base::macro_game_folder().str(), base::macro_save_folder().str()));
+  return path;
+}
+
+CStringUTF8 ExpandPathMacros(CStringUTF8& path) {
+  const std::string game = base::macro_game_folder().str();
+  const std::string save = base::macro_save_folder().str();
+  const std::string expanded =
+      expand_text(platform::to_native_separators(path.view()), game, save);
   path = CStringUTF8(resolve(expanded, game, save));
   return path;
 }

@@ -25,6 +25,11 @@
 
 CStringUTF8 ExpandPathMacros(CStringUTF8& path);
 
+// Steps 1 and 2 only, for a path that a script takes apart as text rather than
+// opens: the written part lower-cased and the macros replaced; separators stay
+// as written and nothing is looked up. Changes its argument in place too.
+CStringUTF8 ExpandPathMacroText(CStringUTF8& path);
+
 namespace base {
 
 // The folder "%save%" stands for; empty until start-up has made it.

@@ -10,7 +10,7 @@ void CFuncFileName::Execute(CScript& /*script*/) {
   if (sub < 0 || sub > 2) return;
   CStringUTF8 path = PopText();
   if (sub == 0) {
-    ExpandPathMacros(path);
+    ExpandPathMacroText(path);
     PushResult(CScriptValue(PathGetFolder(path).str()));
     return;
   }

@@ -10,6 +10,10 @@
 
 namespace {
 
+// How many missing values one format call pops (each shows the empty-stack error).
+constexpr size_t kMaxMissingFormatValues = 8;
+
+
 // The slot a value contributes, or false for a value that contributes none.
 bool MakeSlot(const CScriptValue& value, std::vector<base::FormatArg>& slots) {
   const CScriptValue& final_value = value.ResolveValue();
@@ -156,10 +160,13 @@ void CFuncString::Execute(CScript& /*script*/) {
       const CStringUTF8 format = PopText();
       std::vector<CScriptValue> values;
       if (n > 0) {
-        // A count beyond the values on the stack would show the empty-stack
-        // error once per missing value, and a huge count would hang the game:
-        // only the values that are there are taken.
-        const size_t count = std::min(static_cast<size_t>(n), m_vm.GetValueStack().size());
+        // Each value missing from the stack shows the empty-stack error and
+        // reads as integer 0, like any pop. A huge count would then show
+        // messages for ever, so only the first few missing values are popped;
+        // the format cannot use more values than it holds conversions anyway.
+        const size_t present = m_vm.GetValueStack().size();
+        const size_t count =
+            std::min(static_cast<size_t>(n), present + kMaxMissingFormatValues);
         values.reserve(count);
         for (size_t i = 0; i < count; ++i) values.push_back(PopValue());
       }

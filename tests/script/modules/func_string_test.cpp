@@ -102,10 +102,17 @@ TEST_F(StringModuleTest, MismatchedConversionsAreScriptErrorsNeverReads) {
   }
 }
 
-TEST_F(StringModuleTest, CountBeyondTheStackTakesOnlyWhatIsThere) {
+TEST_F(StringModuleTest, MissingValuesReadAsZeroWithTheEmptyStackError) {
+  Run("call 2 0 1 \"f%d\"");
+  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"f0\""}));
+  EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Stack does not exist."}));
+  // A huge count shows the error for a few values, not for ever.
+  stack().clear();
   Run("call 2 0 0x7FFFFFFF \"f%d\"");
-  // The format had no slot (the stack held nothing for it): unchanged.
-  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"f%d\""}));
+  const std::vector<std::string> shown = TakeMessages();
+  EXPECT_GE(shown.size(), 1u);
+  EXPECT_LE(shown.size(), 8u);
+  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"f0\""}));
 }
 
 TEST(StringModule, ObjectIdsAndCuts) {

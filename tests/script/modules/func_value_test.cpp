@@ -96,8 +96,10 @@ TEST_F(ValueModuleTest, FileNameParts) {
       {"call 4 1 \"C:foo.TXT\"", "foo"},
       {"call 4 1 \"a/b\\\\c.d/e.f\"", "e"},
       {"call 4 0 \"name.txt\"", ""},
-      {"call 4 0 \"Save\\\\Slot\\\\A.DAT\"", "save/slot/"},
-      {"call 4 0 \"../x.txt\"", ""},  // leaves the game folder: refused by expansion
+      // The folder part is text: lower-cased, separators as written, nothing looked up.
+      {"call 4 0 \"Save\\\\Slot\\\\A.DAT\"", "save\\slot\\"},
+      {"call 4 0 \"Save/Slot\\\\A.DAT\"", "save/slot\\"},
+      {"call 4 0 \"C:\\\\Dir\\\\F.TXT\"", "c:\\dir\\"},
   };
   for (const Case& c : cases) {
     stack().clear();

@@ -586,29 +586,14 @@ TEST(DataModulesEndToEnd, IndexOutOfRangeIsReported) {
   }
 }
 
-// --- where the engine and the specified behaviour part ----------------------
-// Each case runs the game; when the engine still prints the known different
-// text, the case is skipped with the reason, so it turns into a check once the
-// engine follows the specified behaviour.
+// --- edge cases of the string and file-name modules ----------------------
 
-struct Deviation {
-  const char* name;
-  std::string code;
-  std::vector<std::string> expected;  // the specified messages
-  std::string engine_says;            // the first message the engine shows instead
-  const char* why;
-};
-
-void CheckDeviation(const Deviation& d) {
+void CheckMessages(const std::string& code, const std::vector<std::string>& expected) {
   GameFolder game;
-  Assemble(game.dir() / "start.scd", d.code + "\nend\n");
+  Assemble(game.dir() / "start.scd", code + "\nend\n");
   WriteFile(game.dir() / "SystemInfo.json", SystemInfo(game.id(), false));
   auto r = test_game::RunGameFolder(test_game::Options(game));
-  const auto boxes = Boxes(r.lines);
-  if (!boxes.empty() && boxes[0].text == vuma_run::EscapeText(d.engine_says)) {
-    GTEST_SKIP() << d.name << ": " << d.why << " (engine shows \"" << d.engine_says << "\")";
-  }
-  ExpectMessages(r.lines, d.expected);
+  ExpectMessages(r.lines, expected);
 }
 
 TEST(DataModulesEndToEnd, FormatPopsEveryCountedValue) {
@@ -616,10 +601,7 @@ TEST(DataModulesEndToEnd, FormatPopsEveryCountedValue) {
   // shows "Stack does not exist." and hands back integer 0.
   Script s;
   s.Text("after", "call 2 0 1 \"%d\"", "0");
-  CheckDeviation({"string module 0 with fewer values than n", s.code,
-                  {"Stack does not exist.", "after=0"}, "after=%d",
-                  "the engine pops only the values that are on the stack, so the format is not applied "
-                  "and the empty-stack message is not shown"});
+  CheckMessages(s.code, {"Stack does not exist.", "after=0"});
 }
 
 TEST(DataModulesEndToEnd, FileNameFolderKeepsBackslashes) {
@@ -627,10 +609,7 @@ TEST(DataModulesEndToEnd, FileNameFolderKeepsBackslashes) {
   // macros replaced), then its drive and folder part with the trailing separator.
   Script s;
   s.Text("folder", "call 4 0 \"Dir\\\\Sub\\\\File.TXT\"", "dir\\sub\\");
-  CheckDeviation({"file-name module 0 on a backslash path", s.code, {"folder=dir\\sub\\"},
-                  "folder=dir/sub/",
-                  "the engine's macro expansion turns backslashes into slashes, so the folder text "
-                  "the script gets differs from the path it gave"});
+  CheckMessages(s.code, {"folder=dir\\sub\\"});
 }
 
 }  // namespace
