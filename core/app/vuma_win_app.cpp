@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app/ex_context.h"
+#include "core/app/main_window.h"
 #include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
 #include "platform/system.h"
@@ -72,6 +73,8 @@ CVUMAWinApp::CVUMAWinApp(AppEnvironment environment)
       m_clock(m_env.clock),
       m_message_box(m_env.message_box),
       m_window(m_env.window ? m_env.window : &m_default_window),
+      // From the borrowed window: the default window is not constructed yet.
+      m_view(dynamic_cast<CVUMAWinView*>(m_env.window)),
       m_display(m_env.display),
       m_audio(m_env.audio ? m_env.audio : &m_default_audio) {
   m_previous_app = g_current_app;
@@ -123,7 +126,12 @@ int CVUMAWinApp::ShowMessage(const CStringUTF8& text, uint32_t type) {
   return m_message_box->show(text.view(), m_game_title.view(), MessageBoxTypeWithIcon(type));
 }
 
-int CVUMAWinApp::PumpMessages() { return m_window->PumpMessages() ? 1 : 0; }
+int CVUMAWinApp::PumpMessages() {
+  // The game's main window is the common case: called directly, not through
+  // the window interface.
+  if (m_view != nullptr) return m_view->PumpMessages() ? 1 : 0;
+  return m_window->PumpMessages() ? 1 : 0;
+}
 
 // ---- Run-object stack ----
 

@@ -40,6 +40,7 @@
 #include "script/script_host.h"
 
 class CVUMAWinDoc;
+class CVUMAWinView;
 class ExContext;
 
 // What one engine instance runs on. Pointers are borrowed.
@@ -224,6 +225,7 @@ class CVUMAWinApp final : public CWinApp {
   platform::Clock* m_clock;
   platform::MessageBox* m_message_box;
   AppWindow* m_window;
+  CVUMAWinView* m_view;  // m_window when it is the game's main window, else null
   AppWindow m_default_window;
   IFrameDisplay* m_display;
   IAudioDevice* m_audio;
