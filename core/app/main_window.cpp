@@ -345,17 +345,7 @@ bool CVUMAWinView::PumpOne(const MessageRecord& record) {
   }
 }
 
-bool CVUMAWinView::PumpMessages() {
-  if (m_pump_depth == 0) {
-    if (m_create_on_first_pump) [[unlikely]] CreateOnFirstPump();
-    if (m_pump_hook) {
-      const PumpHookResult step = m_pump_hook();
-      if (step == PumpHookResult::kEnd) return false;
-      if (step == PumpHookResult::kNothingWaiting) return (m_menu_state & kMenuClosing) == 0;
-    }
-  }
-  return PollAndDispatch();
-}
+bool CVUMAWinView::PumpMessages() { return PumpMessagesInline(); }
 
 bool CVUMAWinView::PollAndDispatch() {
   if ((m_menu_state & kMenuClosing) != 0) return false;

@@ -120,6 +120,19 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
 
   // ---- AppWindow ----
   bool PumpMessages() override;
+  // The same pump, inline for the application's frame loop: an empty frame
+  // then costs the hook's call and a few tests.
+  bool PumpMessagesInline() {
+    if (m_pump_depth == 0) {
+      if (m_create_on_first_pump) [[unlikely]] CreateOnFirstPump();
+      if (m_pump_hook) {
+        const PumpHookResult step = m_pump_hook();
+        if (step == PumpHookResult::kEnd) return false;
+        if (step == PumpHookResult::kNothingWaiting) return (m_menu_state & kMenuClosing) == 0;
+      }
+    }
+    return PollAndDispatch();
+  }
   void EndMenuMode() override;
   void ShowPopUpMenu() override;
   void EndImeComposition() override;

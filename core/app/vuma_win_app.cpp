@@ -129,7 +129,7 @@ int CVUMAWinApp::ShowMessage(const CStringUTF8& text, uint32_t type) {
 int CVUMAWinApp::PumpMessages() {
   // The game's main window is the common case: called directly, not through
   // the window interface.
-  if (m_view != nullptr) return m_view->PumpMessages() ? 1 : 0;
+  if (m_view != nullptr) return m_view->PumpMessagesInline() ? 1 : 0;
   return m_window->PumpMessages() ? 1 : 0;
 }
 
