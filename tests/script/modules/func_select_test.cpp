@@ -67,10 +67,13 @@ TEST_F(ScriptModuleTest, CallRunsTheScriptOnTopThenTheCallerGoesOn) {
 }
 
 TEST_F(ScriptModuleTest, CalledScriptFindsAnEmptyStack) {
-  // Module 2 sub 0 with a count of 2 would take two values if any were left.
-  host.scripts["probe.sc"] = "call 2 0 0x7FFFFFFF \"%d|%d\"\nend";
+  // Module 2 sub 0 with a count of 2 takes the caller's 6 and 5 if they were
+  // left; on an empty stack both read 0 with the empty-stack error.
+  host.scripts["probe.sc"] = "call 2 0 2 \"%d|%d\"\nend";
   Run("push 5\npush 6\ncall 10 1 \"probe.sc\"\n");
-  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"%d|%d\""}));
+  EXPECT_EQ(StackText(), (std::vector<std::string>{"\"0|0\""}));
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<std::string>{"Stack does not exist.", "Stack does not exist."}));
 }
 
 TEST_F(ScriptModuleTest, JumpReplacesTheRunningScripts) {
