@@ -72,8 +72,11 @@ TEST_F(ScriptModuleTest, CalledScriptFindsAnEmptyStack) {
   host.scripts["probe.sc"] = "call 2 0 2 \"%d|%d\"\nend";
   Run("push 5\npush 6\ncall 10 1 \"probe.sc\"\n");
   EXPECT_EQ(StackText(), (std::vector<std::string>{"\"0|0\""}));
-  EXPECT_EQ(TakeMessages(),
-            (std::vector<std::string>{"Stack does not exist.", "Stack does not exist."}));
+  const std::vector<std::string> shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const std::string& message : shown) {
+    EXPECT_EQ(message.rfind("Stack does not exist.\nprobe.sc(", 0), 0u) << message;
+  }
 }
 
 TEST_F(ScriptModuleTest, JumpReplacesTheRunningScripts) {
