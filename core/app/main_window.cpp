@@ -198,7 +198,9 @@ void CVUMAWinView::CreateMainWindow() {
   CStringUTF8 icon = SettingText("System:Icon");
   if (!icon.str().empty()) params.icon_file = ExpandPathMacros(icon).str();
   m_menu_state = 0;
-  if (params.client_width <= 0 || params.client_height <= 0 || !Create(params)) {
+  // A missing "Screen" "Window" reads as 0 by 0, which makes a window with no
+  // client area rather than an error; only sizes past 31 bits are refused.
+  if (params.client_width < 0 || params.client_height < 0 || !Create(params)) {
     throw CExecException(CStringUTF8("ウィンドウの作成に失敗しました"));
   }
 

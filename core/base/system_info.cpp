@@ -33,6 +33,11 @@ CSystemInfo& CSystemInfo::Instance() {
 void CSystemInfo::DestroyInstance() { instance_slot().reset(); }
 
 void CSystemInfo::Load(CStringUTF8 path) {
+  const CStringUTF8 shown = path;
+  Load(std::move(path), shown);
+}
+
+void CSystemInfo::Load(CStringUTF8 path, const CStringUTF8& shown_name) {
   m_document.reset();
   m_path = path;
   try {
@@ -43,7 +48,7 @@ void CSystemInfo::Load(CStringUTF8 path) {
       throw CString("SystemInfo の作成に失敗しました。");
     }
     if (!document->LoadFile(path)) {
-      throw CString(FormatString("%s の読み込みに失敗しました。", path));
+      throw CString(FormatString("%s の読み込みに失敗しました。", shown_name));
     }
     if (document->HasError()) throw CString(document->GetErrorText());
     m_document = std::move(document);
@@ -56,7 +61,7 @@ void CSystemInfo::LoadFromFolder(CStringUTF8 folder) {
   CStringUTF8 path = std::move(folder);
   if (!path.IsEmpty() && path.str().back() != '/' && path.str().back() != '\\') path += "/";
   path += kFileName;
-  Load(std::move(path));
+  Load(std::move(path), CStringUTF8(kFileName));
 }
 
 IProfileJson* CSystemInfo::Find(std::initializer_list<std::string_view> keys) {

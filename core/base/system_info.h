@@ -52,7 +52,9 @@ class CSystemInfo {
   // text for a syntax error or a top level that is not an object; the old
   // document is gone either way.
   void Load(CStringUTF8 path);
-  // Load of the folder's SystemInfo.json (a separator is added as needed).
+  // Load of the folder's SystemInfo.json (a separator is added as needed); a
+  // file that cannot be read is reported as "SystemInfo.json", the name the
+  // program reads beside itself.
   void LoadFromFolder(CStringUTF8 folder);
 
   // The document (null before Load) and the path it was loaded from.
@@ -96,6 +98,10 @@ class CSystemInfo {
   void SetSpeedMode(int32_t mode) { m_speed_mode = mode; }
 
  private:
+  // Loads `path`; a file that cannot be read is reported by `shown_name`, the
+  // name the program asked for ("SystemInfo.json" beside the program).
+  void Load(CStringUTF8 path, const CStringUTF8& shown_name);
+
   // The node at the keys from the root, or null; never throws.
   IProfileJson* Find(std::initializer_list<std::string_view> keys);
 

@@ -62,9 +62,6 @@ const char* const kMinimalSettings =
 const char* const kBareSettings =
     "{\"System\": {\"UniqueGameID\": \"@ID@\"},\n"
     " \"GameFile\": {\"script\": {\"StartUp\": \"start.scd\"}}}\n";
-const char* const kZeroWindow =
-    "a missing \"Screen\" \"Window\" reads as size 0 without an error, but the engine refuses to "
-    "create the window: \"ウィンドウの作成に失敗しました\", end 0 error, status 1";
 
 struct Case {
   const char* name;
@@ -245,10 +242,9 @@ std::vector<Case> GameCases() {
   const std::string plain = Settings().Text();
   std::vector<Case> cases = {
       {"only the keys the game uses", kMinimalSettings, {{"script:start.scd", Say("hi") + "end\n"}}, kDir, kHi},
-      {"only System and GameFile", kBareSettings, {{"script:start.scd", Say("hi") + "end\n"}}, kDir, kHi, 0,
-       true, nullptr, kZeroWindow},
-      {"no Screen Window member", NoWindow().Text(), {{"script:start.scd", Say("hi") + "end\n"}}, kDir, kHi, 0,
-       true, nullptr, kZeroWindow},
+      // A missing "Screen" "Window" reads as size 0, without an error.
+      {"only System and GameFile", kBareSettings, {{"script:start.scd", Say("hi") + "end\n"}}, kDir, kHi},
+      {"no Screen Window member", NoWindow().Text(), {{"script:start.scd", Say("hi") + "end\n"}}, kDir, kHi},
       {"LZSS script archive", Packed(true).Text(), {{"script:arc:start.scd", Say("hi") + "end\n"}}, kDir, kHi},
       {"plain script archive", Packed(false).Text(), {{"script:arc:start.scd", Say("hi") + "end\n"}}, kDir, kHi},
       {"a loose script wins over the archive entry",
@@ -284,11 +280,7 @@ std::vector<Case> GameCases() {
       {"missing start-up script", StartUp("nothere.scd").Text(), {{"script:start.scd", "end\n"}}, kDir,
        "messagebox 0 48 1 nothere.scd\\nファイルが見つかりません\nend 0 error\n", 1},
       {"missing settings file", "", {{"script:start.scd", "end\n"}}, kDir,
-       "messagebox 0 48 1 SystemInfo.json の読み込みに失敗しました。\nend 0 error\n", 1, true, nullptr,
-       "the message names the settings file by the path given to the loader, \"SystemInfo.json\"; the "
-       "engine prints the absolute path of the game folder before it"},
-      {"missing settings file, path free", "", {{"script:start.scd", "end\n"}}, kDir,
-       "messagebox 0 48 1 {*}SystemInfo.json の読み込みに失敗しました。\nend 0 error\n", 1},
+       "messagebox 0 48 1 SystemInfo.json の読み込みに失敗しました。\nend 0 error\n", 1},
       {"settings whose top level is an array", "[1]", {{"script:start.scd", "end\n"}}, kDir,
        "messagebox 0 48 1 ParseError no Object in the Document\nend 0 error\n", 1},
       {"settings with a syntax error", "{\"System\": ", {{"script:start.scd", "end\n"}}, kDir,
