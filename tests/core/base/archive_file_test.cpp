@@ -13,6 +13,7 @@
 #include "core/base/codepage.h"
 #include "core/base/exceptions.h"
 #include "core/base/lzss.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,19 +31,12 @@ struct Item {
 class ArchiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "archive_file_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
     m_game = m_dir / "game";
     fs::create_directories(m_game);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
-  static void write_file(const fs::path& path, const Bytes& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
+  void write_file(const fs::path& path, const Bytes& data) const {
+    m_folder.write(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   }
 
   // Writes an archive with our own index writer and encoder; answers its path.
@@ -85,7 +79,8 @@ class ArchiveFileTest : public ::testing::Test {
     return out;
   }
 
-  fs::path m_dir;
+  test_support::TempFolder m_folder{"archive_file_test"};
+  const fs::path m_dir = m_folder.path();
   fs::path m_game;
 };
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,34 +22,21 @@ using Clock = std::chrono::steady_clock;
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    m_root = fs::temp_directory_path() /
-             ("vuma-file-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
-  }
-  void TearDown() override {
-    base::set_file_open_hook({});
-    fs::remove_all(m_root);
-  }
+  void TearDown() override { base::set_file_open_hook({}); }
 
   CStringUTF8 at(const std::string& relative) const {
     return CStringUTF8((m_root / relative).string());
   }
   void put(const std::string& relative, const std::string& text) const {
-    fs::create_directories((m_root / relative).parent_path());
-    std::ofstream(m_root / relative, std::ios::binary) << text;
+    m_folder.write(relative, text);
   }
-  std::string slurp(const std::string& relative) const {
-    std::ifstream in(m_root / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string slurp(const std::string& relative) const { return m_folder.read(relative); }
   size_t entries() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(m_root), {}));
   }
 
-  fs::path m_root;
+  test_support::TempFolder m_folder{"vuma-file"};
+  const fs::path m_root = m_folder.path();
 };
 
 TEST_F(FileTest, WriteSeekReadRoundTrip) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/file_path.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -13,21 +14,15 @@ namespace fs = std::filesystem;
 
 class FolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    m_root = fs::temp_directory_path() /
-             ("vuma-folder-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root / "x");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
+  void SetUp() override { fs::create_directories(m_root / "x"); }
 
   // The engine's form of a path under the root: '\' separators below it.
   CStringUTF8 engine_path(const char* relative) const {
     return CStringUTF8(m_root.string() + "\\" + relative);
   }
 
-  fs::path m_root;
+  test_support::TempFolder m_folder{"vuma-folder"};
+  const fs::path m_root = m_folder.path();
 };
 
 TEST(FilePath, PeelsLastComponentFirst) {

@@ -12,22 +12,11 @@
 
 #include "core/base/profile_json.h"
 #include "core/base/profile_json_document.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 fs::path fixture(const char* name) {
   return fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/core/base" / name;
@@ -35,21 +24,19 @@ fs::path fixture(const char* name) {
 
 class JsonDocumentFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("json_document_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
+  // A test may leave the folder read-only; give write access back so it can be removed.
   void TearDown() override {
     std::error_code ec;
     fs::permissions(m_dir, fs::perms::owner_all, ec);
-    fs::remove_all(m_dir, ec);
   }
   CStringUTF8 path(const char* name) const { return CStringUTF8((m_dir / name).string()); }
+  std::string read_all(const fs::path& path) const { return m_folder.read(path); }
+  void write_all(const fs::path& path, const std::string& bytes) const {
+    m_folder.write(path, bytes);
+  }
 
-  fs::path m_dir;
+  test_support::TempFolder m_folder{"json_document_test"};
+  const fs::path m_dir = m_folder.path();
 };
 
 TEST(JsonDocumentTest, SyntaxErrorsNameTheCodeAndOffset) {

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -19,15 +20,13 @@ namespace fs = std::filesystem;
 class PathMacrosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_base = fs::temp_directory_path() / ("path_macros_test_" + std::to_string(::getpid()));
-    fs::remove_all(m_base);
     // Upper-case letters in both folders: they must reach the file system as they are.
     m_game = (m_base / "Games" / "Alice Game").string() + "/";
     m_save = (m_base / "Home" / "Alice" / "Save").string() + "/";
     fs::create_directories(fs::path(m_game) / "Data" / "Sub");
     fs::create_directories(m_save);
-    std::ofstream(fs::path(m_game) / "Data" / "Movie.MPG") << "m";
-    std::ofstream(fs::path(m_save) / "Slot.dat") << "s";
+    m_folder.write(fs::path(m_game) / "Data" / "Movie.MPG", "m");
+    m_folder.write(fs::path(m_save) / "Slot.dat", "s");
     platform::invalidate_file_cache();
     platform::set_executable_folder(fs::path(m_game));
     base::set_macro_save_folder(CStringUTF8(m_save));
@@ -35,13 +34,13 @@ class PathMacrosTest : public ::testing::Test {
   void TearDown() override {
     platform::clear_executable_folder();
     base::set_macro_save_folder(CStringUTF8());
-    fs::remove_all(m_base);
     platform::invalidate_file_cache();
   }
 
+  test_support::TempFolder m_folder{"path_macros_test"};
+  const fs::path m_base = m_folder.path();
   std::string m_game;
   std::string m_save;
-  fs::path m_base;
 };
 
 TEST_F(PathMacrosTest, ExpandsResolvesAndConfines) {

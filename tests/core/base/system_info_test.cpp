@@ -11,40 +11,26 @@
 #include <string>
 
 #include "core/base/exceptions.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 const fs::path kFixtures = fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/core/base/system_info";
 
 class SystemInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CSystemInfo::DestroyInstance();
-    m_dir = fs::temp_directory_path() /
-            ("system_info_test_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
+  void SetUp() override { CSystemInfo::DestroyInstance(); }
+  // A test may leave the folder read-only; give write access back so it can be removed.
   void TearDown() override {
     CSystemInfo::DestroyInstance();
     std::error_code ec;
     fs::permissions(m_dir, fs::perms::owner_all, ec);
-    fs::remove_all(m_dir, ec);
+  }
+  std::string read_all(const fs::path& path) const { return m_folder.read(path); }
+  void write_all(const fs::path& path, const std::string& bytes) const {
+    m_folder.write(path, bytes);
   }
   // Writes SystemInfo.json into the temporary folder and loads it.
   CSystemInfo& load_text(const std::string& json) {
@@ -63,7 +49,8 @@ class SystemInfoTest : public ::testing::Test {
     return "<no error>";
   }
 
-  fs::path m_dir;
+  test_support::TempFolder m_folder{"system_info_test"};
+  const fs::path m_dir = m_folder.path();
 };
 
 TEST_F(SystemInfoTest, TypedGettersReadTheFixture) {
