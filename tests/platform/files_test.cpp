@@ -11,33 +11,24 @@
 #include <set>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static int counter = 0;
-    m_root = fs::temp_directory_path() /
-             ("vuma-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(m_root);
-    fs::create_directories(m_root);
-  }
+  // A test may leave the folder read-only; give write access back so it can be removed.
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_root, ignored);
   }
 
-  void put(const fs::path& relative, const std::string& text) {
-    fs::create_directories((m_root / relative).parent_path());
-    std::ofstream(m_root / relative, std::ios::binary) << text;
+  void put(const fs::path& relative, const std::string& text) const {
+    m_folder.write(relative, text);
   }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string slurp(const fs::path& path) const { return m_folder.read(path); }
   std::set<std::string> names_in(const fs::path& folder) const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -46,7 +37,8 @@ class FilesTest : public ::testing::Test {
     return names;
   }
 
-  fs::path m_root;
+  test_support::TempFolder m_folder{"vuma-files"};
+  const fs::path m_root = m_folder.path();
 };
 
 TEST(FilesNames, ConfinedNames) {
