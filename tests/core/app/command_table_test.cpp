@@ -21,6 +21,7 @@
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/message_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ struct Rig {
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             (std::string("vuma_commands_") +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "SystemInfo.json") << kSettings;
+    temp.write("SystemInfo.json", kSettings);
     CSystemInfo::Instance().LoadFromFolder(folder.string());
     rig = std::make_unique<Rig>(&clock);
     rig->window.set_frame({1, 30, 1, 1});
@@ -62,7 +59,6 @@ class CommandTest : public ::testing::Test {
   void TearDown() override {
     rig.reset();
     CSystemInfo::DestroyInstance();
-    std::filesystem::remove_all(folder);
   }
   void Pump() {
     for (int i = 0; i < 20 && rig->window.has_pending(); ++i) rig->view.PumpMessages();
@@ -79,12 +75,7 @@ class CommandTest : public ::testing::Test {
     Pump();
   }
   int State() { return rig->view.GetDisplay()->GetState(); }
-  std::string FileText() {
-    std::ifstream in(folder / "SystemInfo.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string FileText() { return temp.read("SystemInfo.json"); }
   // Each atomic rewrite puts a new file in place.
   ino_t FileIdentity() {
     struct stat st {};
@@ -93,7 +84,8 @@ class CommandTest : public ::testing::Test {
   }
   uint32_t WindowSetting(const char* key) { return CSystemInfo::Instance().GetWindowSize(key); }
 
-  std::filesystem::path folder;
+  test_support::TempFolder temp{"vuma_commands"};
+  const std::filesystem::path folder = temp.path();
   platform::headless::ManualClock clock;
   std::unique_ptr<Rig> rig;
   uint32_t request = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/display_switch.h"
@@ -20,6 +21,7 @@
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/message_record.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -51,11 +53,9 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rig = std::make_unique<Rig>(&clock);
-    folder =
-        std::filesystem::temp_directory_path() /
-        ("vuma_main_window_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
+    // A case table tears down and sets up again, so each pass gets a fresh folder.
+    temp.emplace("vuma_main_window");
+    folder = temp->path();
     rig->window.set_monitors({Monitor{Rect{0, 0, 1920, 1080}, 32}});
     rig->window.set_frame({1, 30, 1, 1});
     rig->view.SetInputDevices(&rig->input);
@@ -66,10 +66,10 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     rig.reset();
     CSystemInfo::DestroyInstance();
-    std::filesystem::remove_all(folder);
+    temp.reset();
   }
   void Create(int w = 1280, int h = 720, bool full_screen = false) {
-    std::ofstream(folder / "SystemInfo.json") << Settings(w, h, full_screen);
+    temp->write("SystemInfo.json", Settings(w, h, full_screen));
     CSystemInfo::Instance().LoadFromFolder(folder.string());
     rig->view.CreateMainWindow();
   }
@@ -91,6 +91,7 @@ class MainWindowTest : public ::testing::Test {
     return node && node->GetBool();
   }
 
+  std::optional<test_support::TempFolder> temp;
   std::filesystem::path folder;
   platform::headless::ManualClock clock{0, true};
   std::unique_ptr<Rig> rig;
