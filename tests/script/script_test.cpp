@@ -9,6 +9,7 @@
 
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -151,15 +152,10 @@ TEST(Script, NestedCodeCountsFromItsOwnStart) {
 }
 
 TEST(Script, LoadsThroughTheSharedArchiveWhichDiesWithTheLastScript) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vm_script_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream out(dir / "start.sc", std::ios::binary);
-    const std::vector<uint8_t> image = Fixture();
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-  }
+  const test_support::TempFolder temp("vm_script_test");
+  const std::filesystem::path& dir = temp.path();
+  const std::vector<uint8_t> image = Fixture();
+  temp.write("start.sc", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
   ASSERT_EQ(CScript::GetLiveCount(), 0);
   {
     CScript s(script::kScriptPlain);
@@ -183,7 +179,6 @@ TEST(Script, LoadsThroughTheSharedArchiveWhichDiesWithTheLastScript) {
   EXPECT_EQ(CScript::GetSharedArchive(), nullptr);
   CScript s(script::kScriptPlain);
   EXPECT_THROW(s.Load(CStringUTF8("start.sc")), CFileException) << "no archive until created again";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Script, LiveCount) {

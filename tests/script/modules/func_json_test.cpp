@@ -7,6 +7,7 @@
 
 #include "core/base/path_macros.h"
 #include "tests/script/modules/data_module_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ std::string ReadFile(const fs::path& path) {
 class JsonModuleTest : public DataModuleTest {
  protected:
   JsonModuleTest() {
-    char pattern[] = "/tmp/vuma_json_XXXXXX";
-    save_dir = mkdtemp(pattern);
     base::set_macro_save_folder(CStringUTF8(save_dir.string()));
     host.archive["data.json"] = ReadFile(Fixture("data.json"));
     host.archive["array.json"] = "[1, 2]";
@@ -38,8 +37,6 @@ class JsonModuleTest : public DataModuleTest {
   }
   ~JsonModuleTest() override {
     base::set_macro_save_folder(CStringUTF8());
-    std::error_code ec;
-    fs::remove_all(save_dir, ec);
   }
 
   struct Case {
@@ -56,7 +53,8 @@ class JsonModuleTest : public DataModuleTest {
     }
   }
 
-  fs::path save_dir;
+  test_support::TempFolder save_folder{"vuma_json"};
+  const fs::path save_dir = save_folder.path();
 };
 
 using S = std::vector<std::string>;
