@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-CAppTask::CAppTask(const platform::Clock& clock) : m_clock(clock) {}
+CAppTask::CAppTask(const platform::Clock& clock) : m_clock(clock), m_reader(clock) {}
 
 CAppTask::~CAppTask() { DeleteOwned(); }
 
@@ -61,19 +61,19 @@ void CAppTask::Run() {
     if (it == m_entries.end()) break;
     last_serial = it->serial;
     IAppTask* task = it->task;
-    if (!IsDue(m_clock.now_ms(), task->GetLastRunTime(), task->GetInterval())) continue;
+    if (!IsDue(m_reader.now_ms(), task->GetLastRunTime(), task->GetInterval())) continue;
     task->Execute();
     // The task may have been removed (and even deleted by Clear) meanwhile.
     auto again = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry& e) { return e.serial == last_serial; });
-    if (again != m_entries.end()) task->SetLastRunTime(m_clock.now_ms());
+    if (again != m_entries.end()) task->SetLastRunTime(m_reader.now_ms());
   }
   RememberQuietTime();
 }
 
 void CAppTask::RememberQuietTime() {
   m_quiet_epoch.store(kNoQuietSpan, std::memory_order_relaxed);
-  const uint32_t now = m_clock.now_ms();
+  const uint32_t now = m_reader.now_ms();
   // An empty list stays quiet until a task is added (which moves the epoch).
   uint32_t span = UINT32_MAX;
   for (const Entry& e : m_entries) {

@@ -77,7 +77,7 @@ class CAppTask {
   bool IsQuiet() const {
     return m_quiet_epoch.load(std::memory_order_acquire) ==
                IAppTask::TimingEpoch().load(std::memory_order_relaxed) &&
-           static_cast<uint32_t>(m_clock.now_ms() - m_quiet_base.load(std::memory_order_relaxed)) <=
+           static_cast<uint32_t>(m_reader.now_ms() - m_quiet_base.load(std::memory_order_relaxed)) <=
                m_quiet_span.load(std::memory_order_relaxed);
   }
 
@@ -105,6 +105,8 @@ class CAppTask {
   void RememberQuietTime();
 
   const platform::Clock& m_clock;
+  // The same clock for the quiet check, read without a call where it can be.
+  platform::ClockReader m_reader;
   std::vector<Entry> m_entries;
   uint64_t m_next_serial = 1;
   mutable std::recursive_mutex m_lock;

@@ -125,8 +125,8 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   bool PumpMessagesInline() {
     if (m_pump_depth == 0) {
       if (m_create_on_first_pump) [[unlikely]] CreateOnFirstPump();
-      if (m_pump_hook) {
-        const PumpHookResult step = m_pump_hook();
+      if (m_pump_hook_fn != nullptr) {
+        const PumpHookResult step = m_pump_hook_fn(m_pump_hook_context);
         if (step == PumpHookResult::kEnd) return false;
         if (step == PumpHookResult::kNothingWaiting) return (m_menu_state & kMenuClosing) == 0;
       }
@@ -195,14 +195,29 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   // advances its clock and injects the frame's events here. False ends the game.
   void SetPumpHook(std::function<bool()> hook) {
     if (!hook) {
-      m_pump_hook = nullptr;
+      SetPumpHook(std::function<PumpHookResult()>());
       return;
     }
-    m_pump_hook = [hook = std::move(hook)] {
+    SetPumpHook(std::function<PumpHookResult()>([hook = std::move(hook)] {
       return hook() ? PumpHookResult::kPump : PumpHookResult::kEnd;
-    };
+    }));
   }
-  void SetPumpHook(std::function<PumpHookResult()> hook) { m_pump_hook = std::move(hook); }
+  void SetPumpHook(std::function<PumpHookResult()> hook) {
+    m_pump_hook = std::move(hook);
+    if (m_pump_hook) {
+      SetPumpHook(&CallStoredPumpHook, &m_pump_hook);
+    } else {
+      SetPumpHook(nullptr, nullptr);
+    }
+  }
+  // The same hook as a plain function and its context (null: no hook), for a
+  // runner whose every frame goes through it: the call is one indirect jump.
+  // The context must outlive the hook.
+  using PumpHookFunction = PumpHookResult (*)(void* context);
+  void SetPumpHook(PumpHookFunction hook, void* context) {
+    m_pump_hook_fn = hook;
+    m_pump_hook_context = hook != nullptr ? context : nullptr;
+  }
   // Creates the main window at the first pump when nobody has created it yet (for
   // an application that does not call CreateMainWindow during its start-up).
   void SetCreateOnFirstPump(bool on) { m_create_on_first_pump = on; }
@@ -227,6 +242,9 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   [[gnu::noinline]] bool PollAndDispatch();
   [[gnu::noinline]] void CreateOnFirstPump();
   bool TranslateAccelerator(const platform::MessageRecord& record);
+  static PumpHookResult CallStoredPumpHook(void* hook) {
+    return (*static_cast<std::function<PumpHookResult()>*>(hook))();
+  }
 
   platform::Clock* m_clock;
   CAcceleratorTable m_accelerators;
@@ -241,7 +259,9 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   std::function<uint32_t*()> m_request_word;
   std::function<platform::Rect()> m_viewport;
   std::function<void()> m_redraw;
-  std::function<PumpHookResult()> m_pump_hook;
+  std::function<PumpHookResult()> m_pump_hook;  // the stored form's hook
+  PumpHookFunction m_pump_hook_fn = nullptr;
+  void* m_pump_hook_context = nullptr;
   int m_pump_depth = 0;
   bool m_create_on_first_pump = false;
   bool m_enabled = true;

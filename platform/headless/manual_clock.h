@@ -18,6 +18,8 @@ class ManualClock final : public Clock {
     if (m_sleep_advances) advance(ms);
   }
 
+  const std::atomic<uint32_t>* reading_word() const override { return &m_now; }
+
   void advance(uint32_t ms) { m_now.fetch_add(ms, std::memory_order_acq_rel); }
   void set(uint32_t ms) { m_now.store(ms, std::memory_order_release); }
 

@@ -197,17 +197,34 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     events_left = !player.finished();
   };
   using PumpHookResult = CVUMAWinView::PumpHookResult;
-  view.SetPumpHook([&, frame_limit, ms_per_frame] {
-    const uint64_t frame = app.GetFrameCount();
-    if (frame >= frame_limit) [[unlikely]] {
-      limit_reached = true;
-      return PumpHookResult::kEnd;
-    }
-    // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
-    clock.set(static_cast<uint32_t>(frame * ms_per_frame));
-    if (events_left) [[unlikely]] inject_events(frame);
-    return host.has_pending() ? PumpHookResult::kPump : PumpHookResult::kNothingWaiting;
-  });
+  // What the hook reads every frame, in one place, so its common path loads
+  // each from the one context pointer.
+  struct PumpHookContext {
+    CVUMAWinApp* app;
+    platform::headless::ManualClock* clock;
+    platform::headless::FakeWindow* host;
+    uint64_t frame_limit;
+    uint32_t ms_per_frame;
+    bool* events_left;
+    bool* limit_reached;
+    decltype(inject_events)* inject;
+  };
+  PumpHookContext hook_context{&app,          &clock,          &host,          frame_limit,
+                               ms_per_frame, &events_left, &limit_reached, &inject_events};
+  view.SetPumpHook(
+      [](void* context) {
+        const PumpHookContext& c = *static_cast<PumpHookContext*>(context);
+        const uint64_t frame = c.app->GetFrameCount();
+        if (frame >= c.frame_limit) [[unlikely]] {
+          *c.limit_reached = true;
+          return PumpHookResult::kEnd;
+        }
+        // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
+        c.clock->set(static_cast<uint32_t>(frame * c.ms_per_frame));
+        if (*c.events_left) [[unlikely]] (*c.inject)(frame);
+        return c.host->has_pending() ? PumpHookResult::kPump : PumpHookResult::kNothingWaiting;
+      },
+      &hook_context);
   message_box.set_observer([&](const platform::headless::MessageBoxRecord& record) {
     out << "messagebox " << app.GetCurrentFrameNumber() << ' ' << record.type << ' '
         << record.answer << ' ' << EscapeText(record.text) << '\n';
