@@ -61,12 +61,22 @@ void CAppTask::Run() {
     if (it == m_entries.end()) break;
     last_serial = it->serial;
     IAppTask* task = it->task;
-    if (!IsDue(m_reader.now_ms(), task->GetLastRunTime(), task->GetInterval())) continue;
+    const uint32_t last_run = task->GetLastRunTime();
+    if (!IsDue(m_reader.now_ms(), last_run, task->GetInterval())) continue;
     task->Execute();
     // The task may have been removed (and even deleted by Clear) meanwhile.
     auto again = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry& e) { return e.serial == last_serial; });
-    if (again != m_entries.end()) task->SetLastRunTime(m_reader.now_ms());
+    if (again != m_entries.end()) {
+      // Moving the last run forward from where the due test saw it only
+      // delays the task; a task that set its own time meanwhile is set the
+      // ordinary way.
+      if (task->GetLastRunTime() == last_run) {
+        task->RecordRun(m_reader.now_ms());
+      } else {
+        task->SetLastRunTime(m_reader.now_ms());
+      }
+    }
   }
   RememberQuietTime();
 }

@@ -44,6 +44,13 @@ class IAppTask {
   void SetNotOwned(bool not_owned) { m_not_owned = not_owned; }
 
  private:
+  friend class CAppTask;
+  // A list's walk noting that the task has just run: the last run moves to the
+  // present, which only makes the task due later, so every list's cached quiet
+  // span stays true and the epoch need not move (the walking list recomputes
+  // its own span afterwards).
+  void RecordRun(uint32_t now_ms) { m_last_run = now_ms; }
+
   static inline std::atomic<uint64_t> s_timing_epoch{0};
   // Written only through the setters, which keep the lists' caches honest.
   uint32_t m_last_run = 0;  // 0 for a new task, so it is due on its first frame

@@ -84,6 +84,7 @@ void CVUMAWinDoc::RestoreMessageStack(const CFlagTable& table) {
 
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();
+  ScriptsChanged();
   for (size_t n = 0; n < scripts.size(); ++n) {
     CScript* script = scripts[n].release();
     if (n == 0) {

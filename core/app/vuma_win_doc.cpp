@@ -20,6 +20,7 @@ CVUMAWinDoc::CVUMAWinDoc() { m_persistent = true; }
 CVUMAWinDoc::~CVUMAWinDoc() {
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();
+  ScriptsChanged();
   // A call prepared but never started: its script would have been its frame's.
   if (m_pending_script != nullptr && IsOwnedByFrame(m_pending_script)) delete m_pending_script;
   m_pending_script = nullptr;
@@ -47,6 +48,7 @@ bool CVUMAWinDoc::Init() {
   if (!m_frames.empty()) {
     // Pushed again for a plug-in call: a new frame running the pending script.
     m_frames.emplace_back();
+    ScriptsChanged();
     CScript* pending = m_pending_script;
     m_pending_script = nullptr;
     if (pending != nullptr) AttachScript(pending);
@@ -79,6 +81,7 @@ bool CVUMAWinDoc::Init() {
 
   m_vm = std::make_unique<CScriptVM>(*this);
   m_frames.emplace_back();
+  ScriptsChanged();
   // A restart before any script named another start-up script loads this one.
   m_startup_name = CStringUTF8();
   if (IProfileJson* node = settings.GetValueByPath("GameFile:script:StartUp")) {
@@ -90,16 +93,22 @@ bool CVUMAWinDoc::Init() {
 }
 
 bool CVUMAWinDoc::Update() {
-  if (m_frames.empty()) m_frames.emplace_back();
-  Frame& frame = m_frames.back();
-  // An empty frame (a resume that found nothing to run, a plug-in frame whose
-  // script was missing) ends cleanly instead of handing the VM no script.
-  if (frame.empty()) {
-    m_running = false;
-    return false;
+  CScript* script = m_running_script;
+  if (script == nullptr) [[unlikely]] {
+    if (m_frames.empty()) m_frames.emplace_back();
+    Frame& frame = m_frames.back();
+    // An empty frame (a resume that found nothing to run, a plug-in frame whose
+    // script was missing) ends cleanly instead of handing the VM no script.
+    if (frame.empty()) {
+      m_running = false;
+      return false;
+    }
+    script = frame.back();
+    // Kept until the instruction (or anything else) changes the frames.
+    m_running_script = script;
   }
   try {
-    m_vm->ExecuteInstruction(*frame.back());
+    m_vm->ExecuteInstruction(*script);
   } catch (tagDOCUMENT_CODE code) {
     if (code == DOCUMENT_CODE_RETURN) PopFrame();
     if (code == DOCUMENT_CODE_END || code == DOCUMENT_CODE_RETURN) {
@@ -114,6 +123,7 @@ void CVUMAWinDoc::End() {
     DeleteFrame(m_frames.back());
     m_frames.pop_back();
   }
+  ScriptsChanged();
   if (!m_frames.empty()) {
     m_running = true;
     return;
@@ -156,6 +166,7 @@ bool CVUMAWinDoc::ChangeSystemFlag(uint32_t bits, int32_t mode) {
 // ---- Frames and scripts ----
 
 void CVUMAWinDoc::DeleteFrame(Frame& frame) {
+  ScriptsChanged();
   for (CScript* script : frame) {
     if (IsOwnedByFrame(script)) delete script;
   }
@@ -163,6 +174,8 @@ void CVUMAWinDoc::DeleteFrame(Frame& frame) {
 }
 
 std::vector<CScript*>& CVUMAWinDoc::GetScriptStack() {
+  // The caller may change the frame it gets.
+  ScriptsChanged();
   if (m_frames.empty()) m_frames.emplace_back();
   return m_frames.back();
 }
@@ -234,6 +247,7 @@ void CVUMAWinDoc::RunNested(CScript* script) {
     // A failed nested run must not leave its half-run script on the frame:
     // a caller that shows the error and goes on would otherwise run it at the
     // next frame. The frame goes back to its depth at entry.
+    ScriptsChanged();
     if (frame_index < m_frames.size()) {
       Frame& frame = m_frames[frame_index];
       while (frame.size() > entry_depth) {

@@ -163,7 +163,14 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   void ShowFileError(const CStringUTF8& message);
   void ReleaseAudio();
 
+  // The script on top of the current frame, kept so that a frame's Update
+  // reaches it without walking the frame list; null when it must be looked
+  // up. Everything that changes m_frames or hands out a frame to change
+  // (GetScriptStack, and through it every push, pop and attach) clears it.
+  void ScriptsChanged() { m_running_script = nullptr; }
+
   std::vector<Frame> m_frames;
+  CScript* m_running_script = nullptr;
   std::unique_ptr<CScriptVM> m_vm;
   CScript* m_pending_script = nullptr;  // not owned
   CStringUTF8 m_startup_name;
