@@ -16,6 +16,7 @@
 #include "core/base/archive_file.h"
 #include "core/base/archive_index.h"
 #include "core/base/codepage.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,18 +30,6 @@ struct RunResult {
   std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -50,12 +39,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class ArcPackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "arc_pack_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
+  std::string slurp(const fs::path& p) const { return m_folder.read(p); }
+  void spit(const fs::path& p, const std::string& data) const { m_folder.write(p, data); }
 
   RunResult run(std::vector<std::string> args) {
     args.insert(args.begin(), ARC_PACK_BINARY);
@@ -94,7 +79,8 @@ class ArcPackTest : public ::testing::Test {
     return files;
   }
 
-  fs::path m_dir;
+  test_support::TempFolder m_folder{"arc_pack_test"};
+  const fs::path m_dir = m_folder.path();
 };
 
 TEST_F(ArcPackTest, PacksListsAndExtractsBothKinds) {

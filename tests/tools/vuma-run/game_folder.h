@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_folder.h"
 #include "tools/scdb-asm/assembler.h"
 #include "tools/vuma-run/runner.h"
 
@@ -21,18 +22,11 @@ namespace fs = std::filesystem;
 
 class GameFolder {
  public:
-  GameFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vuma-shell-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    m_dir = made;
-    m_id = "test-" + m_dir.filename().string();
-  }
+  GameFolder() : m_id("test-" + m_dir.filename().string()) {}
   ~GameFolder() {
     std::error_code ec;
-    // A run leaves the game folder as the current folder.
+    // A run leaves the game folder as the current folder; step out before the folder goes.
     fs::current_path(fs::temp_directory_path(), ec);
-    fs::remove_all(m_dir, ec);
   }
   GameFolder(const GameFolder&) = delete;
   GameFolder& operator=(const GameFolder&) = delete;
@@ -54,8 +48,8 @@ class GameFolder {
     const fs::path target = packed ? m_dir / "src" : m_dir;
     fs::create_directories(target);
     for (const auto& [name, bytes] : m_scripts) {
-      std::ofstream(target / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      m_folder.write(target / name,
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     if (packed) {
 #ifndef ARC_PACK_EXE
@@ -67,7 +61,7 @@ class GameFolder {
       fs::remove_all(target);
 #endif
     }
-    std::ofstream(m_dir / "SystemInfo.json") << SystemInfo(startup, packed);
+    m_folder.write(m_dir / "SystemInfo.json", SystemInfo(startup, packed));
   }
 
   std::string SystemInfo(const std::string& startup, bool packed) const {
@@ -88,7 +82,8 @@ class GameFolder {
   }
 
  private:
-  fs::path m_dir;
+  test_support::TempFolder m_folder{"vuma-shell"};
+  const fs::path m_dir = m_folder.path();
   std::string m_id;
   std::map<std::string, std::vector<uint8_t>> m_scripts;
 };

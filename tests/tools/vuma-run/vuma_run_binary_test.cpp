@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/app/instance_lock.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
 namespace {
@@ -22,8 +23,8 @@ struct Result {
 
 // The child's lock files go into `lock_dir` (its XDG_RUNTIME_DIR).
 Result RunBinary(const std::string& args, const test_game::fs::path& lock_dir) {
-  const std::string err_file = (test_game::fs::temp_directory_path() /
-                                ("vuma-run-err-" + std::to_string(::getpid()))).string();
+  const test_support::TempFolder scratch("vuma-run-err");
+  const std::string err_file = (scratch.path() / "stderr").string();
   const std::string command = "XDG_RUNTIME_DIR='" + lock_dir.string() + "' " +
                               std::string(VUMA_RUN_EXE) + " " + args + " 2>" + err_file;
   Result r;
@@ -34,9 +35,7 @@ Result RunBinary(const std::string& args, const test_game::fs::path& lock_dir) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
   const int raw = ::pclose(pipe);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream err(err_file);
-  r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  std::remove(err_file.c_str());
+  r.err = scratch.read("stderr");
   return r;
 }
 
