@@ -204,7 +204,7 @@ class GeneratorScope {
 
 }  // namespace
 
-bool CVUMAWinApp::PumpBeforeFrame() {
+inline bool CVUMAWinApp::PumpBeforeFrame() {
   const bool outer = m_pumping;
   m_pumping = true;
   struct Restore {
@@ -212,6 +212,8 @@ bool CVUMAWinApp::PumpBeforeFrame() {
     bool value;
     ~Restore() { flag = value; }
   } restore{m_pumping, outer};
+  // What PumpAndContinue calls (the class is final), without the call.
+  if (m_view != nullptr) [[likely]] return m_view->PumpMessagesInline();
   return PumpAndContinue();
 }
 

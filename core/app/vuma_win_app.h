@@ -219,7 +219,7 @@ class CVUMAWinApp final : public CWinApp {
   bool ShowLoopError(const std::string& text);
   uint32_t MakeSeed();
   bool RunGuarded();
-  bool PumpBeforeFrame();
+  [[gnu::always_inline]] bool PumpBeforeFrame();
 
   AppEnvironment m_env;
   platform::Clock* m_clock;
