@@ -1,16 +1,16 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -161,19 +161,11 @@ TEST_F(FilesTest, AtomicWriteFailuresKeepTheOldFile) {
 
   // A write that fails part-way: the file-size limit cuts it off.
   {
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<test_support::FileSizeLimit> limit(std::in_place, 4);
+    ASSERT_TRUE(limit->active());
     const platform::FileResult result =
         platform::write_file_atomic(target, std::string_view("a much longer new save"));
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    limit.reset();
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("slot01.dat"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;

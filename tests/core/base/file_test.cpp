@@ -1,8 +1,6 @@
 #include "core/base/file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -254,15 +254,8 @@ TEST_F(FileTest, AtomicWriteCommitsOrLeavesTheOldFile) {
 
 TEST_F(FileTest, AFailedWriteIsNeverCommitted) {
   put("slot.dat", "old save");
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<test_support::FileSizeLimit> limit(std::in_place, 4);
+  ASSERT_TRUE(limit->active());
 
   CFile file;
   const bool opened = file.open_write_atomic(at("slot.dat"));
@@ -274,8 +267,7 @@ TEST_F(FileTest, AFailedWriteIsNeverCommitted) {
   CStringUTF8 helper_error;
   const bool helper = base::write_file_atomic(at("slot.dat"), "another long save", &helper_error);
 
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  limit.reset();
 
   ASSERT_TRUE(opened);
   EXPECT_FALSE(wrote);
