@@ -48,14 +48,7 @@ class DocumentRunningScript : public ::testing::TestWithParam<Action> {
     game.AddScript("b.scd", "push 3\ndrop\npush 4\ndrop\nend\n");
     game.AddScript("c.scd", "push 5\ndrop\nend\n");
     game.Write();
-    AppEnvironment env;
-    env.clock = &clock;
-    env.message_box = &box;
-    env.executable_folder = game.dir().string();
-    env.audio = &audio;
-    env.save_folder_override = (game.dir() / "save").string();
-    env.random_seed = 1;
-    env.instance_lock_folder = game.dir().string();
+    const AppEnvironment env = test_game::HeadlessEnvironment(game, clock, box, audio);
     script::RegisterScriptModules();
     m_saved_module = script::GlobalModuleTable().Get(kTestModule);
     ASSERT_TRUE(script::GlobalModuleTable().Set(kTestModule, &TestModule));

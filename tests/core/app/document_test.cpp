@@ -37,14 +37,7 @@ class Document : public ::testing::Test {
     {
       std::ofstream(game.dir() / "note.txt") << "abc";
     }
-    AppEnvironment env;
-    env.clock = &clock;
-    env.message_box = &box;
-    env.executable_folder = game.dir().string();
-    env.audio = &audio;
-    env.save_folder_override = (game.dir() / "save").string();
-    env.random_seed = 1;
-    env.instance_lock_folder = game.dir().string();
+    const AppEnvironment env = test_game::HeadlessEnvironment(game, clock, box, audio);
     script::RegisterScriptModules();
     app = std::make_unique<CVUMAWinApp>(env);
     ASSERT_TRUE(app->StartUp());

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/app/vuma_win_app.h"
 #include "tests/support/temp_folder.h"
 #include "tools/scdb-asm/assembler.h"
 #include "tools/vuma-run/runner.h"
@@ -114,6 +115,22 @@ inline vuma_run::RunOptions Options(const GameFolder& game) {
   // The lock file goes with the folder, so tests leave nothing behind.
   options.instance_lock_folder = game.dir().string();
   return options;
+}
+
+// The environment of an engine that a test drives frame by frame in-process:
+// the game folder as the executable's folder, its own save folder and lock
+// folder, and a fixed random seed.
+inline AppEnvironment HeadlessEnvironment(const GameFolder& game, platform::Clock& clock,
+                                          platform::MessageBox& box, IAudioDevice& audio) {
+  AppEnvironment env;
+  env.clock = &clock;
+  env.message_box = &box;
+  env.executable_folder = game.dir().string();
+  env.audio = &audio;
+  env.save_folder_override = (game.dir() / "save").string();
+  env.random_seed = 1;
+  env.instance_lock_folder = game.dir().string();
+  return env;
 }
 
 }  // namespace test_game
