@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-CAppTask::CAppTask(const platform::Clock& clock) : m_clock(clock), m_reader(clock) {}
+CAppTask::CAppTask(const platform::Clock& clock) : m_reader(clock) {}
 
 CAppTask::~CAppTask() { DeleteOwned(); }
 

@@ -111,7 +111,6 @@ class CAppTask {
   // After a walk: the time until which no listed task can be due, or none.
   void RememberQuietTime();
 
-  const platform::Clock& m_clock;
   // The same clock for the quiet check, read without a call where it can be.
   platform::ClockReader m_reader;
   std::vector<Entry> m_entries;
