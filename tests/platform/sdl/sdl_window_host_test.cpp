@@ -22,6 +22,7 @@
 #include "platform/message_record.h"
 #include "platform/sdl/ico_file.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "tests/support/virtual_display.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
@@ -31,63 +32,7 @@ namespace {
 
 using namespace platform;
 using platform::sdl::SdlWindowHost;
-
-// A private X server for this test program. Xvfb picks a free display number
-// itself and reports it, so test programs running side by side never share one.
-class VirtualDisplay {
- public:
-  bool start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    m_pid = ::fork();
-    if (m_pid < 0) {
-      ::close(fds[0]);
-      ::close(fds[1]);
-      return false;
-    }
-    if (m_pid == 0) {
-      ::close(fds[0]);
-      const int null = ::open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    // The number arrives as one line once the server listens (or never, if it fails).
-    while (::poll(&p, 1, 5000) > 0) {
-      char c = 0;
-      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    ::close(fds[0]);
-    if (number.empty()) {
-      stop();
-      return false;
-    }
-    m_display = ":" + number;
-    return true;
-  }
-  void stop() {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGTERM);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    m_pid = -1;
-  }
-  const std::string& display() const { return m_display; }
-  ~VirtualDisplay() { stop(); }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
+using test_support::VirtualDisplay;
 
 class SdlWindowHostTest : public ::testing::Test {
  protected:
