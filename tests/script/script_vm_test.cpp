@@ -3,27 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "core/base/exceptions.h"
-#include "tests/script/fake_script_host.h"
+#include "tests/script/vm_fixture.h"
 #include "tools/scdb-asm/assembler.h"
 
 namespace {
 
 using script::testing::FakeScriptHost;
 
-class VmTest : public ::testing::Test {
+class VmTest : public script::testing::VmFixture {
  protected:
-  VmTest() : vm(host, modules) {
-    host.SetVM(&vm);
+  VmTest() {
     host.variables.bank0.resize(8);
     host.variables.bank1.resize(4);
   }
 
   // Assembles `body` (with `header` directives first) and runs it to its end.
   void Run(const std::string& body, const std::string& header = ".locals 4") {
-    script = std::make_unique<CScript>(script::kScriptPlain);
-    script->LoadFromMemory(CStringUTF8("test.sc"),
-                           scdb_asm::assemble_or_throw(header + "\n" + body));
-    host.RunToEnd(*script);
+    RunSource("test.sc", header + "\n" + body);
   }
   // Assembles raw code bytes (no header directives).
   void RunBytes(const std::vector<uint8_t>& code) {
@@ -33,14 +29,6 @@ class VmTest : public ::testing::Test {
     script->LoadFromMemory(CStringUTF8("test.sc"), image);
     host.RunToEnd(*script);
   }
-
-  std::vector<CScriptValue>& stack() { return vm.GetValueStack(); }
-  int32_t TopInt() { return stack().empty() ? -999 : stack().back().GetIntDeref(); }
-
-  FakeScriptHost host;
-  script::ModuleTable modules;
-  CScriptVM vm;
-  std::unique_ptr<CScript> script;
 };
 
 TEST_F(VmTest, ArithmeticAndComparisons) {

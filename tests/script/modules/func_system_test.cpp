@@ -3,35 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "script/modules/register_modules.h"
-#include "tests/script/fake_script_host.h"
+#include "tests/script/vm_fixture.h"
 #include "tools/scdb-asm/assembler.h"
 
 namespace {
 
 using script::testing::FakeScriptHost;
 
-class SystemModuleTest : public ::testing::Test {
+class SystemModuleTest : public script::testing::VmFixture {
  protected:
-  SystemModuleTest() : vm(host, modules) {
-    host.SetVM(&vm);
-    script::RegisterScriptModules(modules);
-  }
+  SystemModuleTest() { script::RegisterScriptModules(modules); }
   ~SystemModuleTest() override {
     for (CRunObject* o : host.run_objects) delete o;
   }
 
-  void Run(const std::string& body) {
-    script = std::make_unique<CScript>(script::kScriptPlain);
-    script->LoadFromMemory(CStringUTF8("sys.sc"), scdb_asm::assemble_or_throw(body + "\nend"));
-    host.RunToEnd(*script);
-  }
-  std::vector<CScriptValue>& stack() { return vm.GetValueStack(); }
-  int32_t TopInt() { return stack().empty() ? -999 : stack().back().GetIntDeref(); }
-
-  FakeScriptHost host;
-  script::ModuleTable modules;
-  CScriptVM vm;
-  std::unique_ptr<CScript> script;
+  void Run(const std::string& body) { RunSource("sys.sc", body + "\nend"); }
 };
 
 TEST_F(SystemModuleTest, FlagWordOperations) {
