@@ -123,6 +123,9 @@ bool CVUMAWinApp::InitInstance() {
     // One clock serves everything; there is no timer resolution to raise.
     PrepareFrameLoop();
     GetExContext()->SetActiveRequestWord(std::make_unique<uint32_t>(0));
+    // The main window and the input devices come before the document, so a
+    // window that cannot be made is reported before any script runs.
+    m_window->CreateAtStartUp();
     PushRunObject(GetDocument());
     return true;
   } catch (const CFileException& e) {

@@ -20,6 +20,9 @@ class AppWindow {
   // Takes the waiting messages without blocking and dispatches them. False when
   // the window is closing (the run loop then ends).
   virtual bool PumpMessages() { return (m_menu_state & kMenuClosing) == 0; }
+  // Makes the window during start-up, after the settings are read and before
+  // the document loads its script. Throws CExecException when it cannot.
+  virtual void CreateAtStartUp() {}
 
   uint32_t GetMenuState() const { return m_menu_state; }
   void SetMenuStateBits(uint32_t bits) { m_menu_state |= bits; }

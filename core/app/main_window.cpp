@@ -366,6 +366,10 @@ bool CVUMAWinView::PollAndDispatch() {
   return (m_menu_state & kMenuClosing) == 0;
 }
 
+void CVUMAWinView::CreateAtStartUp() {
+  if (m_create_on_first_pump) CreateOnFirstPump();
+}
+
 void CVUMAWinView::CreateOnFirstPump() {
   if (HasWindow()) return;
   m_create_on_first_pump = false;

@@ -133,6 +133,8 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
     }
     return PollAndDispatch();
   }
+  // Makes the main window now when it is still to be made (SetCreateOnFirstPump).
+  void CreateAtStartUp() override;
   void EndMenuMode() override;
   void ShowPopUpMenu() override;
   void EndImeComposition() override;

@@ -6,14 +6,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
-#include "core/app/vuma_win_doc.h"
 #include "core/base/system_info.h"
+#include "engine/engine.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/fake_window.h"
-#include "script/modules/register_modules.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/scripted_message_box.h"
 
@@ -144,39 +142,26 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     err << "vuma-run: capture is not available yet\n";
   }
 
-  script::RegisterScriptModules();
-  if (options.extra_modules) options.extra_modules(script::GlobalModuleTable());
   platform::headless::ManualClock clock(0);
   platform::headless::ScriptedMessageBox message_box(options.answers);
-  CountingDisplay display;
-
   // The game's main window on a window that exists only in memory; its pump
   // starts every frame by moving the clock to the frame and handing the
   // window that frame's scripted events.
   platform::headless::FakeWindow host;
-  CVUMAWinView view(&host, &clock);
-  CInputDevices input(&clock);
-  view.SetInputDevices(&input);
-  view.SetCreateOnFirstPump(true);
   platform::headless::EventScriptPlayer player(std::move(events));
 
-  AppEnvironment env;
-  env.clock = &clock;
-  env.message_box = &message_box;
-  env.executable_folder = options.game_dir;
-  env.window = &view;
-  env.display = &display;
-  env.save_folder_override = options.save_dir;
-  env.instance_lock_folder = options.instance_lock_folder;
-
-  CVUMAWinApp app(env);
-  auto flag_word = [&app]() -> uint32_t {
-    CVUMAWinDoc* document = app.GetRunObjectCount() ? app.GetDocument() : nullptr;
-    CVariableTable* table = document ? document->GetVariableTable() : nullptr;
-    return table ? table->flag_word : 7;
-  };
-  view.SetFlagWordSource(flag_word);
-  input.SetFlagWordSource(flag_word);
+  engine::Backends backends;
+  backends.clock = &clock;
+  backends.message_box = &message_box;
+  backends.window_host = &host;
+  engine::Options engine_options;
+  engine_options.game_folder = options.game_dir;
+  engine_options.save_folder_override = options.save_dir;
+  engine_options.instance_lock_folder = options.instance_lock_folder;
+  engine_options.extra_modules = options.extra_modules;
+  engine::Engine engine(backends, std::move(engine_options));
+  CVUMAWinApp& app = engine.app();
+  CVUMAWinView& view = engine.view();
   bool limit_reached = false;
   // Runs before every frame's pump, so its common path is a few compares and
   // the clock's store; the events are looked at only while some are left.
@@ -231,8 +216,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     out.flush();
   });
 
-  const AppEndReason reason = app.Main();
-  view.Destroy();
+  const AppEndReason reason = engine.Run();
   const char* word = "error";
   int status = kExitError;
   switch (reason) {

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app/input_devices.h"
 #include "core/app/main_window.h"
-#include "core/app/vuma_win_app.h"
+#include "engine/engine.h"
 #include "platform/clock.h"
 #include "platform/message_record.h"
 #include "platform/sdl/sdl_message_box.h"
@@ -49,24 +48,21 @@ int main() {
     return 1;
   }
 
-  CVUMAWinView view(host.get(), &clock);
-  CInputDevices input(&clock);  // after the view: it leaves the view's hook list first
-
-  AppEnvironment environment;
-  environment.clock = &clock;
-  environment.message_box = &message_box;
-  environment.executable_folder = folder->string();
-  environment.window = &view;
-  CVUMAWinApp app(environment);
-  ConnectMainWindow(view, input, app);
+  engine::Backends backends;
+  backends.clock = &clock;
+  backends.message_box = &message_box;
+  backends.window_host = host.get();
+  engine::Options options;
+  options.game_folder = folder->string();
+  engine::Engine engine(backends, std::move(options));
+  CVUMAWinView& view = engine.view();
   BlankPainter blank(*host);
-  if (environment.display == nullptr) view.GetHookList().Add(&blank);
+  view.GetHookList().Add(&blank);
   view.SetPumpHook([&] {
     if (host->sdl_window()) message_box.set_parent(host->sdl_window());
     return true;
   });
-  app.Main();
+  const AppEndReason reason = engine.Run();
   view.GetHookList().Remove(&blank);
-  view.Destroy();
-  return 0;
+  return reason == AppEndReason::kError ? 1 : 0;
 }

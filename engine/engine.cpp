@@ -1,0 +1,61 @@
+#include "engine/engine.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/app/input_devices.h"
+#include "core/app/main_window.h"
+#include "script/modules/register_modules.h"
+
+namespace engine {
+namespace {
+
+std::string AbsoluteFolder(const std::string& folder) {
+  if (folder.empty()) return folder;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  if (ec) return folder;
+  return absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+void RegisterEngineModules(script::ModuleTable& table) { script::RegisterScriptModules(table); }
+
+Engine::Engine(const Backends& backends, Options options)
+    : m_backends(backends), m_options(std::move(options)) {
+  m_options.game_folder = AbsoluteFolder(m_options.game_folder);
+  RegisterEngineModules(script::GlobalModuleTable());
+  if (m_options.extra_modules) m_options.extra_modules(script::GlobalModuleTable());
+
+  m_view = std::make_unique<CVUMAWinView>(m_backends.window_host, m_backends.clock);
+  m_input = std::make_unique<CInputDevices>(m_backends.clock);
+
+  AppEnvironment environment;
+  environment.clock = m_backends.clock;
+  environment.message_box = m_backends.message_box;
+  environment.executable_folder = m_options.game_folder;
+  environment.window = m_view.get();
+  environment.display = &m_display;
+  environment.screen_saver = m_backends.screen_saver;
+  environment.save_folder_override = m_options.save_folder_override;
+  environment.instance_lock_folder = m_options.instance_lock_folder;
+  m_app = std::make_unique<CVUMAWinApp>(std::move(environment));
+  // The main window (and with it the input devices) is made during start-up,
+  // after the settings are read and before the document loads its script.
+  ConnectMainWindow(*m_view, *m_input, *m_app);
+}
+
+Engine::~Engine() {
+  m_app.reset();
+  m_input.reset();
+  m_view.reset();
+}
+
+AppEndReason Engine::Run() {
+  const AppEndReason reason = m_app->Main();
+  m_view->Destroy();
+  return reason;
+}
+
+}  // namespace engine

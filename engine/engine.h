@@ -1,0 +1,77 @@
+#pragma once
+// The one engine assembly. A program picks its platform backends (SDL or
+// headless) and its options, hands them here, and runs the result: every
+// script module is registered, the devices, the main window, the input devices
+// and the application object are made and connected in one place, so the
+// player and the headless runner cannot drift apart. Whatever a later module
+// or device needs to join the engine is added here, once.
+//
+// Ownership: the engine owns the view, the input devices, the application and
+// the devices it makes; the backends are borrowed and must outlive it. One
+// engine lives at a time (the application is the process's current one).
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/app/frame_services.h"
+#include "core/app/vuma_win_app.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window_host.h"
+#include "script/script_vm.h"
+
+class CInputDevices;
+class CVUMAWinView;
+
+namespace engine {
+
+// The platform services a program chooses. All borrowed.
+struct Backends {
+  platform::Clock* clock = nullptr;               // required
+  platform::MessageBox* message_box = nullptr;    // required
+  platform::WindowHost* window_host = nullptr;    // required: the game's main window lives on it
+  ScreenSaverInhibitor* screen_saver = nullptr;   // optional
+};
+
+struct Options {
+  // The game folder (the executable's folder, or the runner's GAME_DIR); a
+  // relative folder is made absolute against the working directory.
+  std::string game_folder;
+  // Non-empty: the save folder instead of "System" "SaveFolder".
+  std::string save_folder_override;
+  // Where the single-instance lock files go; empty: the default folder.
+  std::string instance_lock_folder;
+  // In-process callers (tests) may register modules after the engine's own.
+  std::function<void(script::ModuleTable&)> extra_modules;
+};
+
+// Registers every module the engine has in `table` (stand-ins first, then the
+// real modules over them).
+void RegisterEngineModules(script::ModuleTable& table = script::GlobalModuleTable());
+
+class Engine {
+ public:
+  Engine(const Backends& backends, Options options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  CVUMAWinApp& app() { return *m_app; }
+  CVUMAWinView& view() { return *m_view; }
+  CInputDevices& input() { return *m_input; }
+  const std::string& game_folder() const { return m_options.game_folder; }
+
+  // Start-up, the frame loop and shutdown; then the main window is destroyed.
+  AppEndReason Run();
+
+ private:
+  Backends m_backends;
+  Options m_options;
+  CountingDisplay m_display;  // until the display device draws
+  std::unique_ptr<CVUMAWinView> m_view;
+  std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
+  std::unique_ptr<CVUMAWinApp> m_app;
+};
+
+}  // namespace engine
