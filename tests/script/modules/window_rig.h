@@ -25,12 +25,7 @@ class WindowRig : public VmFixture {
  protected:
   WindowRig() {
     RegisterScriptModules(modules);
-    AppEnvironment env;
-    env.clock = &clock;
-    env.message_box = &box;
-    env.window = &view;
-    env.display = &display;
-    app = std::make_unique<CVUMAWinApp>(env);
+    UseDisplay(&display);
     view.SetInputDevices(&input);
     view.SetRequestWordSource([this] { return &request; });
     input.SetFlagWordSource([this] { return host.variables.flag_word; });
@@ -47,6 +42,16 @@ class WindowRig : public VmFixture {
                    extra_screen + "}}");
     CSystemInfo::Instance().LoadFromFolder(temp.path().string());
     view.CreateMainWindow();  // also makes the input devices for the window
+  }
+  // A new current application with `device` as its display.
+  void UseDisplay(IFrameDisplay* device) {
+    app.reset();
+    AppEnvironment env;
+    env.clock = &clock;
+    env.message_box = &box;
+    env.window = &view;
+    env.display = device;
+    app = std::make_unique<CVUMAWinApp>(env);
   }
   void Run(const std::string& body) { RunSource("win.sc", body + "\nend"); }
   void PumpAll() {
