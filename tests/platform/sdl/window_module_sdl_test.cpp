@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "platform/sdl/sdl_window_host.h"
 #include "script/modules/register_modules.h"
 #include "tests/script/vm_fixture.h"
+#include "tests/support/ci_skip.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_display.h"
 
@@ -30,18 +30,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
 class WindowModuleOnSdl : public script::testing::VmFixture {
  protected:
   void SetUp() override {
-    if (!m_server.start()) {
-      if (InCi()) FAIL() << "no X server could be started (Xvfb missing?)";
-      GTEST_SKIP() << "no X server could be started (Xvfb missing?)";
-    }
+    if (!m_server.start()) VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
     ::setenv("DISPLAY", m_server.display().c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string error;
