@@ -15,7 +15,9 @@ constexpr AcceleratorEntry kBuiltIn[] = {
 
 }  // namespace
 
-void CAcceleratorTable::LoadDefault() { m_entries.assign(std::begin(kBuiltIn), std::end(kBuiltIn)); }
+void CAcceleratorTable::LoadDefault() {
+  m_entries.assign(std::begin(kBuiltIn), std::end(kBuiltIn));
+}
 
 void CAcceleratorTable::ResetPending() {
   m_pending.assign(std::begin(kBuiltIn), std::end(kBuiltIn));

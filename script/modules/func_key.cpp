@@ -10,7 +10,8 @@ void CFuncKeybord::Execute(CScript& /*script*/) {
   const auto game_skip = [&] { return input != nullptr && input->GetSkipFlag(); };
   const auto ctrl = [&] {
     IKeyboard* keyboard = input ? input->GetKeyboard() : nullptr;
-    return keyboard != nullptr && (keyboard->IsKeyDown(kLeftCtrl) || keyboard->IsKeyDown(kRightCtrl));
+    return keyboard != nullptr &&
+           (keyboard->IsKeyDown(kLeftCtrl) || keyboard->IsKeyDown(kRightCtrl));
   };
   switch (sub) {
     case 0:

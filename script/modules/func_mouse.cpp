@@ -37,8 +37,9 @@ void WriteInt(CScriptValue reference, int32_t value) {
 
 platform::Point CFuncMouse::ClientToLogical(platform::Point client,
                                             const DisplayPlacement& placement) {
-  return {Truncate((static_cast<double>(client.x) - placement.origin_x) * Usable(placement.factor_x)),
-          Truncate((static_cast<double>(client.y) - placement.origin_y) * Usable(placement.factor_y))};
+  return {
+      Truncate((static_cast<double>(client.x) - placement.origin_x) * Usable(placement.factor_x)),
+      Truncate((static_cast<double>(client.y) - placement.origin_y) * Usable(placement.factor_y))};
 }
 
 platform::Point CFuncMouse::LogicalToClient(platform::Point logical,

@@ -27,5 +27,6 @@ class CFuncMouse : public CFunc {
   void Execute(CScript& script) override;
 
   static platform::Point ClientToLogical(platform::Point client, const DisplayPlacement& placement);
-  static platform::Point LogicalToClient(platform::Point logical, const DisplayPlacement& placement);
+  static platform::Point LogicalToClient(platform::Point logical,
+                                         const DisplayPlacement& placement);
 };

@@ -20,11 +20,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"f1", 0x70},        {"f2", 0x71},   {"f3", 0x72},   {"f4", 0x73},    {"f5", 0x74},
-    {"f6", 0x75},        {"f7", 0x76},   {"f8", 0x77},   {"f9", 0x78},    {"f10", 0x79},
-    {"f11", 0x7A},       {"f12", 0x7B},  {"space", 0x20}, {"page up", 0x21},
-    {"page down", 0x22}, {"end", 0x23},  {"home", 0x24}, {"left", 0x25},  {"up", 0x26},
-    {"right", 0x27},     {"down", 0x28}, {"back", 0x08}, {"enter", 0x0D},
+    {"f1", 0x70},   {"f2", 0x71},   {"f3", 0x72},    {"f4", 0x73},      {"f5", 0x74},
+    {"f6", 0x75},   {"f7", 0x76},   {"f8", 0x77},    {"f9", 0x78},      {"f10", 0x79},
+    {"f11", 0x7A},  {"f12", 0x7B},  {"space", 0x20}, {"page up", 0x21}, {"page down", 0x22},
+    {"end", 0x23},  {"home", 0x24}, {"left", 0x25},  {"up", 0x26},      {"right", 0x27},
+    {"down", 0x28}, {"back", 0x08}, {"enter", 0x0D},
 };
 
 CWndEventModule* WindowEventModule() {

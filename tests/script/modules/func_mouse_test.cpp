@@ -102,7 +102,8 @@ TEST_F(MouseModule, PositionWritesIntegersThroughTheChain) {
   MoveTo(12, 34);
   // The locals hold texts first; the writes make them integers.
   Run(".locals 2\npushs \"x\"\npush 0\nassign.script\npushs \"y\"\npush 1\nassign.script\n"
-      "call 17 0 2 0 2\npush 2\npush 19\ncallm\npush 0\npush 0\nread.script\npush 0\npush 1\nread.script");
+      "call 17 0 2 0 2\npush 2\npush 19\ncallm\npush 0\npush 0\nread.script\npush 0\npush "
+      "1\nread.script");
   ASSERT_EQ(stack().size(), 2u);
   EXPECT_EQ(stack()[0].GetType(), CScriptValue::kTypeInt);
   EXPECT_EQ(stack()[0].GetInt(), 12);

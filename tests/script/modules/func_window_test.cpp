@@ -48,14 +48,13 @@ TEST_F(WindowModule, KeyNames) {
     const char* name;
     int key;  // 0: nothing is added
   } cases[] = {
-      {"f1", 0x70},    {"f12", 0x7B},       {"space", 0x20}, {"page up", 0x21},
-      {"page down", 0x22}, {"end", 0x23},   {"home", 0x24},  {"left", 0x25},
-      {"up", 0x26},    {"right", 0x27},     {"down", 0x28},  {"back", 0x08},
-      {"enter", 0x0D}, {"A", 0x41},         {"7", 0x37},     {"Zed", 0x5A},
-      {"F1", 0x46},    // names are exact: "F1" is the key F
-      {"a", 0x61},     // a lower-case letter is its own byte: numpad 1
-      {"", 0},         // nothing to name
-      {"あ", 0x82},    // the first byte of its code-page-932 form
+      {"f1", 0x70},   {"f12", 0x7B},  {"space", 0x20}, {"page up", 0x21}, {"page down", 0x22},
+      {"end", 0x23},  {"home", 0x24}, {"left", 0x25},  {"up", 0x26},      {"right", 0x27},
+      {"down", 0x28}, {"back", 0x08}, {"enter", 0x0D}, {"A", 0x41},       {"7", 0x37},
+      {"Zed", 0x5A},  {"F1", 0x46},  // names are exact: "F1" is the key F
+      {"a", 0x61},                   // a lower-case letter is its own byte: numpad 1
+      {"", 0},                       // nothing to name
+      {"あ", 0x82},                  // the first byte of its code-page-932 form
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CFuncWindow::KeyCodeFromName(CStringUTF8(c.name)), c.key) << c.name;

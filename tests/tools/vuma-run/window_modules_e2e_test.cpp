@@ -6,7 +6,6 @@
 // and the handler libraries it ran; the plug-in's own counters say what it
 // saw. Then the plug-in paths that must be refused, each with its message.
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +65,8 @@ class Probe : public CFunc {
 // game's run.
 class PluginCounters {
  public:
-  explicit PluginCounters(const fs::path& file) : m_handle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+  explicit PluginCounters(const fs::path& file)
+      : m_handle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
   ~PluginCounters() {
     if (m_handle) dlclose(m_handle);
   }
@@ -147,7 +147,8 @@ TEST(WindowModulesEndToEnd, BoundKeyAndPluginSignalAreServedOncePerFrame) {
   for (size_t i = 1; i < signal_frames.size(); ++i) {
     EXPECT_LT(signal_frames[i - 1], signal_frames[i]) << "one serve per frame";
   }
-  EXPECT_LT(signal_frames.size(), static_cast<size_t>(messages)) << "frame 20's three moves: one serve";
+  EXPECT_LT(signal_frames.size(), static_cast<size_t>(messages))
+      << "frame 20's three moves: one serve";
   EXPECT_EQ(counters.Read("FixtureGetEventCodeCalls"), static_cast<int32_t>(signal_frames.size()));
   EXPECT_EQ(counters.Read("FixtureClearEventCodeCalls"), 1) << "sub 7";
 }
@@ -156,10 +157,11 @@ TEST(WindowModulesEndToEnd, WithoutAPluginNoSignalIsRaised) {
   g_seen.clear();
   g_runs.clear();
   GameFolder game;
-  game.AddScript("start.scd",
-                 ".locals 1\n.labels loop done\ncall 43 1\nloop:\ncall 0 9 1\n"
-                 "push 0\npush 0\nread.script\npush 1\nadd\npush 0\nassign.script\n"
-                 "push 0\npush 0\nread.script\npush 10\nlt\njz done\njmp loop\ndone:\ncall 18 7\nend\n");
+  game.AddScript(
+      "start.scd",
+      ".locals 1\n.labels loop done\ncall 43 1\nloop:\ncall 0 9 1\n"
+      "push 0\npush 0\nread.script\npush 1\nadd\npush 0\nassign.script\n"
+      "push 0\npush 0\nread.script\npush 10\nlt\njz done\njmp loop\ndone:\ncall 18 7\nend\n");
   game.Write();
   {
     std::ofstream events(game.dir() / "events.txt");
@@ -222,7 +224,8 @@ TEST(WindowModulesEndToEnd, PluginPathsOutsideTheGameFolderOrInTheSaveFolderAreR
   for (size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = shown[i];
     // "messagebox <frame> <type> <answer> <text>", the text with its trace.
-    EXPECT_NE(line.find(" " + vuma_run::EscapeText(expected[i] + "\nstart.scd(")), std::string::npos)
+    EXPECT_NE(line.find(" " + vuma_run::EscapeText(expected[i] + "\nstart.scd(")),
+              std::string::npos)
         << line << "\nexpected: " << expected[i];
   }
 }
