@@ -342,7 +342,11 @@ struct FreeTypeGlyphSource::Impl {
       if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
       int weight = FC_WEIGHT_REGULAR;
       FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      face.real_bold = bold && weight >= FC_WEIGHT_DEMIBOLD;
+      // fontconfig marks a regular face it would embolden itself as bold: that
+      // is not a bold face file.
+      FcBool embolden = FcFalse;
+      FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+      face.real_bold = bold && weight >= FC_WEIGHT_DEMIBOLD && embolden != FcTrue;
       face.family = family;
       out = std::move(face);
     }
@@ -435,6 +439,7 @@ std::unique_ptr<GlyphFont> FreeTypeGlyphSource::open(const FontRequest& request)
       primary->average_width_units > 0
           ? static_cast<int32_t>(scale_rounded(primary->average_width_units, request.cell_height, extent))
           : request.cell_height / 2;
+  metrics.ave_char_width = std::max(1, metrics.ave_char_width);
   font->set_metrics(metrics);
   return font;
 }
