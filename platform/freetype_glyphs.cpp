@@ -475,10 +475,10 @@ int FreeTypeGlyphSource::add_font_folder(const std::string& folder) {
 GlyphSource& default_glyph_source() { return default_freetype_source(); }
 
 FreeTypeGlyphSource& default_freetype_source() {
-  // Never destroyed: renderers in static storage may still hold fonts while
-  // the process ends.
-  static FreeTypeGlyphSource* source = new FreeTypeGlyphSource(&process_glyph_cache());
-  return *source;
+  // Destroyed at exit, after every renderer (renderers live in the engine's
+  // objects, never in static storage).
+  static FreeTypeGlyphSource source(&process_glyph_cache());
+  return source;
 }
 
 int add_game_fonts(const std::string& game_folder) {

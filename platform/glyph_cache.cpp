@@ -80,10 +80,9 @@ void GlyphCache::clear() {
 }
 
 GlyphCache& process_glyph_cache() {
-  // Never destroyed: fonts held in static storage may still look glyphs up
-  // while the process ends.
-  static GlyphCache* cache = new GlyphCache();
-  return *cache;
+  // Made before the default glyph source that uses it, so destroyed after it.
+  static GlyphCache cache;
+  return cache;
 }
 
 }  // namespace platform

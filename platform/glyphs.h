@@ -72,7 +72,8 @@ class GlyphSource {
   virtual std::unique_ptr<GlyphFont> open(const FontRequest& request) = 0;
 };
 
-// The process's glyph source (FreeType with fontconfig), made on first use.
+// The process's glyph source (FreeType with fontconfig), made on first use and
+// destroyed at exit: fonts from it must not live in static storage.
 GlyphSource& default_glyph_source();
 
 // Adds the faces (.ttf, .otf, .ttc, any letter case) in the game folder's
