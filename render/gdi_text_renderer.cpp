@@ -119,47 +119,69 @@ std::optional<GlyphMetrics> GdiTextRenderer::GetGlyphMetrics(char32_t code_point
                       mask.black_box_y, mask.advance_x, mask.advance_y};
 }
 
+bool GdiTextRenderer::PlaceGlyph(platform::GlyphFont* font, char32_t code_point,
+                                 PlacedGlyph& out) {
+  if (font == nullptr) return false;
+  const platform::GlyphMask& mask = font->glyph(code_point);
+  if (!mask.has_image()) return false;
+  const platform::TextMetrics& metrics = font->metrics();
+  out.mask = &mask;
+  if (m_escapement == 0) {
+    out.left = mask.origin_x;
+    out.top = metrics.ascent - mask.origin_y;
+  } else if (m_escapement < 0) {
+    out.left = std::max(0, (metrics.ave_char_width - mask.black_box_x) / 2);
+    out.top = std::abs(mask.origin_y);
+  } else {
+    out.left = mask.origin_x + metrics.ascent;
+    out.top = std::abs(mask.origin_y);
+  }
+  return true;
+}
+
+void GdiTextRenderer::WriteGlyph(const PlacedGlyph& glyph, uint32_t colour, ILayer& layer,
+                                 int cell_x, int cell_y, int clip_x0, int clip_y0, int clip_x1,
+                                 int clip_y1) {
+  // Only the visible part of the cell is ever written, so a glyph rising above
+  // the ascent or hanging past the cell never writes outside the layer.
+  const platform::GlyphMask& mask = *glyph.mask;
+  const int64_t left = int64_t{cell_x} + glyph.left;
+  const int64_t top = int64_t{cell_y} + glyph.top;
+  const int x0 = static_cast<int>(std::max<int64_t>({left, clip_x0, 0}));
+  const int y0 = static_cast<int>(std::max<int64_t>({top, clip_y0, 0}));
+  const int x1 = static_cast<int>(
+      std::min<int64_t>({left + mask.black_box_x, clip_x1, layer.GetWidth()}));
+  const int y1 = static_cast<int>(
+      std::min<int64_t>({top + mask.black_box_y, clip_y1, layer.GetHeight()}));
+  if (x0 >= x1 || y0 >= y1 || layer.GetBits() == nullptr) return;
+  std::array<uint32_t, 65> pixels;
+  for (size_t level = 0; level < pixels.size(); ++level) pixels[level] = kLevelAlpha[level] | colour;
+  layer.Lock();
+  uint8_t* row = layer.GetPixelPtr(x0, y0);
+  const ptrdiff_t step = layer.GetRowStep();
+  const size_t pitch = static_cast<size_t>(mask.black_box_x);
+  const uint8_t* levels = mask.levels.data() + static_cast<size_t>(y0 - top) * pitch +
+                          static_cast<size_t>(x0 - left);
+  for (int y = y0; y < y1; ++y, row += step, levels += pitch) {
+    uint8_t* d = row;
+    for (int i = 0; i < x1 - x0; ++i, d += 4) {
+      // Level 0 is what the cleared cell already holds.
+      if (levels[i] == 0) continue;
+      std::memcpy(d, &pixels[std::min<uint8_t>(levels[i], 64)], 4);
+    }
+  }
+  layer.Unlock();
+  layer.MarkModified();
+}
+
 void GdiTextRenderer::RenderGlyph(platform::GlyphFont* font, char32_t code_point, uint32_t colour,
                                   ILayer& work) {
   // The whole cell becomes the colour with alpha 0, so nothing of an earlier
   // glyph shows through.
   work.FillColor(0, 0, m_cell_width, m_cell_height, colour, 1);
-  if (font == nullptr) return;
-  const platform::GlyphMask& mask = font->glyph(code_point);
-  if (!mask.has_image()) return;
-  const platform::TextMetrics& metrics = font->metrics();
-  int left = 0;
-  int top = 0;
-  if (m_escapement == 0) {
-    left = mask.origin_x;
-    top = metrics.ascent - mask.origin_y;
-  } else if (m_escapement < 0) {
-    left = std::max(0, (metrics.ave_char_width - mask.black_box_x) / 2);
-    top = std::abs(mask.origin_y);
-  } else {
-    left = mask.origin_x + metrics.ascent;
-    top = std::abs(mask.origin_y);
-  }
-  // Only the cell is ever read back, so the mask is cut to it: a glyph rising
-  // above the ascent or hanging past the cell never writes outside the layer.
-  const int x0 = std::max(left, 0);
-  const int y0 = std::max(top, 0);
-  const int x1 = std::min({left + mask.black_box_x, m_cell_width, work.GetWidth()});
-  const int y1 = std::min({top + mask.black_box_y, m_cell_height, work.GetHeight()});
-  if (x0 >= x1 || y0 >= y1) return;
-  work.Lock();
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* levels = mask.levels.data() +
-                            static_cast<size_t>(y - top) * static_cast<size_t>(mask.black_box_x) +
-                            static_cast<size_t>(x0 - left);
-    uint8_t* row = work.GetPixelPtr(x0, y);
-    for (int x = x0; x < x1; ++x, row += 4) {
-      const uint32_t pixel = kLevelAlpha[std::min<uint8_t>(*levels++, 64)] | colour;
-      std::memcpy(row, &pixel, 4);
-    }
-  }
-  work.Unlock();
-  work.MarkModified();
+  PlacedGlyph glyph;
+  if (!PlaceGlyph(font, code_point, glyph)) return;
+  WriteGlyph(glyph, colour, work, 0, 0, 0, 0, m_cell_width, m_cell_height);
 }
 
 void GdiTextRenderer::DrawText(const CStringUTF8& text, int x, int y, uint32_t colour,
@@ -203,6 +225,19 @@ void GdiTextRenderer::DrawChar(char32_t code_point, int x, int y, uint32_t colou
     }
   };
   if ((flags & kTextBorder) == 0) {
+    if (!blend) {
+      // Replacing the cell: the cleared cell and the glyph go straight into
+      // the target, the pixels a render into the work layer and a whole copy
+      // would give, without the round trip.
+      target->FillColor(x, y, w, h, colour, 1);
+      PlacedGlyph glyph;
+      if (PlaceGlyph(font, code_point, glyph)) {
+        WriteGlyph(glyph, colour, *target, x - sx, y - sy, x, y,
+                   static_cast<int>(std::min<int64_t>(int64_t{x} + w, INT32_MAX)),
+                   static_cast<int>(std::min<int64_t>(int64_t{y} + h, INT32_MAX)));
+      }
+      return;
+    }
     RenderGlyph(font, code_point, colour, *work);
     put(x, y);
     return;

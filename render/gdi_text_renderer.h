@@ -109,6 +109,16 @@ class GdiTextRenderer {
 
  private:
   std::unique_ptr<platform::GlyphFont> MakeFont(int height, int weight);
+  struct PlacedGlyph {
+    const platform::GlyphMask* mask = nullptr;  // borrowed from the font until its next glyph
+    int left = 0;  // the mask's top-left in the cell
+    int top = 0;
+  };
+  bool PlaceGlyph(platform::GlyphFont* font, char32_t code_point, PlacedGlyph& out);
+  // Writes the mask's covered pixels with the cell's top-left at (cell_x,
+  // cell_y) of `layer`, inside the clip rectangle and the layer only.
+  static void WriteGlyph(const PlacedGlyph& glyph, uint32_t colour, ILayer& layer, int cell_x,
+                         int cell_y, int clip_x0, int clip_y0, int clip_x1, int clip_y1);
   void RenderGlyph(platform::GlyphFont* font, char32_t code_point, uint32_t colour, ILayer& work);
   void Fail();
 

@@ -171,8 +171,7 @@ TEST(GdiTextRendererTest, PlacementTable) {
          EXPECT_EQ(GetPx(s.target, 3, 0), Glyph(3));
          EXPECT_EQ(GetPx(s.target, 4, 7), Glyph(0));  // cell column 7, the last
          EXPECT_EQ(GetPx(s.target, 5, 0), kBackground);
-         ASSERT_EQ(s.target.calls.size(), 1u);
-         EXPECT_EQ(s.target.calls[0], (RecordingLayer::Call{"Copy1", 0, 0, 5, 8, 3, 0}));
+         EXPECT_EQ(GetPx(s.target, 4, 0), Glyph(0));
        }},
       {"y = -2 draws the cell from its third row at y = 0",
        {}, 8, 8, 0, 16, 16, U'あ', 0, -2, 0,
