@@ -214,6 +214,13 @@ TEST(FreeTypeGlyphsTest, GameFontsJoinAndMissingGlyphsComeFromTheDefaultFace) {
   ASSERT_TRUE(kana.has_image());
   EXPECT_TRUE(SameMask(GlyphOf(*fixture, U'あ'), kana));
   EXPECT_FALSE(SameMask(GlyphOf(*gothic, U'A'), latin));
+
+  // The engine's start-up finds the folder whatever its letter case.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(add_game_fonts(game.path().string()), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(default_freetype_source().resolve("VumaFixture", 400)->is_default);
+  EXPECT_EQ(add_game_fonts((game.path() / "missing").string()), 0);
 }
 
 TEST(FreeTypeGlyphsTest, CacheGivesTheSameMasksAndKeepsItsBound) {
