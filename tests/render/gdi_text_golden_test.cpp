@@ -24,8 +24,9 @@
 namespace render {
 namespace {
 
-// Kana, kanji, punctuation, Latin letters and full-width digits.
-constexpr char kText[] = "あいうアイウ漢字日本語、。「」ー…AbgQy０１２";
+// Kana, kanji (one beyond the basic plane), punctuation, Latin letters and
+// full-width digits.
+constexpr char kText[] = "あいうアイウ漢字日本語𠮟、。「」ー…AbgQy０１２";
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBorderColour = 0x203080;
 constexpr uint32_t kUnder = 0xFF336699;

@@ -333,6 +333,32 @@ TEST(GdiTextRendererTest, FontsThatCannotBeMadeReportAndDrawBlank) {
   }
 }
 
+TEST(GdiTextRendererTest, EveryLayerKindTakesTheSamePixels) {
+  for (int flags : {0, kTextBlend, kTextBorder, kTextBorder | kTextBlend}) {
+    std::vector<uint32_t> reference;
+    for (test::Kind kind : {test::Kind::kDib, test::Kind::kDibDc, test::Kind::kTexture}) {
+      SCOPED_TRACE(std::string(test::KindName(kind)) + " flags " + std::to_string(flags));
+      FakeSource source;
+      GdiTextRenderer renderer(&source, [](std::string_view) {});
+      renderer.SetFont("Fake", 8, 8, 0);
+      auto target = test::MakeLayer(kind, 12, 12);
+      target->FillColor(0, 0, 12, 12, kBackground, 1);
+      if (kind == test::Kind::kTexture) {
+        static_cast<CTextureLayer*>(target.get())->Upload();
+        ASSERT_EQ(target->GetUploadedFlag(), 1);
+      }
+      renderer.DrawChar(U'あ', -1, 2, kColour, kBorder, target.get(), flags);
+      EXPECT_EQ(target->GetUploadedFlag(), 0);  // a texture uploads the new pixels
+      const std::vector<uint32_t> pixels = test::Pixels(*target);
+      if (reference.empty()) {
+        reference = pixels;
+      } else {
+        EXPECT_EQ(pixels, reference);
+      }
+    }
+  }
+}
+
 TEST(GdiTextRendererTest, OwnersWorkLayerIsUsedOnlyWhenLargeEnough) {
   Scene scene(16, 16);
   CDIBDC small;
