@@ -61,7 +61,7 @@ double DrawOurs(render::GdiTextRenderer& renderer, int cell, const std::u32strin
 int main() {
   const std::u32string text = Passage();
   const auto face = platform::default_freetype_source().resolve("ＭＳ ゴシック", 400);
-  if (!face || face->is_default != false) {
+  if (!face || face->is_default) {
     std::fprintf(stderr, "glyph_bench: IPAGothic is not installed (fonts-ipafont-gothic)\n");
     return 1;
   }

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <numbers>
 #include <vector>
 
@@ -286,7 +288,7 @@ struct FreeTypeGlyphSource::Impl {
   FcConfig* config = nullptr;
   GlyphCache* cache = nullptr;
   std::map<std::string, std::unique_ptr<FaceFile>> faces;
-  std::map<std::string, std::string> failed;  // face files FreeType refused
+  std::set<std::string> failed;  // face files FreeType refused, not tried again
 
   ~Impl() {
     faces.clear();
@@ -301,7 +303,7 @@ struct FreeTypeGlyphSource::Impl {
     auto f = std::make_unique<FaceFile>();
     if (FT_New_Face(library, file.c_str(), index, &f->face) != 0 || !FT_IS_SCALABLE(f->face) ||
         f->face->units_per_EM == 0) {
-      failed.emplace(key, file);
+      failed.insert(key);
       return nullptr;
     }
     f->file = file;

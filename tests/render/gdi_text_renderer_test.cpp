@@ -244,6 +244,12 @@ TEST(GdiTextRendererTest, PlacementTable) {
          for (int y = 0; y < 10; ++y)
            for (int x = 0; x < 10; ++x) ASSERT_EQ(GetPx(s.target, x, y), kBackground);
        }},
+      {"a replacing cell far off the target draws nothing",
+       {}, 8, 8, 0, 10, 10, U'あ', INT32_MAX - 1, INT32_MAX, 0,
+       [](Scene& s) {
+         for (int y = 0; y < 10; ++y)
+           for (int x = 0; x < 10; ++x) ASSERT_EQ(GetPx(s.target, x, y), kBackground);
+       }},
       {"a code point outside the basic plane is asked for whole",
        {}, 8, 8, 0, 16, 16, U'\U00020B9F', 0, 0, 0,
        [](Scene& s) {
