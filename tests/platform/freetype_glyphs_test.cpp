@@ -13,6 +13,7 @@
 
 #include "platform/font_aliases.h"
 #include "platform/glyph_cache.h"
+#include "tests/support/ci_skip.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -76,7 +77,23 @@ std::unique_ptr<GlyphFont> Open(GlyphSource& source, const std::string& face, in
   return source.open(FontRequest{face, height, weight, escapement});
 }
 
-TEST(FreeTypeGlyphsTest, EveryAliasResolvesToItsFace) {
+// The faces these tests read are Debian packages that ./dev installs.
+class FreeTypeGlyphsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FreeTypeGlyphSource source(nullptr);
+    for (const char* family : {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho", "DejaVu Sans"}) {
+      const auto face = source.resolve(family, 400);
+      if (!face || face->is_default) {
+        VUMA_SKIP_UNLESS_CI() << family
+                              << " is not installed (fonts-ipafont-gothic, fonts-ipafont-mincho, "
+                                 "fonts-dejavu-core)";
+      }
+    }
+  }
+};
+
+TEST_F(FreeTypeGlyphsTest, EveryAliasResolvesToItsFace) {
   FreeTypeGlyphSource source(nullptr);
   ASSERT_GE(font_alias_table().size(), 13u);
   for (const FontAlias& alias : font_alias_table()) {
@@ -91,7 +108,7 @@ TEST(FreeTypeGlyphsTest, EveryAliasResolvesToItsFace) {
   EXPECT_EQ(font_alias("ＭＳ Ｐ明朝"), "IPAPMincho");
 }
 
-TEST(FreeTypeGlyphsTest, UnusableAndUnknownNamesUseTheDefaultFace) {
+TEST_F(FreeTypeGlyphsTest, UnusableAndUnknownNamesUseTheDefaultFace) {
   FreeTypeGlyphSource source(nullptr);
   const std::vector<std::string> names = {
       "",
@@ -113,7 +130,7 @@ TEST(FreeTypeGlyphsTest, UnusableAndUnknownNamesUseTheDefaultFace) {
   EXPECT_FALSE(source.resolve("DejaVu Sans", 400)->is_default);
 }
 
-TEST(FreeTypeGlyphsTest, BoldUsesTheBoldFaceWhenTheFamilyHasOne) {
+TEST_F(FreeTypeGlyphsTest, BoldUsesTheBoldFaceWhenTheFamilyHasOne) {
   FreeTypeGlyphSource source(nullptr);
   const auto dejavu = source.resolve("DejaVu Sans", 700);
   ASSERT_TRUE(dejavu.has_value());
@@ -131,7 +148,7 @@ TEST(FreeTypeGlyphsTest, BoldUsesTheBoldFaceWhenTheFamilyHasOne) {
   EXPECT_GT(b.black_box_y, n.black_box_y);  // a horizontal stroke grows in height
 }
 
-TEST(FreeTypeGlyphsTest, MetricsFollowTheCellHeight) {
+TEST_F(FreeTypeGlyphsTest, MetricsFollowTheCellHeight) {
   FreeTypeGlyphSource source(nullptr);
   for (int height : {1, 12, 16, 24, 32, 100, kMaxGlyphCellHeight}) {
     SCOPED_TRACE(height);
@@ -162,7 +179,7 @@ TEST(FreeTypeGlyphsTest, MetricsFollowTheCellHeight) {
   EXPECT_LE(std::abs(v.black_box_x - a.black_box_y), 1);
 }
 
-TEST(FreeTypeGlyphsTest, BadRequestsAndCodePoints) {
+TEST_F(FreeTypeGlyphsTest, BadRequestsAndCodePoints) {
   FreeTypeGlyphSource source(nullptr);
   EXPECT_EQ(Open(source, "IPAGothic", 0), nullptr);
   EXPECT_EQ(Open(source, "IPAGothic", -5), nullptr);
@@ -177,7 +194,7 @@ TEST(FreeTypeGlyphsTest, BadRequestsAndCodePoints) {
   EXPECT_GT(GlyphOf(*font, U' ').advance_x, 0);
 }
 
-TEST(FreeTypeGlyphsTest, GameFontsJoinAndMissingGlyphsComeFromTheDefaultFace) {
+TEST_F(FreeTypeGlyphsTest, GameFontsJoinAndMissingGlyphsComeFromTheDefaultFace) {
   FreeTypeGlyphSource source(nullptr);
   const auto dejavu = source.resolve("DejaVu Sans", 400);
   ASSERT_TRUE(dejavu && !dejavu->is_default);
@@ -223,7 +240,7 @@ TEST(FreeTypeGlyphsTest, GameFontsJoinAndMissingGlyphsComeFromTheDefaultFace) {
   EXPECT_EQ(add_game_fonts((game.path() / "missing").string()), 0);
 }
 
-TEST(FreeTypeGlyphsTest, CacheGivesTheSameMasksAndKeepsItsBound) {
+TEST_F(FreeTypeGlyphsTest, CacheGivesTheSameMasksAndKeepsItsBound) {
   GlyphCache cache(64 * 1024);
   FreeTypeGlyphSource cached(&cache);
   FreeTypeGlyphSource uncached(nullptr);

@@ -20,6 +20,7 @@
 #include "platform/freetype_glyphs.h"
 #include "render/dib.h"
 #include "render/gdi_text_renderer.h"
+#include "tests/support/ci_skip.h"
 
 namespace render {
 namespace {
@@ -191,7 +192,9 @@ void UpdateReadme(const Stamp& here) {
 
 TEST(GdiTextGoldenTest, MatchesTheStoredImagesAndMetrics) {
   const Stamp here = ThisMachine();
-  ASSERT_FALSE(here.font.empty()) << "IPAGothic is not installed (Debian: fonts-ipafont-gothic)";
+  if (here.font.empty()) {
+    VUMA_SKIP_UNLESS_CI() << "IPAGothic is not installed (Debian: fonts-ipafont-gothic)";
+  }
   const std::string readme = ReadText(kFolder / "README.md");
   const Stamp stored{ReadmeValue(readme, "FreeType"), ReadmeValue(readme, "IPAGothic")};
   const std::string note = StampNote(stored, here);
