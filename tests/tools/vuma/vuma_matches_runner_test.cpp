@@ -43,6 +43,8 @@ const GameCase kGames[] = {
     {"an engine error ends the game", "call 0 16 \"before\"\ncall 42 0\ncall 0 16 \"never\"\nend\n", 1, 2},
 };
 
+void PrintTo(const GameCase& c, std::ostream* os) { *os << c.name; }
+
 struct Outcome {
   std::vector<std::string> boxes;          // "messagebox <type> <answer> <text>"
   std::map<std::string, std::string> saves;  // save-folder file -> bytes
