@@ -1,5 +1,9 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_backlog.h"
+#include "script/modules/func_backup.h"
+#include "script/modules/func_flag.h"
+#include "script/modules/func_one_mes.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
 #include "script/modules/register_data_modules.h"
@@ -11,6 +15,10 @@ void RegisterScriptModules(ModuleTable& table) {
     if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
   }
   table.Set(0, &RunModule<CFuncSystem>);
+  table.Set(23, &RunModule<CFuncBacklog>);
+  table.Set(24, &RunModule<CFuncOneMes>);
+  table.Set(27, &RunModule<CFuncFlag>);
+  table.Set(28, &RunModule<CFuncBackup>);
   RegisterDataModules(table);
 }
 
