@@ -135,6 +135,14 @@ class SaveGame : public ::testing::Test {
     return false;
   }
 
+  // Runs assembly `source` nested on the current frame until it ends (a script
+  // kind its creator keeps, so the frame never deletes it).
+  void Run(const std::string& source) {
+    CScript script(script::kScriptNested);
+    script.LoadFromMemory(CStringUTF8("run.scd"), scdb_asm::assemble_or_throw(source + "\nend\n"));
+    doc->RunScriptNested(&script);
+  }
+
   // The message boxes shown since the last call, and forgets them.
   std::vector<std::string> TakeMessages() {
     std::vector<std::string> texts;
