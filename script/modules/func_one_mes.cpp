@@ -5,8 +5,10 @@
 
 #include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
+#include "core/base/file.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
+#include "platform/files.h"
 #include "script/modules/save_files.h"
 
 namespace {
@@ -64,9 +66,15 @@ void CFuncOneMes::Load() {
 void CFuncOneMes::Save() {
   std::vector<uint8_t>& buffer = Buffer();
   const CStringUTF8 name = FileName();
-  if (!script::WriteSaveFile(name, buffer)) {
+  // The new record goes to a temporary file first: the old one stays whole
+  // until the new one is complete.
+  platform::AtomicFile file;
+  if (name.IsEmpty() || !file.open(base::native_file_path(name))) {
     throw CExecException(FormatString("%s の作成に失敗しました。",
                                       name.IsEmpty() ? Setting("System:OneMes:File") : name));
+  }
+  if (!file.write(buffer) || !file.commit()) {
+    throw CExecException(CStringUTF8("既読データの保存に失敗しました"));
   }
 }
 
