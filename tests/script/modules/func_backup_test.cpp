@@ -53,6 +53,7 @@ TEST_F(BackupModule, StoresReadsAndRemovesRecords) {
 
   // Only integers and texts are kept: a sprite value is stored as 0, a
   // reference to a text as the text.
+  vars().bank0.resize(1);
   vars().bank0[0] = CScriptValue("ref");
   CScriptValue sprite;
   sprite.SetType(4);
