@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/base/path_macros.h"
 #include "platform/files.h"
 #include "script/modules/func_backup.h"
@@ -95,6 +97,30 @@ TEST_F(FlagModule, SlotFileIsByteExactAndLoadsBack) {
   EXPECT_EQ(doc->GetScriptStack()[0]->GetName(), "start.scd");
   EXPECT_EQ(doc->GetScriptStack()[0]->GetIP(), 6u);
   EXPECT_EQ(Call<CFuncFlag>(7), false);  // an unknown sub-function does nothing
+}
+
+// Through the frame: the load's resume rebuilds the scripts and then runs the
+// script library registered under 3 through the extension context's caller.
+TEST_F(FlagModule, ALoadRunsLibraryThreeAfterTheResume) {
+  Start();
+  SetUpGame();
+  Call<CFuncFlag>(1, {CScriptValue(1)});
+  std::vector<std::pair<std::string, int32_t>> calls;
+  ExContext* ex = app->GetExContext();
+  ex->SetLibrary(3, "after");
+  ex->SetLibraryCaller([&](const CStringUTF8& library, int32_t function, bool as_run_object) {
+    EXPECT_TRUE(as_run_object);
+    calls.emplace_back(library.str(), function);
+  });
+  doc->AttachScript(doc->LoadScript("load.scd", 0).release());
+  vars().bank0[0] = CScriptValue(0);
+  std::mt19937 generator(1);
+  for (int frame = 0; frame < 10 && calls.empty(); ++frame) ASSERT_TRUE(app->RunFrame(generator));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, int32_t>>{{"after.lib", 3}}));
+  EXPECT_EQ(vars().bank0[0].GetIntDeref(), 5);
+  ASSERT_EQ(doc->GetScriptStack().size(), 1u);
+  EXPECT_EQ(doc->GetScriptStack()[0]->GetName(), "start.scd");
+  EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(FlagModule, ASystemFileOfTenValuesAgainstTwelve) {

@@ -89,6 +89,7 @@ class SaveGame : public ::testing::Test {
     settings = s;
     game.AddScript("start.scd", kStartScript);
     game.AddScript("other.scd", kStartScript);
+    game.AddScript("load.scd", "call 27 2 1\nend\n");
     game.Write();
     std::string info = game.SystemInfo("start.scd", false);
     const std::string flags = "\"Flag\": {\"Local\": " + std::to_string(s.local) +
