@@ -38,12 +38,14 @@ struct Engine {
     const std::vector<uint8_t> script =
         scdb_asm::assemble_or_throw(".labels a b\na:\npush 1\ndrop\nb:\nend\n");
     std::ofstream(dir / "start.scd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
+        .write(reinterpret_cast<const char*>(script.data()),
+               static_cast<std::streamsize>(script.size()));
     std::ofstream(dir / "SystemInfo.json")
         << "{\"System\": {\"Flag\": {\"Local\": 2, \"Global\": 2, \"SystemNo\": 0, \"Name\": "
            "\"%SAVE%flag%02d.dat\"}, \"GameTitle\": \"Fuzz\", \"UniqueGameID\": \"fuzz-slot\"},\n"
            "\"Screen\": {\"Size\": {\"width\": 64, \"height\": 64}},\n"
-           "\"GameFile\": {\"script\": {\"Archive\": \"script.arc\", \"Encode\": false, \"Enable\": "
+           "\"GameFile\": {\"script\": {\"Archive\": \"script.arc\", \"Encode\": false, "
+           "\"Enable\": "
            "false, \"StartUp\": \"start.scd\"}, \"data\": {\"Archive\": \"data.arc\", \"Encode\": "
            "false, \"Enable\": false}}}\n";
     AppEnvironment env;

@@ -27,8 +27,8 @@ struct CBacklogEntry {
   std::vector<uint8_t> code;
   CScriptValue value;  // integer 0
   uint8_t voice_mark = 0;
-  CFlagTable flags;           // the jump point's flags, "message stack" records included
-  CVariableTable variables;   // the jump point's variables
+  CFlagTable flags;          // the jump point's flags, "message stack" records included
+  CVariableTable variables;  // the jump point's variables
 };
 
 class CBacklogList {

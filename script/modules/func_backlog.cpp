@@ -21,8 +21,8 @@ CFuncBacklog::CFuncBacklog(CScriptVM& vm)
 CBacklogEntry* CFuncBacklog::ValidEntry(int32_t n) {
   CBacklogEntry* entry = m_list ? m_list->GetEntry(n) : nullptr;
   if (entry == nullptr) {
-    m_document.ShowMessageBox(m_document.FormatScriptError(FormatString("履歴番号 %d は不正です", n)),
-                              0);
+    m_document.ShowMessageBox(
+        m_document.FormatScriptError(FormatString("履歴番号 %d は不正です", n)), 0);
   }
   return entry;
 }

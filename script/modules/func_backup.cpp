@@ -56,11 +56,10 @@ void CFuncBackup::GetValue() {
     return;
   }
   PushResult(0);
-  m_document.ShowMessageBox(
-      m_document.FormatScriptError(FormatString("parent[%s]のchild[%d]の%dは存在しません", name,
-                                                static_cast<int32_t>(number),
-                                                static_cast<int32_t>(index))),
-      0);
+  m_document.ShowMessageBox(m_document.FormatScriptError(FormatString(
+                                "parent[%s]のchild[%d]の%dは存在しません", name,
+                                static_cast<int32_t>(number), static_cast<int32_t>(index))),
+                            0);
 }
 
 void CFuncBackup::Execute(CScript& /*script*/) {

@@ -81,10 +81,9 @@ void CFuncOneMes::Save() {
 void CFuncOneMes::MarkRead(uint32_t n) {
   std::vector<uint8_t>& buffer = Buffer();
   if (n / 8 >= buffer.size()) {
-    m_document.ShowMessageBox(
-        m_document.FormatScriptError(
-            FormatString("Trying to register beyond the read buffer.\nn = %u", n)),
-        0);
+    m_document.ShowMessageBox(m_document.FormatScriptError(FormatString(
+                                  "Trying to register beyond the read buffer.\nn = %u", n)),
+                              0);
     return;
   }
   buffer[n / 8] |= static_cast<uint8_t>(0x80u >> (n % 8));
@@ -93,10 +92,9 @@ void CFuncOneMes::MarkRead(uint32_t n) {
 bool CFuncOneMes::IsRead(uint32_t n) {
   std::vector<uint8_t>& buffer = Buffer();
   if (n / 8 >= buffer.size()) {
-    m_document.ShowMessageBox(
-        m_document.FormatScriptError(
-            FormatString("Trying to check beyond the read buffer.\nn = %u", n)),
-        0);
+    m_document.ShowMessageBox(m_document.FormatScriptError(FormatString(
+                                  "Trying to check beyond the read buffer.\nn = %u", n)),
+                              0);
     return false;
   }
   return (buffer[n / 8] & (0x80u >> (n % 8))) != 0;

@@ -31,15 +31,16 @@ class BackupModule : public SaveGame {
 
 TEST_F(BackupModule, StoresReadsAndRemovesRecords) {
   // The value pushed last is value 0: 20 before 10.
-  Call<CFuncBackup>(2, {CScriptValue("a"), CScriptValue(1), CScriptValue(2), CScriptValue(20),
-                        CScriptValue(10)});
+  Call<CFuncBackup>(
+      2, {CScriptValue("a"), CScriptValue(1), CScriptValue(2), CScriptValue(20), CScriptValue(10)});
   EXPECT_EQ(Get("a", 1, 0).GetIntDeref(), 20);
   EXPECT_EQ(Get("a", 1, 1).GetIntDeref(), 10);
   EXPECT_EQ(Get("b", 1, 0).GetIntDeref(), -1);
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(Get("a", 1, 2).GetIntDeref(), 0);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{doc->FormatScriptError(
-                                CStringUTF8("parent[a]のchild[1]の2は存在しません")).str()});
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{
+                doc->FormatScriptError(CStringUTF8("parent[a]のchild[1]の2は存在しません")).str()});
   // 65536 names the same record as 0; 65537 as 1.
   EXPECT_EQ(Get("a", 65537, 0).GetIntDeref(), 20);
 
@@ -86,8 +87,9 @@ TEST_F(BackupModule, ACountPastTheStackStoresNothing) {
   vm().PushInt(1);
   vm().PushInt(2);
   Call<CFuncBackup>(2, {CScriptValue("big"), CScriptValue(1), CScriptValue(0x7FFFFFFF)});
-  EXPECT_EQ(TakeMessages(),
-            std::vector<std::string>{doc->FormatScriptError(CStringUTF8("Stack does not exist.")).str()});
+  EXPECT_EQ(
+      TakeMessages(),
+      std::vector<std::string>{doc->FormatScriptError(CStringUTF8("Stack does not exist.")).str()});
   EXPECT_TRUE(stack().empty());
   EXPECT_TRUE(Records().empty());
 }

@@ -132,7 +132,8 @@ TEST_F(FlagModule, ASystemFileOfTenValuesAgainstTwelve) {
   for (int i = 0; i < 10; ++i) ten.bank1[i] = CScriptValue(i + 1);
   WriteBytes(SlotPath(0), ten.Serialize());
   Call<CFuncFlag>(0);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{SlotName(0) + " が壊れている可能性があります"});
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{SlotName(0) + " が壊れている可能性があります"});
   ASSERT_EQ(vars().bank1.size(), 12u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(vars().bank1[i].GetIntDeref(), i + 1);
   EXPECT_EQ(vars().bank1[10].GetIntDeref(), 0);

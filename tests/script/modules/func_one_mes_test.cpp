@@ -41,13 +41,16 @@ TEST_F(ReadRecordModule, MarksTestsAndSavesBits) {
   EXPECT_EQ(Test(16), 0);
   EXPECT_EQ(Test(-1), 0);
   Call<CFuncOneMes>(3, {CScriptValue(16)});
-  EXPECT_EQ(TakeMessages(),
-            (std::vector<std::string>{
-                doc->FormatScriptError(CStringUTF8("Trying to check beyond the read buffer.\nn = 16")).str(),
-                doc->FormatScriptError(
-                       CStringUTF8("Trying to check beyond the read buffer.\nn = 4294967295")).str(),
-                doc->FormatScriptError(
-                       CStringUTF8("Trying to register beyond the read buffer.\nn = 16")).str()}));
+  EXPECT_EQ(
+      TakeMessages(),
+      (std::vector<std::string>{
+          doc->FormatScriptError(CStringUTF8("Trying to check beyond the read buffer.\nn = 16"))
+              .str(),
+          doc->FormatScriptError(
+                 CStringUTF8("Trying to check beyond the read buffer.\nn = 4294967295"))
+              .str(),
+          doc->FormatScriptError(CStringUTF8("Trying to register beyond the read buffer.\nn = 16"))
+              .str()}));
   // Clearing keeps the size; loading brings the bits back; a second create
   // leaves the file.
   Call<CFuncOneMes>(5);
@@ -92,9 +95,8 @@ TEST_F(ReadRecordModule, EngineErrors) {
   Call<CFuncOneMes>(2);
   const std::vector<uint8_t> old = ReadBytes(File());
   Call<CFuncOneMes>(3, {CScriptValue(3)});
-  platform::set_atomic_file_fault_hook([](platform::AtomicFileStep s) {
-    return s != platform::AtomicFileStep::kTemporaryCreated;
-  });
+  platform::set_atomic_file_fault_hook(
+      [](platform::AtomicFileStep s) { return s != platform::AtomicFileStep::kTemporaryCreated; });
   EXPECT_EQ(message(2), File().string() + " の作成に失敗しました。");
   for (auto step : {platform::AtomicFileStep::kWrite, platform::AtomicFileStep::kFlush,
                     platform::AtomicFileStep::kRename}) {

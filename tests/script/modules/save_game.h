@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/app/ex_context.h"
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
-#include "core/app/ex_context.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/scripted_message_box.h"
 #include "script/func.h"
@@ -56,12 +56,14 @@ inline std::string JsonText(const std::string& text) {
 // The whole file at `path` (empty when there is none).
 inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A fixture of tests/fixtures/saves: hex bytes, with '#' starting a comment.

@@ -1,10 +1,9 @@
 // A save ended at any step of its writes (the process dies there) leaves each
 // file holding exactly its old bytes or exactly its new ones, and nothing
 // else under their names.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "script/modules/func_flag.h"

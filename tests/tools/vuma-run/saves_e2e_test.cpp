@@ -4,11 +4,10 @@
 // history entry. Each resume is checked by what the game shows, and the save
 // folder by its bytes. A soak kills a game that saves every frame and finds
 // its slot whole every time.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,7 +41,9 @@ std::string Show(const std::string& label, const std::string& produce, const cha
 }
 std::string Local(int i) { return "push 0\npush " + std::to_string(i) + "\nread.local"; }
 std::string Global(int i) { return "push 0\npush " + std::to_string(i) + "\nread.global"; }
-std::string SetLocal(int i, const std::string& v) { return v + "\npush " + std::to_string(i) + "\nassign.local\n"; }
+std::string SetLocal(int i, const std::string& v) {
+  return v + "\npush " + std::to_string(i) + "\nassign.local\n";
+}
 std::string SetGlobal(int i, int v) {
   return "push " + std::to_string(v) + "\npush " + std::to_string(i) + "\nassign.global\n";
 }
@@ -62,7 +63,8 @@ std::vector<std::string> Messages(const std::vector<std::string>& lines) {
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 const std::string kGame =
@@ -71,14 +73,18 @@ const std::string kGame =
     SetLocal(0, "push 10") + SetGlobal(1, 100) +
     "call 28 2 \"bak\" 1 2 \"x\" 5\n"
     "marker 0 0\n"
-    "m1:\n" + Global(0) + "\npush 2\neq\njz first\njmp after_jump\nfirst:\n"
+    "m1:\n" +
+    Global(0) +
+    "\npush 2\neq\njz first\njmp after_jump\nfirst:\n"
     "text \"one\"\ncall 23 3\ncall 23 4 0\n"
     "marker 1 1\nm2:\ntext \"two\"\ncall 23 3\n"
     "marker 2 2\nm3:\ntext \"three\"\ncall 23 3\n" +
     SetLocal(0, "push 20") +
     "call 28 2 \"bak\" 2 1 7\n"
     "marker 3 3\n"
-    "m4:\n" + Global(0) + "\npush 1\neq\njz save\njmp after_load\nsave:\n"
+    "m4:\n" +
+    Global(0) +
+    "\npush 1\neq\njz save\njmp after_load\nsave:\n"
     "call 27 1 1\n" +
     SetLocal(0, "push 99") + "call 28 5\n" + SetGlobal(0, 1) + SetGlobal(1, 555) +
     "call 27 3\ncall 27 2 1\n" + Show("not reached", "push 0", "%d") +
@@ -89,8 +95,7 @@ const std::string kGame =
     Show("entries", "call 23 9", "%d") +
     "call 23 5 0\ndrop\n" +  // empties the text buffer of the messages shown so far
     Show("entry0", "call 23 5 0", "%s") + Show("entry1", "call 23 5 1", "%s") +
-    Show("entry2", "call 23 5 2", "%s") +
-    SetGlobal(0, 2) + SetLocal(0, "push 77") +
+    Show("entry2", "call 23 5 2", "%s") + SetGlobal(0, 2) + SetLocal(0, "push 77") +
     "call 23 6 2\n" + Show("not reached", "push 0", "%d") +
     "end\n"
     "after_jump:\n" +
@@ -105,13 +110,13 @@ TEST(SavesEndToEnd, SaveLoadAndJumpBack) {
   WriteSettings(game);
   const test_game::RunOutput run = test_game::RunGameFolder(test_game::Options(game));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Messages(run.lines), (std::vector<std::string>{
-                                     // after the slot load: Local and backup as saved,
-                                     // Global from the system flag file
-                                     "local=20", "global=555", "bak1=x", "bak2=7", "entries=3",
-                                     "entry0=three", "entry1=two", "entry2=one",
-                                     // after the jump to the first message's entry
-                                     "local=10", "global=555", "bak1=5", "bak2=0"}))
+  EXPECT_EQ(Messages(run.lines),
+            (std::vector<std::string>{// after the slot load: Local and backup as saved,
+                                      // Global from the system flag file
+                                      "local=20", "global=555", "bak1=x", "bak2=7", "entries=3",
+                                      "entry0=three", "entry1=two", "entry2=one",
+                                      // after the jump to the first message's entry
+                                      "local=10", "global=555", "bak1=5", "bak2=0"}))
       << run.out;
   EXPECT_EQ(run.lines.back().substr(run.lines.back().rfind(' ') + 1), "empty");
 
@@ -129,7 +134,8 @@ TEST(SavesEndToEnd, SaveLoadAndJumpBack) {
   CFlagTable flags;
   flags.Set(CFlagRecord{CStringUTF8("bak"), 1, {CScriptValue("x"), CScriptValue(5)}});
   flags.Set(CFlagRecord{CStringUTF8("bak"), 2, {CScriptValue(7)}});
-  flags.Set(CFlagRecord{CStringUTF8("message stack"), 0,
+  flags.Set(CFlagRecord{CStringUTF8("message stack"),
+                        0,
                         {CScriptValue("start.scd"), CScriptValue(3), CScriptValue(1)}});
   std::vector<uint8_t> slot = vars.Serialize();
   const std::vector<uint8_t> table = flags.Serialize();
@@ -154,7 +160,8 @@ TEST(SavesEndToEnd, ADamagedSlotIsRefusedAndTheGameGoesOn) {
   game.Write();
   WriteSettings(game);
   fs::create_directories(game.dir() / "save");
-  std::ofstream(game.dir() / "save/flag01.dat", std::ios::binary) << std::string("\x0a\0\0\0sta", 7);
+  std::ofstream(game.dir() / "save/flag01.dat", std::ios::binary)
+      << std::string("\x0a\0\0\0sta", 7);
   const test_game::RunOutput run = test_game::RunGameFolder(test_game::Options(game));
   EXPECT_EQ(run.status, 0);
   const std::string slot = (game.dir() / "save/flag01.dat").string();
@@ -168,8 +175,8 @@ TEST(SavesEndToEnd, ADamagedSlotIsRefusedAndTheGameGoesOn) {
 TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
   GameFolder game;
   game.AddScript("start.scd", ".labels a\na:\ncall 27 0\nmarker 0 0\nloop:\n" +
-                                  SetLocal(0, Local(0) + "\npush 1\nadd") +
-                                  SetLocal(1, Local(0)) + "call 27 1 1\njmp loop\n");
+                                  SetLocal(0, Local(0) + "\npush 1\nadd") + SetLocal(1, Local(0)) +
+                                  "call 27 1 1\njmp loop\n");
   game.Write();
   WriteSettings(game);
   const char* soak = std::getenv("SOAK");
@@ -183,11 +190,12 @@ TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
     if (child == 0) {
       ::setenv("XDG_RUNTIME_DIR", game.dir().c_str(), 1);
       const std::string save = (game.dir() / "save").string();
-      ::execl(VUMA_RUN_EXE, VUMA_RUN_EXE, game.dir().c_str(), "--save-dir", save.c_str(), "--frames",
-              "100000000", static_cast<char*>(nullptr));
+      ::execl(VUMA_RUN_EXE, VUMA_RUN_EXE, game.dir().c_str(), "--save-dir", save.c_str(),
+              "--frames", "100000000", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
