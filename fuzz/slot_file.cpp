@@ -65,6 +65,12 @@ struct Engine {
     vm.PushInt(0);
     script::RunModule<CFuncFlag>(vm, *app->GetDocument()->GetScriptStack().back());
   }
+  ~Engine() {
+    app->ExitInstance();
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
 };
 
 std::vector<uint8_t> State(CVUMAWinDoc& doc) {

@@ -211,12 +211,15 @@ TEST_F(FlagModule, ADamagedSystemFileLosesNoGlobalValue) {
   const std::vector<uint8_t> good = ReadBytes(SlotPath(0));
   const std::vector<uint8_t> cut(good.begin(), good.begin() + 30);
 
-  // Reading it changes no bank.
+  // Cut anywhere, reading it changes no bank.
+  for (size_t at = 0; at < good.size(); ++at) {
+    WriteBytes(SlotPath(0), std::vector<uint8_t>(good.begin(), good.begin() + at));
+    Call<CFuncFlag>(0);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{SlotName(0) + " の読み込みに失敗しました。"})
+        << at;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(vars().bank1[i].GetIntDeref(), i + 1) << at;
+  }
   WriteBytes(SlotPath(0), cut);
-  Call<CFuncFlag>(0);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{SlotName(0) + " の読み込みに失敗しました。"});
-  vars().bank1.resize(3);
-  for (int i = 0; i < 3; ++i) vars().bank1[i] = CScriptValue(i + 1);
 
   // Saving a slot leaves it as it is.
   Call<CFuncFlag>(1, {CScriptValue(2)});
