@@ -1,7 +1,11 @@
 #include "script/modules/save_files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "core/base/file.h"
@@ -46,9 +50,36 @@ bool ReadSaveFileFront(const CStringUTF8& path, uint64_t count, std::vector<uint
   return ReadFront(path, count, false, out);
 }
 
+namespace {
+
+// A writer that died mid-save (a crash, a kill) leaves its hidden temporary
+// file beside the target: "." + name + ".tmp-" + the writer's pid + "-" + a
+// counter. Those of processes that are gone are removed at the next save of
+// the same file, so they do not pile up in the save folder.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    long pid = 0;
+    size_t at = prefix.size();
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 1000000000) {
+      pid = pid * 10 + (name[at++] - '0');
+    }
+    if (at == prefix.size() || at >= name.size() || name[at] != '-' || pid <= 0) continue;
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
 bool WriteSaveFile(const CStringUTF8& path, std::span<const uint8_t> bytes) {
   if (path.IsEmpty()) return false;
-  return base::write_file_atomic(path, bytes);
+  if (!base::write_file_atomic(path, bytes)) return false;
+  RemoveStaleTemporaries(base::native_file_path(path));
+  return true;
 }
 
 bool SaveFileExists(const CStringUTF8& path) {

@@ -27,7 +27,8 @@ bool ReadSaveFile(const CStringUTF8& path, std::vector<uint8_t>& out,
 // when it cannot be opened or read.
 bool ReadSaveFileFront(const CStringUTF8& path, uint64_t count, std::vector<uint8_t>& out);
 // `bytes` as the new contents of `path`, atomically; false when any step failed
-// (the old file is then unchanged).
+// (the old file is then unchanged). After a save, the temporary files that
+// writers which died mid-save left beside it are removed.
 bool WriteSaveFile(const CStringUTF8& path, std::span<const uint8_t> bytes);
 // True when a file of exactly this name exists (letter case aside).
 bool SaveFileExists(const CStringUTF8& path);

@@ -85,6 +85,19 @@ TEST_F(KillDuringSave, SlotAndSystemFilesAreOldOrNew) {
   vars().bank1[0] = CScriptValue(2);
   Check("slot save", 1, {CScriptValue(1)});
   Check("system-bank save", 3, {});
+
+  // What a dead writer left is removed at the next save of that file; a live
+  // writer's file stays.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const auto stale = save_dir / (".flag01.dat.tmp-" + std::to_string(dead) + "-0");
+  const auto live = save_dir / (".flag01.dat.tmp-" + std::to_string(::getppid()) + "-0");
+  WriteBytes(stale, {1});
+  WriteBytes(live, {1});
+  Call<CFuncFlag>(1, {CScriptValue(1)});
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live));
 }
 
 }  // namespace

@@ -210,12 +210,16 @@ TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
     ASSERT_EQ(vars.bank0.size(), 4u);
     EXPECT_EQ(vars.bank0[0].GetInt(), vars.bank0[1].GetInt()) << "round " << round;
     EXPECT_NE(flags.Find("message stack", 0), nullptr) << "round " << round;
-    for (const auto& entry : fs::directory_iterator(game.dir() / "save")) {
-      const std::string name = entry.path().filename().string();
-      if (name[0] == '.') fs::remove(entry.path());  // a killed writer's temporary file
-    }
   }
   EXPECT_GT(saved_rounds, rounds / 2);
+  // Killed writers leave their temporary files; a run that saves to the end
+  // removes them all.
+  vuma_run::RunOptions options = test_game::Options(game);
+  options.frames = 200;
+  EXPECT_EQ(test_game::RunGameFolder(options).status, 3);
+  for (const auto& entry : fs::directory_iterator(game.dir() / "save")) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
 }
 
 }  // namespace
