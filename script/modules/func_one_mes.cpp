@@ -51,16 +51,22 @@ void CFuncOneMes::Create() {
 void CFuncOneMes::Load() {
   std::vector<uint8_t>& buffer = Buffer();
   const CStringUTF8 name = FileName();
-  if (!script::SaveFileExists(name)) {
+  CFile file;
+  if (!script::SaveFileExists(name) || !file.OpenRead(name)) {
     throw CExecException(
         FormatString("%s がありません。", name.IsEmpty() ? Setting("System:OneMes:File") : name));
   }
-  std::vector<uint8_t> bytes;
-  // Only the record's own bytes are wanted; a larger file is read no further.
-  if (!script::ReadSaveFileFront(name, buffer.size(), bytes)) {
-    throw CExecException(CStringUTF8("既読データの読み込みに失敗しました"));
+  // Only the record's own bytes are read: a shorter file fills the front.
+  std::vector<uint8_t> bytes(buffer.size());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (!file.Read(bytes.data() + done, static_cast<uint32_t>(bytes.size() - done))) {
+      throw CExecException(CStringUTF8("既読データの読み込みに失敗しました"));
+    }
+    if (file.last_count() == 0) break;
+    done += file.last_count();
   }
-  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer.size()), buffer.begin());
+  std::copy_n(bytes.begin(), done, buffer.begin());
 }
 
 void CFuncOneMes::Save() {

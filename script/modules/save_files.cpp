@@ -14,20 +14,13 @@
 
 namespace script {
 
-namespace {
-
-// Reads the file's first bytes: all of it when `whole`, refusing a file over
-// `limit`; else at most `limit` bytes.
-bool ReadFront(const CStringUTF8& path, uint64_t limit, bool whole, std::vector<uint8_t>& out) {
+bool ReadSaveFile(const CStringUTF8& path, std::vector<uint8_t>& out, uint64_t max_bytes) {
   if (path.IsEmpty()) return false;
   CFile file;
   if (!file.OpenRead(path)) return false;
   if (file.GetSize() == kInvalidFileSize && file.size_high() == 0) return false;
-  uint64_t size = file.last_size();
-  if (size > limit) {
-    if (whole) return false;
-    size = limit;
-  }
+  const uint64_t size = file.last_size();
+  if (size > max_bytes) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -38,16 +31,6 @@ bool ReadFront(const CStringUTF8& path, uint64_t limit, bool whole, std::vector<
   bytes.resize(done);
   out = std::move(bytes);
   return true;
-}
-
-}  // namespace
-
-bool ReadSaveFile(const CStringUTF8& path, std::vector<uint8_t>& out, uint64_t max_bytes) {
-  return ReadFront(path, max_bytes, true, out);
-}
-
-bool ReadSaveFileFront(const CStringUTF8& path, uint64_t count, std::vector<uint8_t>& out) {
-  return ReadFront(path, count, false, out);
 }
 
 namespace {

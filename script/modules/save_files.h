@@ -23,9 +23,6 @@ inline constexpr uint64_t kMaxSaveFileBytes = uint64_t{64} << 20;
 // opened or read, or is larger than `max_bytes`.
 bool ReadSaveFile(const CStringUTF8& path, std::vector<uint8_t>& out,
                   uint64_t max_bytes = kMaxSaveFileBytes);
-// At most the first `count` bytes of the file at `path`; false (out unchanged)
-// when it cannot be opened or read.
-bool ReadSaveFileFront(const CStringUTF8& path, uint64_t count, std::vector<uint8_t>& out);
 // `bytes` as the new contents of `path`, atomically; false when any step failed
 // (the old file is then unchanged). After a save, the temporary files that
 // writers which died mid-save left beside it are removed.
