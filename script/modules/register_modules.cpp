@@ -2,10 +2,16 @@
 
 #include "script/modules/func_backlog.h"
 #include "script/modules/func_backup.h"
+#include "script/modules/func_debug.h"
 #include "script/modules/func_flag.h"
+#include "script/modules/func_key.h"
+#include "script/modules/func_mouse.h"
 #include "script/modules/func_one_mes.h"
+#include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
+#include "script/modules/func_web.h"
+#include "script/modules/func_window.h"
 #include "script/modules/register_data_modules.h"
 
 namespace script {
@@ -20,6 +26,12 @@ void RegisterScriptModules(ModuleTable& table) {
   table.Set(27, &RunModule<CFuncFlag>);
   table.Set(28, &RunModule<CFuncBackup>);
   RegisterDataModules(table);
+  table.Set(17, &RunModule<CFuncReference>);
+  table.Set(18, &RunModule<CFuncWindow>);
+  table.Set(19, &RunModule<CFuncMouse>);
+  table.Set(20, &RunModule<CFuncKeybord>);
+  table.Set(50, &RunModule<CFuncWeb>);
+  table.Set(200, &RunModule<CFuncDebug>);
 }
 
 }  // namespace script
