@@ -1,18 +1,25 @@
 #pragma once
-// Stand-ins for services the frame and the document reach in later
-// subsystems: the display device that draws a frame, and the sound device with
-// its channels. Each interface holds only what the shell calls; the render and
-// audio libraries implement them, and the stand-ins below keep the shell
-// running (and countable in tests) until they do.
+// Services the frame and the document reach in other subsystems: the display
+// device that draws a frame, and the sound device with its channels. Each
+// interface holds only what the shell calls; the render and audio libraries
+// implement them (the sound device's stand-in below keeps the shell running,
+// and countable in tests, until the audio library does).
 //
 // Main thread only, except where a method says otherwise.
 #include <cstdint>
 #include <vector>
 
-// The display device, as the frame sees it.
+// Where the logical screen lies in the window's client area.
+struct DisplayPlacement { int32_t origin_x = 0; int32_t origin_y = 0; double factor_x = 1.0; double factor_y = 1.0; };
+
+// The display device, as the frame sees it (the render library's
+// CDisplayDevice; tests use fakes).
 class IFrameDisplay {
  public:
   virtual ~IFrameDisplay() = default;
+  // Start-up, once the main window exists: makes the device. Throws
+  // tagDirect3DException (or CExecException for bad settings) when it cannot.
+  virtual void CreateDevice() {}
   // The device object exists and has created its device.
   virtual bool IsDeviceCreated() const = 0;
   // Called under the global render lock: ready for drawing this frame.
@@ -21,18 +28,10 @@ class IFrameDisplay {
   // and, when that allows it, render and present the whole frame.
   virtual void DrawFrame() = 0;
   virtual void Shutdown() {}
-};
-
-// No display yet: drawing is a no-op that counts the frames drawn.
-class CountingDisplay final : public IFrameDisplay {
- public:
-  bool IsDeviceCreated() const override { return true; }
-  bool IsReadyToDraw() override { return true; }
-  void DrawFrame() override { ++m_frames_drawn; }
-  uint64_t GetFramesDrawn() const { return m_frames_drawn; }
-
- private:
-  uint64_t m_frames_drawn = 0;
+  // Applies a "Screen" "Mode" value (the screen-fit mode).
+  virtual void ApplyScreenMode(int32_t mode) { (void)mode; }
+  // Client pixels to logical pixels: logical = (client - origin) * factor.
+  virtual DisplayPlacement GetPlacement() const { return {}; }
 };
 
 // One music, effect or voice channel the audio modules keep in the document.
