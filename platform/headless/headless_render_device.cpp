@@ -54,6 +54,8 @@ bool HeadlessRenderDevice::resize_output(int width, int height) {
 }
 
 bool HeadlessRenderDevice::present() {
+  // Nothing to show, but every queued draw must have reached the back buffer.
+  SDL_RenderFlush(renderer());
   ++m_present_count;
   return true;
 }
