@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,37 @@ TEST(Capture, FramesAsDrawnUnreachedAndUnwritable) {
   const Picture first = ReadPng(dir / "first.png");
   ASSERT_EQ(first.width, 640);
   EXPECT_EQ(first.At(10, 20), 0xFF000000u);
+}
+
+TEST(Capture, FullScreenLetterboxesTheLogicalScreenOnTheMonitor) {
+  GameFolder game;
+  game.AddScript("start.scd", "call 11 0\ncall 0 9 30\ncall 11 1\nend\n");
+  game.Write();
+  auto options = Options(game);
+  options.extra_modules = [](script::ModuleTable& table) {
+    table.Set(11, &script::RunModule<SpriteModule>);
+  };
+  const fs::path dir = game.dir();
+  // The full-screen menu command at frame 3; the fake window's monitor is 1920x1080.
+  {
+    std::ofstream events(dir / "events.txt");
+    events << "3 command 40004\n";
+  }
+  options.events_file = (dir / "events.txt").string();
+  options.captures = {{20, (dir / "full.png").string()}};
+  auto r = RunGameFolder(options);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  const Picture full = ReadPng(dir / "full.png");
+  ASSERT_EQ(full.width, 1920);
+  ASSERT_EQ(full.height, 1080);
+  // 640x480 fitted to 1440x1080 at (240, 0): the sprite's (10, 20)-(110, 70)
+  // lands at (262.5, 45)-(487.5, 157.5).
+  EXPECT_EQ(full.At(300, 100), 0xFFFF0000u);
+  EXPECT_EQ(full.At(480, 150), 0xFFFF0000u);
+  EXPECT_EQ(full.At(250, 100), 0xFF000000u);
+  EXPECT_EQ(full.At(100, 100), 0xFF000000u);  // the bar on the left
+  EXPECT_EQ(full.At(1800, 500), 0xFF000000u);
 }
 
 }  // namespace
