@@ -67,8 +67,9 @@ std::vector<Picture> MakeScene() {
   }
   scene.push_back({40, 450, 1200, 250, 204, false, MakePixels(1200, 250, false, rng)});
   for (int i = 0; i < 200; ++i) {
-    scene.push_back({static_cast<int>(rng() % (kWidth - 24)), static_cast<int>(rng() % (kHeight - 24)),
-                     24, 24, 255, false, MakePixels(24, 24, false, rng)});
+    scene.push_back({static_cast<int>(rng() % (kWidth - 24)),
+                     static_cast<int>(rng() % (kHeight - 24)), 24, 24, 255, false,
+                     MakePixels(24, 24, false, rng)});
   }
   return scene;
 }
@@ -85,8 +86,9 @@ int main() {
 
   // Ours.
   render::CDisplayDevice display;
-  display.Create({{kWidth, kHeight}, {kWidth, kHeight}, 0},
-                 std::make_unique<platform::headless::HeadlessRenderDevice>(16384, kWidth, kHeight));
+  display.Create(
+      {{kWidth, kHeight}, {kWidth, kHeight}, 0},
+      std::make_unique<platform::headless::HeadlessRenderDevice>(16384, kWidth, kHeight));
   std::vector<std::unique_ptr<render::CSpriteLayer>> sprites;
   int priority = 10;
   for (const Picture& p : scene) {
@@ -108,7 +110,8 @@ int main() {
   }
 
   // The peer.
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   if (renderer == nullptr) {
     std::fprintf(stderr, "frame_bench: no software renderer: %s\n", SDL_GetError());
@@ -116,7 +119,8 @@ int main() {
   }
   std::vector<SDL_Texture*> textures;
   for (const Picture& p : scene) {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
     SDL_UpdateTexture(t, nullptr, p.bgra.data(), p.w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(t, static_cast<uint8_t>(p.alpha));

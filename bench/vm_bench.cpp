@@ -50,7 +50,6 @@ class CountingFrameDisplay final : public IFrameDisplay {
   uint64_t m_frames_drawn = 0;
 };
 
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

@@ -58,8 +58,8 @@ std::vector<uint8_t> encode_png_opaque(const uint8_t* bgra, int width, int heigh
   return out;
 }
 
-bool write_png_opaque(const std::filesystem::path& path, const uint8_t* bgra, int width,
-                      int height, std::string* error) {
+bool write_png_opaque(const std::filesystem::path& path, const uint8_t* bgra, int width, int height,
+                      std::string* error) {
   const std::vector<uint8_t> bytes = encode_png_opaque(bgra, width, height);
   if (bytes.empty()) {
     if (error) *error = "the picture cannot be encoded";

@@ -12,8 +12,8 @@ namespace platform {
 
 // `bgra`: top-down rows of width x 4 bytes, blue, green, red, alpha (the alpha
 // is not written: the picture is opaque). False with `error` set on failure.
-bool write_png_opaque(const std::filesystem::path& path, const uint8_t* bgra, int width,
-                      int height, std::string* error);
+bool write_png_opaque(const std::filesystem::path& path, const uint8_t* bgra, int width, int height,
+                      std::string* error);
 
 // The PNG bytes alone (for tests and for callers that store them elsewhere);
 // empty on failure.

@@ -226,8 +226,8 @@ void CDisplayDevice::ComputeArea() {
   const int index = GetModeRect(m_monitors, window);
   m_area = index >= 0 ? m_monitors[static_cast<size_t>(index)].bounds
                       : platform::Rect{0, 0, m_settings.window.width, m_settings.window.height};
-  m_fitted = ComputeFittedSize(m_settings.logical, {m_area.width(), m_area.height()},
-                               m_settings.fit_mode);
+  m_fitted =
+      ComputeFittedSize(m_settings.logical, {m_area.width(), m_area.height()}, m_settings.fit_mode);
 }
 
 void CDisplayDevice::ComputeViewport() {

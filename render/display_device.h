@@ -80,9 +80,9 @@ struct DisplaySettings {
 struct DisplayEnvironment {
   platform::WindowHost* window = nullptr;  // null: no window (tests)
   platform::RenderDeviceFactory* factory = nullptr;
-  platform::Clock* clock = nullptr;                 // the frame time stamp
-  std::recursive_mutex* render_lock = nullptr;      // the global render lock
-  std::function<void(bool lock)> lock_task_list;    // true: lock, false: unlock
+  platform::Clock* clock = nullptr;               // the frame time stamp
+  std::recursive_mutex* render_lock = nullptr;    // the global render lock
+  std::function<void(bool lock)> lock_task_list;  // true: lock, false: unlock
 };
 
 class CDisplayDevice : public IFrameDisplay {

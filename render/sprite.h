@@ -103,8 +103,8 @@ struct SpriteAnimeStep {
     float a0 = 0.0f, a1 = 0.0f;  // opacity 0 to 1
   };
   struct Mask {
-    uint8_t appear = 0;  // 1: comes into view through the mask
-    CStringUTF8 name;    // the mask picture
+    uint8_t appear = 0;         // 1: comes into view through the mask
+    CStringUTF8 name;           // the mask picture
     std::vector<uint8_t> mask;  // width x height, top row first
     uint32_t last_level = 0;
     float window = 0.0f;
@@ -130,8 +130,8 @@ struct SpriteAnimeStep {
     int32_t count = 0;  // restarts still to do; -1 forever
   };
   struct Stop {};
-  using Payload =
-      std::variant<std::monostate, Visible, Move, Alpha, Mask, Angle, Scale, CrossFade, User, Loop, Stop>;
+  using Payload = std::variant<std::monostate, Visible, Move, Alpha, Mask, Angle, Scale, CrossFade,
+                               User, Loop, Stop>;
 
   uint32_t start = 0;
   uint32_t end = 0;

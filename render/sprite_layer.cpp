@@ -131,8 +131,8 @@ CSpriteTexture::~CSpriteTexture() { CSpriteTexture::Release(); }
 bool CSpriteTexture::Create(int x, int y, int width, int height, int priority) {
   DropLayer();
   CDisplayDevice* device = GetDisplayDevice();
-  auto layer = std::make_unique<CTextureLayer>(device != nullptr ? device->GetRenderDevice()
-                                                                 : nullptr);
+  auto layer =
+      std::make_unique<CTextureLayer>(device != nullptr ? device->GetRenderDevice() : nullptr);
   layer->Create(width, height, m_immediate_upload ? 1 : 0);
   m_layer = layer.get();
   m_owned = std::move(layer);

@@ -32,6 +32,9 @@ class CSpriteLayer : public ISpriteLayer {
  public:
   explicit CSpriteLayer(int kind = 0, bool immediate_upload = false);
   ~CSpriteLayer() override;
+  // The pixel-layer side's Create (the header alone) stays reachable beside the
+  // sprite's own.
+  using ILayer::Create;
 
   bool Create(int x, int y, int width, int height, int priority) override;
   void Release() override;
@@ -73,6 +76,7 @@ class CSpriteTexture : public CSpriteLayer {
  public:
   explicit CSpriteTexture(bool immediate_upload = false);
   ~CSpriteTexture() override;
+  using ILayer::Create;
 
   bool Create(int x, int y, int width, int height, int priority) override;
   void Release() override;

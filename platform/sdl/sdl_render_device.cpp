@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-
 namespace platform::sdl {
 namespace {
 
@@ -24,9 +23,12 @@ int ReportedMaxTextureSize(SDL_Renderer* renderer) {
 
 SDL_BlendMode ToSdl(SpriteBlend blend) {
   switch (blend) {
-    case SpriteBlend::kAdditive: return SDL_BLENDMODE_ADD;
-    case SpriteBlend::kOpaque: return SDL_BLENDMODE_NONE;
-    case SpriteBlend::kStraight: break;
+    case SpriteBlend::kAdditive:
+      return SDL_BLENDMODE_ADD;
+    case SpriteBlend::kOpaque:
+      return SDL_BLENDMODE_NONE;
+    case SpriteBlend::kStraight:
+      break;
   }
   return SDL_BLENDMODE_BLEND;
 }
@@ -137,8 +139,8 @@ bool SdlRenderDevice::begin_offscreen(int width, int height) {
   if (width < 1 || height < 1) return false;
   if (m_offscreen == nullptr || m_offscreen_width != width || m_offscreen_height != height) {
     if (m_offscreen != nullptr) SDL_DestroyTexture(m_offscreen);
-    m_offscreen = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, width, height);
+    m_offscreen = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    width, height);
     m_offscreen_width = m_offscreen != nullptr ? width : 0;
     m_offscreen_height = m_offscreen != nullptr ? height : 0;
     if (m_offscreen == nullptr) return false;

@@ -1,6 +1,8 @@
 // The display device: where the logical screen lands (the fit table and the
 // viewport as pure functions), the nearest monitor, the error texts, creation
 // from the settings, and the window/full-screen switches on a fake window.
+#include "render/display_device.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include "core/base/exceptions.h"
 #include "platform/headless/fake_window.h"
 #include "platform/headless/headless_render_device.h"
-#include "render/display_device.h"
 
 namespace render {
 namespace {
@@ -38,7 +39,12 @@ TEST(DisplayViewport, FitTableAndViewports) {
       {"an unknown fit is unscaled", 2, 9, l, {}, {1920, 1200}, {320, 240, 1280, 720, 1.0f, 1.0f}},
       {"the logical size meeting an edge", 2, 0, l, {}, {1280, 1024}, {0, 152, 1280, 720, 1, 1}},
       // The width matches but the height does not fit: the aspect fit, not L.
-      {"one matching side that does not fit", 2, 0, l, {}, {1280, 600},
+      {"one matching side that does not fit",
+       2,
+       0,
+       l,
+       {},
+       {1280, 600},
        {107, 0, 1066, 600, 1.2008f, 1.2f}},
       {"window mode is the whole output", 0, 0, l, {1600, 900}, {}, {0, 0, 1600, 900, 0.8f, 0.8f}},
       {"window mode at the logical size", 0, 0, l, {1280, 720}, {}, {0, 0, 1280, 720, 1, 1}},
@@ -78,7 +84,8 @@ TEST(DisplayErrors, TextsForKnownAndUnknownCodes) {
             "driver.");
   EXPECT_EQ(Direct3DErrorText(kResultNoMemory).str(),
             "\nDirectX Error\nDirect3D could not allocate sufficient memory to complete the call.");
-  EXPECT_EQ(Direct3DErrorText(static_cast<int32_t>(0x887A0024u)).str(), "\nDirectX Error\nReserved");
+  EXPECT_EQ(Direct3DErrorText(static_cast<int32_t>(0x887A0024u)).str(),
+            "\nDirectX Error\nReserved");
 }
 
 // A render device that fails to make a back buffer on request and reports what
@@ -117,7 +124,8 @@ class DisplaySwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     window.create({"t", 640, 360, ""});
-    window.set_monitors({Monitor{Rect{0, 0, 1920, 1200}, 32}, Monitor{Rect{1920, 0, 3840, 1080}, 32}});
+    window.set_monitors(
+        {Monitor{Rect{0, 0, 1920, 1200}, 32}, Monitor{Rect{1920, 0, 3840, 1080}, 32}});
     DisplayEnvironment env;
     env.window = &window;
     env.render_lock = &render_lock;

@@ -49,7 +49,8 @@ class FakeContainer final : public CSpriteLayer {
 class SpriteTest : public ::testing::Test {
  protected:
   SpriteTest() {
-    display.Create({{800, 600}, {800, 600}, 0}, std::make_unique<HeadlessRenderDevice>(16384, 800, 600));
+    display.Create({{800, 600}, {800, 600}, 0},
+                   std::make_unique<HeadlessRenderDevice>(16384, 800, 600));
     target.Create(800, 600, 0);
   }
   bool Listed(const ISpriteLayer& s) { return display.GetDrawList().Contains(&s); }
@@ -142,11 +143,19 @@ TEST_F(SpriteTest, SoftwareBlendGeometry) {
     std::vector<BlendCall> expected;
   };
   const Case cases[] = {
-      {"hanging off the top left", {-50, -20, 150, 80}, 200, 100, {{0, 0, 150, 80, nullptr, 50, 20, 128}}},
+      {"hanging off the top left",
+       {-50, -20, 150, 80},
+       200,
+       100,
+       {{0, 0, 150, 80, nullptr, 50, 20, 128}}},
       {"entirely outside", {900, 0, 1000, 10}, 100, 10, {}},
       {"inside", {10, 20, 30, 25}, 20, 5, {{10, 20, 20, 5, nullptr, 0, 0, 128}}},
       // A rect larger than the picture never reads past the picture.
-      {"rect set larger than the picture", {790, 0, 1000, 500}, 4, 4, {{790, 0, 4, 4, nullptr, 0, 0, 128}}},
+      {"rect set larger than the picture",
+       {790, 0, 1000, 500},
+       4,
+       4,
+       {{790, 0, 4, 4, nullptr, 0, 0, 128}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +269,8 @@ TEST_F(SpriteTest, AttachResetAndBorrow) {
 
 TEST_F(SpriteTest, StepsAreOwnedDataAndClearedWithTheSprite) {
   CSpriteLayer s;
-  s.AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kMove, 0, 1000, SpriteAnimeStep::Move{0, 0, 100, 0}));
+  s.AddAnime(
+      SpriteAnimeStep::Make(SpriteAnimeStep::kMove, 0, 1000, SpriteAnimeStep::Move{0, 0, 100, 0}));
   s.AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kLoop, 0, 0, SpriteAnimeStep::Loop{-1}));
   ASSERT_EQ(s.GetAnimeCount(), 2u);
   EXPECT_EQ(std::get<SpriteAnimeStep::Move>(s.GetAnime(0)->payload).x1, 100);

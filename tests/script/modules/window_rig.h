@@ -15,9 +15,9 @@
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/scripted_message_box.h"
-#include "tests/support/fake_display.h"
 #include "script/modules/register_modules.h"
 #include "tests/script/vm_fixture.h"
+#include "tests/support/fake_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace script::testing {
