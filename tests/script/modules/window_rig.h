@@ -19,6 +19,7 @@
 #include "tests/script/vm_fixture.h"
 #include "tests/support/fake_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/host_mode_switch.h"
 
 namespace script::testing {
 
@@ -28,6 +29,7 @@ class WindowRig : public VmFixture {
     RegisterScriptModules(modules);
     UseDisplay(&display);
     view.SetInputDevices(&input);
+    view.SetModeSwitch(&host_switch);
     view.SetRequestWordSource([this] { return &request; });
     input.SetFlagWordSource([this] { return host.variables.flag_word; });
   }
@@ -69,6 +71,8 @@ class WindowRig : public VmFixture {
   platform::headless::ScriptedMessageBox box;
   platform::headless::FakeWindow window;
   CVUMAWinView view{&window, &clock};
+  // Without a display device the window host alone switches to full screen.
+  test_support::HostModeSwitch host_switch{&window};
   CInputDevices input{&clock};
   test_support::FakeDisplay display;
   std::unique_ptr<CVUMAWinApp> app;
