@@ -8,6 +8,8 @@
 #include "core/app/main_window.h"
 #include "platform/message_record.h"
 #include "render/gdi_text_renderer.h"
+#include "render/sprite_anime.h"
+#include "render/sprite_anime_step.h"
 #include "script/modules/register_modules.h"
 
 namespace engine {
@@ -82,6 +84,13 @@ Engine::Engine(const Backends& backends, Options options)
     }
   };
   m_display.SetEnvironment(std::move(display));
+  // Sprite animations run on the engine clock; the document makes the
+  // background animations' manager at its first start.
+  render::AnimeServices anime;
+  anime.tick_time = [clock = m_backends.clock] { return clock->now_ms(); };
+  anime.set_redraw = [] { SetRedrawFlag(); };
+  render::SetAnimeServices(std::move(anime));
+  SetSpriteAnimeManagerFactory([] { return std::make_unique<render::CSpriteAnimeManager>(); });
   m_view->SetModeSwitch(&m_mode_switch);
   m_view->GetHookList().Add(&m_resize_hook);
   m_view->SetViewportSource([this] {
@@ -100,6 +109,7 @@ Engine::Engine(const Backends& backends, Options options)
 Engine::~Engine() {
   m_view->GetHookList().Remove(&m_resize_hook);
   m_app.reset();
+  render::SetAnimeServices({});
   m_input.reset();
   m_view.reset();
 }

@@ -55,17 +55,6 @@ void CSpriteAnimeBase::AddAnime(std::unique_ptr<SpriteAnimeStep> step) {
   m_steps.push_back(std::move(step));
 }
 
-void CSpriteAnimeBase::ClearAnimes() {
-  std::scoped_lock lock(m_step_lock);
-  m_steps.clear();
-}
-
-// FIXME: the step runner (start, step and end of each kind) comes with the
-// animation objects that start it.
-bool CSpriteAnimeBase::UpdateAnimes() { return false; }
-
-void CSpriteAnimeBase::FinishAnimes() {}
-
 size_t CSpriteAnimeBase::GetAnimeCount() const {
   std::scoped_lock lock(m_step_lock);
   return m_steps.size();

@@ -120,6 +120,7 @@ struct SpriteAnimeStep {
   };
   struct CrossFade {
     ISpriteLayer* other = nullptr;  // not owned
+    script::Liveness other_life;    // other's token: the step ends without it once it is gone
     float a0 = 0.0f, a1 = 0.0f;
     SpriteRect rect;  // in the sprite's own pixels
   };
@@ -207,12 +208,13 @@ class CSpriteAnimeBase : public CSprite {
 
   // Appends a step; the sprite owns it from then on.
   void AddAnime(std::unique_ptr<SpriteAnimeStep> step);
-  // Deletes every step.
+  // Deletes every step (a user animation loses the step's share only). Safe
+  // from inside a hook or a user animation during an update: the update stops.
   void ClearAnimes();
-  // One update of the steps: true while the sprite still animates. (The step
-  // runner comes with the animation objects; until then nothing animates.)
+  // One update of the steps against the engine clock, under the step lock:
+  // true while the sprite still animates and no stop step holds it.
   bool UpdateAnimes();
-  // Brings every step to its end at once.
+  // Brings every step that is not done and not a loop to its end at once.
   void FinishAnimes();
 
   size_t GetAnimeCount() const;
@@ -224,8 +226,18 @@ class CSpriteAnimeBase : public CSprite {
   std::recursive_mutex& GetStepLock() const { return m_step_lock; }
 
  private:
+  // The start, step and end rules of one step; EndStep answers whether the
+  // step ended now.
+  void BeginStep(SpriteAnimeStep* step, uint32_t elapsed);
+  void RunStep(SpriteAnimeStep* step, uint32_t elapsed);
+  bool EndStep(SpriteAnimeStep* step, uint32_t elapsed);
+
   mutable std::recursive_mutex m_step_lock;
   std::vector<std::unique_ptr<SpriteAnimeStep>> m_steps;
+  // Steps cleared while an update walks them, freed when it is over.
+  std::vector<std::unique_ptr<SpriteAnimeStep>> m_retired;
+  int32_t m_update_depth = 0;
+  uint64_t m_clear_epoch = 0;
   int32_t m_animating = 0;
   uint32_t m_base_time = 0;
 };

@@ -51,12 +51,27 @@ class CSpriteLayer : public ISpriteLayer {
   ILayer* GetPixelLayer() const override { return m_layer; }
   int GetLayerKind() const override { return m_kind; }
 
+  // The step hooks: angle and scale (they reach SetAngle and SetScale, which
+  // only texture sprites keep), cross-fade and mask transition.
+  void AnimePrepare(SpriteAnimeStep* step) override;
+  void AnimeBegin(SpriteAnimeStep* step, uint32_t elapsed) override;
+  void AnimeStep(SpriteAnimeStep* step, uint32_t elapsed) override;
+  void AnimeEnd(SpriteAnimeStep* step, uint32_t elapsed) override;
+  // A mask step's picture, decoded and reduced to its green bytes in the step;
+  // false (and no mask) when it cannot be loaded.
+  virtual bool LoadImageStep(SpriteAnimeStep* step);
+  // One level of a mask step at t ms after its start.
+  virtual void BlendStep(SpriteAnimeStep* step, uint32_t t);
+
   // A copy of the sprite's own picture (for a cross-fade); replaces any earlier one.
   virtual void TakeSnapshot();
   CDIB* GetSnapshot() const { return m_snapshot.get(); }
   std::vector<uint8_t>& GetSavedAlpha() { return m_saved_alpha; }
 
  protected:
+  // A mask step's start: the alpha saved and, when appearing, the masked area
+  // made transparent.
+  void SaveMaskAlpha(SpriteAnimeStep* step);
   // The software blend of the sprite's picture into `target`, clipped to the
   // target, to `clip` when given, and to the sprite's own picture.
   void BlendInto(ILayer* target, int offset_x, int offset_y, float alpha_factor,

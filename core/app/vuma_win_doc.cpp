@@ -90,8 +90,8 @@ bool CVUMAWinDoc::Init() {
   m_backlog.Clear();
   m_live_flags.Clear();
   m_snapshot_flags.Clear();
-  m_sprite_anime = std::make_unique<CSpriteAnimeManager>();
-  if (app->GetTaskList()) app->GetTaskList()->Add(m_sprite_anime.get());
+  m_sprite_anime = MakeSpriteAnimeManager();
+  if (m_sprite_anime && app->GetTaskList()) app->GetTaskList()->Add(m_sprite_anime.get());
 
   m_data_archive = std::make_unique<CArchiveFile>(settings.GetArchiveName("data"),
                                                   settings.GetArchiveEncode("data"),

@@ -132,7 +132,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
 
   // ---- Other parts ----
   CScriptVM* GetVM() { return m_vm.get(); }
-  CSpriteAnimeManager* GetSpriteAnimeManager() { return m_sprite_anime.get(); }
+  ISpriteAnimeManager* GetSpriteAnimeManager() { return m_sprite_anime.get(); }
   CBacklogList& GetBacklog() { return m_backlog; }
   // The already-read record: one bit per message; empty until a script creates it.
   std::optional<std::vector<uint8_t>>& GetReadBuffer() { return m_read_buffer; }
@@ -204,7 +204,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   NamedObjectMap<CDocumentObject> m_csv_tables;
   NamedObjectMap<CDocumentObject> m_area_maps;
 
-  std::unique_ptr<CSpriteAnimeManager> m_sprite_anime;
+  std::unique_ptr<ISpriteAnimeManager> m_sprite_anime;
   std::vector<std::unique_ptr<IAudioChannel>> m_music;
   std::vector<std::unique_ptr<IAudioChannel>> m_effects;
   std::vector<std::unique_ptr<IAudioChannel>> m_voices;

@@ -275,8 +275,9 @@ TEST_F(SpriteTest, StepsAreOwnedDataAndClearedWithTheSprite) {
   ASSERT_EQ(s.GetAnimeCount(), 2u);
   EXPECT_EQ(std::get<SpriteAnimeStep::Move>(s.GetAnime(0)->payload).x1, 100);
   EXPECT_EQ(s.GetAnime(1)->kind, SpriteAnimeStep::kLoop);
-  EXPECT_FALSE(s.UpdateAnimes());
+  EXPECT_TRUE(s.UpdateAnimes());  // a loop for ever keeps the sprite animating
   s.ClearAnimes();
+  EXPECT_FALSE(s.UpdateAnimes());
   EXPECT_EQ(s.GetAnimeCount(), 0u);
 }
 

@@ -18,6 +18,14 @@ using platform::headless::ManualClock;
 using platform::headless::ScriptedMessageBox;
 using test_game::GameFolder;
 
+// The document's manager as the shell sees it: counts its clears.
+class CountingSpriteAnimeManager final : public ISpriteAnimeManager {
+ public:
+  void Execute() override {}
+  void Clear() override { ++clears; }
+  int clears = 0;
+};
+
 // Code long enough for the positions the tests use (each push is 5 bytes).
 constexpr const char kFiller[] =
     ".labels first second\n"
@@ -38,6 +46,7 @@ class Document : public ::testing::Test {
       std::ofstream(game.dir() / "note.txt") << "abc";
     }
     const AppEnvironment env = test_game::HeadlessEnvironment(game, clock, box, audio);
+    SetSpriteAnimeManagerFactory([] { return std::make_unique<CountingSpriteAnimeManager>(); });
     script::RegisterScriptModules();
     app = std::make_unique<CVUMAWinApp>(env);
     ASSERT_TRUE(app->StartUp());
@@ -46,6 +55,11 @@ class Document : public ::testing::Test {
   }
   void TearDown() override {
     if (app) app->ExitInstance();
+    app.reset();
+    SetSpriteAnimeManagerFactory(nullptr);
+  }
+  int ManagerClears() {
+    return static_cast<CountingSpriteAnimeManager*>(doc->GetSpriteAnimeManager())->clears;
   }
 
   CScript* Load(const char* name, uint32_t ip = 0) {
@@ -81,11 +95,12 @@ TEST_F(Document, FirstStart) {
 TEST_F(Document, OwnsItsSpriteAnimeManagerAlone) {
   // The document holds the manager; the task list only points at it, so a
   // cleared list leaves it alive and the document's end frees it once.
-  CSpriteAnimeManager* manager = doc->GetSpriteAnimeManager();
+  ISpriteAnimeManager* manager = doc->GetSpriteAnimeManager();
+  ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->IsNotOwned());
   app->GetTaskList()->Clear();
   EXPECT_FALSE(app->GetTaskList()->Contains(manager));
-  EXPECT_EQ(manager->GetClearCount(), 0);  // still alive: ASan reports a use after free here
+  EXPECT_EQ(ManagerClears(), 0);  // still alive: ASan reports a use after free here
 }
 
 TEST_F(Document, TraceNamesTheRunningScriptsTopFirst) {
@@ -272,7 +287,7 @@ TEST_F(Document, RestartEventResetsAndLoadsTheStartupScriptAgain) {
   EXPECT_EQ(app->GetRunObjectCount(), 1u);  // everything above the document is gone
   EXPECT_TRUE(doc->GetVM()->GetValueStack().empty());
   EXPECT_FALSE(doc->GetVM()->GetUnderflowCheck());
-  EXPECT_EQ(doc->GetSpriteAnimeManager()->GetClearCount(), 1);
+  EXPECT_EQ(ManagerClears(), 1);
   EXPECT_EQ(app->GetExContext()->ActiveSystemRequest(), 0x100u);
   EXPECT_EQ(Names(), std::vector<std::string>{"start.scd"});
   EXPECT_EQ(doc->GetFrames().back()[0]->GetIP(), 0u);
