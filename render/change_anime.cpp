@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "render/display_device.h"
+#include "render/image_archive.h"
 #include "render/sprite_anime_step.h"
 #include "render/texture_layer.h"
 
@@ -37,23 +37,12 @@ float FloatOf(IProfileJson* node, const char* name) {
 }
 
 std::unique_ptr<ILayer> MakeLayer(int kind, int w, int h, platform::RenderDevice* device) {
-  std::unique_ptr<ILayer> layer;
-  if (kind == 0) {
-    layer = std::make_unique<CDIB>();
-  } else if (kind == 1) {
-    layer = std::make_unique<CDIBDC>();
-  } else if (kind == 2) {
-    if (device == nullptr) {
-      if (CDisplayDevice* display = GetDisplayDevice()) device = display->GetRenderDevice();
-    }
+  if (kind == 2 && device != nullptr) {
     auto texture = std::make_unique<CTextureLayer>(device);
     texture->Create(w, h, 0);
     return texture;
-  } else {
-    return nullptr;
   }
-  layer->Create(w, h, 1);
-  return layer;
+  return CreateLayer(kind, w, h, 0);
 }
 
 }  // namespace
