@@ -60,8 +60,8 @@ CChangeAnimeFrames::CChangeAnimeFrames(std::shared_ptr<IChangeAnimeImages> table
       m_loop(loop) {
   if (m_target != nullptr && m_target->GetPixelLayer() != nullptr) {
     m_buffer = std::make_unique<CDIB>();
-    m_buffer->Create(m_target->GetPixelLayer()->GetWidth(),
-                     m_target->GetPixelLayer()->GetHeight(), 0);
+    m_buffer->Create(m_target->GetPixelLayer()->GetWidth(), m_target->GetPixelLayer()->GetHeight(),
+                     0);
   }
 }
 
@@ -110,8 +110,8 @@ void CChangeAnime::Report(const CStringUTF8& message) const {
   if (m_env.show_message) m_env.show_message(text);
 }
 
-std::unique_ptr<CChangeAnime> CreateChangeAnime(ChangeAnimeEnvironment env,
-                                                const CStringUTF8& file, int kind, int priority) {
+std::unique_ptr<CChangeAnime> CreateChangeAnime(ChangeAnimeEnvironment env, const CStringUTF8& file,
+                                                int kind, int priority) {
   auto anime = std::make_unique<CChangeAnime>(std::move(env));
   anime->m_file = file;
   if (!anime->Load(file, kind, priority)) {
@@ -218,8 +218,8 @@ bool CChangeAnime::Load(const CStringUTF8& file, int kind, int priority) {
     std::unique_ptr<ILayer> layer;
     if (sprite && width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
         width * height <= kMaxPixels) {
-      layer = MakeLayer(kind, static_cast<int>(width), static_cast<int>(height),
-                        m_env.render_device);
+      layer =
+          MakeLayer(kind, static_cast<int>(width), static_cast<int>(height), m_env.render_device);
     }
     if (!sprite || !layer) {
       Report("スプライトオブジェクトの作成に失敗しました。");
@@ -308,9 +308,10 @@ bool CChangeAnime::BuildCommand(IProfileJson* command, Slot& slot) {
       break;
     }
     case 1:
-      step = Step::Make(Step::kMove, start, end,
-                        Step::Move{IntOf(from, "x") + object.offset_x, IntOf(from, "y") + object.offset_y,
-                                   IntOf(to, "x") + object.offset_x, IntOf(to, "y") + object.offset_y});
+      step = Step::Make(
+          Step::kMove, start, end,
+          Step::Move{IntOf(from, "x") + object.offset_x, IntOf(from, "y") + object.offset_y,
+                     IntOf(to, "x") + object.offset_x, IntOf(to, "y") + object.offset_y});
       break;
     case 2:
       step = Step::Make(Step::kAlpha, start, end,
@@ -322,9 +323,9 @@ bool CChangeAnime::BuildCommand(IProfileJson* command, Slot& slot) {
                         Step::Angle{IntOf(command, "start"), IntOf(command, "end")});
       break;
     case 4:
-      step = Step::Make(Step::kScale, start, end,
-                        Step::Scale{FloatOf(from, "x"), FloatOf(from, "y"), FloatOf(to, "x"),
-                                    FloatOf(to, "y")});
+      step = Step::Make(
+          Step::kScale, start, end,
+          Step::Scale{FloatOf(from, "x"), FloatOf(from, "y"), FloatOf(to, "x"), FloatOf(to, "y")});
       break;
     case 5: {
       std::vector<CStringUTF8> frames;

@@ -165,7 +165,7 @@ class CChangeAnime {
 // Loads the definition, the image table and the objects (layer kind 0, 1 or 2;
 // `priority` reaches every object's AttachLayer). Failures are shown and leave
 // the animation without objects; the animation is returned either way.
-std::unique_ptr<CChangeAnime> CreateChangeAnime(ChangeAnimeEnvironment env,
-                                                const CStringUTF8& file, int kind, int priority);
+std::unique_ptr<CChangeAnime> CreateChangeAnime(ChangeAnimeEnvironment env, const CStringUTF8& file,
+                                                int kind, int priority);
 
 }  // namespace render

@@ -78,8 +78,8 @@ int32_t MaskWindowLow(uint32_t level, float window, float rate) {
   return TruncToInt(static_cast<double>(static_cast<float>(k) * rate));
 }
 
-MaskPlacement PlaceMask(SpritePoint position, SpritePointF scale, int layer_width,
-                        int layer_height, int mask_width, int mask_height) {
+MaskPlacement PlaceMask(SpritePoint position, SpritePointF scale, int layer_width, int layer_height,
+                        int mask_width, int mask_height) {
   MaskPlacement p;
   p.offset_x = scale.x > 0.0f ? TruncToInt(static_cast<double>(position.x) / scale.x) : 0;
   p.offset_y = scale.y > 0.0f ? TruncToInt(static_cast<double>(position.y) / scale.y) : 0;
@@ -212,8 +212,7 @@ bool CSpriteAnimeBase::UpdateAnimes() {
   for (size_t i = 0; i < m_steps.size() && m_clear_epoch == epoch; ++i) {
     SpriteAnimeStep* step = m_steps[i].get();
     if ((step->flags & SpriteAnimeStep::kDone) != 0) continue;
-    if ((step->flags & SpriteAnimeStep::kStarted) == 0 &&
-        AdjustAnimeTime(step->start) <= elapsed) {
+    if ((step->flags & SpriteAnimeStep::kStarted) == 0 && AdjustAnimeTime(step->start) <= elapsed) {
       BeginStep(step, elapsed);
       if (m_clear_epoch != epoch) break;
     }
@@ -403,7 +402,8 @@ void CSpriteLayer::BlendStep(SpriteAnimeStep* step, uint32_t t) {
   const int w = m_layer->GetWidth();
   const int h = m_layer->GetHeight();
   if (mask->mask.empty() ||
-      m_saved_alpha.size() != static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) ||
+      m_saved_alpha.size() !=
+          static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) ||
       mask->mask.size() != static_cast<size_t>(mask->width) * static_cast<size_t>(mask->height)) {
     return;
   }

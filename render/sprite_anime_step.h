@@ -60,7 +60,7 @@ struct MaskPlacement {
 };
 // The mask is aligned with the screen: the offset is the sprite's position
 // divided by its scale, truncated (a scale of 0 or less counts as no offset).
-MaskPlacement PlaceMask(SpritePoint position, SpritePointF scale, int layer_width,
-                        int layer_height, int mask_width, int mask_height);
+MaskPlacement PlaceMask(SpritePoint position, SpritePointF scale, int layer_width, int layer_height,
+                        int mask_width, int mask_height);
 
 }  // namespace render

@@ -28,8 +28,8 @@ using test_game::RunGameFolder;
 
 struct DriverState {
   std::vector<std::unique_ptr<render::CSpriteLayer>> sprites;
-  uint32_t start_time = 0;     // when the task started
-  uint32_t manager_last = 0;   // the manager's last run then
+  uint32_t start_time = 0;    // when the task started
+  uint32_t manager_last = 0;  // the manager's last run then
   bool had_manager = false;
 };
 DriverState& State() {
@@ -53,8 +53,8 @@ class AnimeDriver : public CFunc {
       SetRedrawFlag();
       return;
     }
-    auto* manager = dynamic_cast<render::CSpriteAnimeManager*>(
-        GetDocument()->GetSpriteAnimeManager());
+    auto* manager =
+        dynamic_cast<render::CSpriteAnimeManager*>(GetDocument()->GetSpriteAnimeManager());
     state.had_manager = manager != nullptr;
     if (manager == nullptr) return;
     auto sprite = std::make_unique<render::CSpriteLayer>();
@@ -77,9 +77,7 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
-  const uint8_t* At(int x, int y) const {
-    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-  }
+  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 Picture ReadPng(const fs::path& path) {
@@ -112,7 +110,8 @@ GameRun RunWith(const std::vector<int>& frames) {
     table.Set(11, &script::RunModule<AnimeDriver>);
   };
   for (size_t i = 0; i < frames.size(); ++i) {
-    options.captures.push_back({static_cast<uint64_t>(frames[i]), (game.dir() / ("f" + std::to_string(i) + ".png")).string()});
+    options.captures.push_back({static_cast<uint64_t>(frames[i]),
+                                (game.dir() / ("f" + std::to_string(i) + ".png")).string()});
   }
   auto r = RunGameFolder(options);
   GameRun out;

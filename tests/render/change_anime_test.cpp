@@ -192,7 +192,7 @@ TEST_F(ChangeAnimeTest, MoveAndVisibleOfASequence) {
   EXPECT_EQ(sprite->GetPosition().x, 496 * 100 / 1000);
   RunUntil(1100, sprite);
   EXPECT_EQ(sprite->GetPosition().x, 100);
-  EXPECT_EQ(manager.GetRunningCount(), 0u);  // finished: out of the manager
+  EXPECT_EQ(manager.GetRunningCount(), 0u);       // finished: out of the manager
   EXPECT_NE(anime->GetSequenceTask(0), nullptr);  // still the slot's
 }
 
@@ -239,10 +239,10 @@ TEST_F(ChangeAnimeTest, PlayErrors) {
   anime->PlaySequence(5);
   anime->FindSequence(-1);
   anime->PlaySequence(3);  // id 9 is unknown: the run is dropped
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "シーケンス番号 5 は存在しません\nanime.json[trace]",
-                          "シーケンス番号 -1 は存在しません\nanime.json[trace]",
-                          "object id 9 は存在しません\nanime.json[trace]"}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"シーケンス番号 5 は存在しません\nanime.json[trace]",
+                                      "シーケンス番号 -1 は存在しません\nanime.json[trace]",
+                                      "object id 9 は存在しません\nanime.json[trace]"}));
   EXPECT_EQ(anime->GetSequenceTask(3), nullptr);
   EXPECT_EQ(manager.GetRunningCount(), 0u);
   // An empty frame list with interval 0, looping forever, does nothing and
@@ -280,23 +280,29 @@ TEST_F(ChangeAnimeTest, DefinitionErrors) {
       {R"({"package":"fx.tbl","size":0,"object":[]})", "sequence オブジェクトが存在しません。"},
       {head + R"("object":{}})", "object が配列オブジェクトではありません"},
       {obj_head + R"({}]})", "objec[0]id オブジェクトが存在しません。"},
-      {obj_head + R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0}},{"id":1}]})",
+      {obj_head +
+           R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0}},{"id":1}]})",
        "objec[1]id が重複しています"},
       {obj_head + R"({"id":1}]})", "objec[0]size オブジェクトが存在しません。"},
       {obj_head + R"({"id":1,"size":{}}]})", "objec[0]image オブジェクトが存在しません。"},
-      {obj_head + R"({"id":1,"size":{},"image":"star"}]})", "objec[0]size.w オブジェクトが存在しません。"},
-      {obj_head + R"({"id":1,"size":{"w":1},"image":"star"}]})", "objec[0]size.h オブジェクトが存在しません。"},
+      {obj_head + R"({"id":1,"size":{},"image":"star"}]})",
+       "objec[0]size.w オブジェクトが存在しません。"},
+      {obj_head + R"({"id":1,"size":{"w":1},"image":"star"}]})",
+       "objec[0]size.h オブジェクトが存在しません。"},
       {obj_head + R"({"id":1,"size":{"w":1,"h":1},"image":"star"}]})",
        "objec[0]position.x オブジェクトが存在しません。"},
       {obj_head + R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0}}]})",
        "objec[0]position.y オブジェクトが存在しません。"},
-      {obj_head + R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0},"anchor":{}}]})",
+      {obj_head +
+           R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0},"anchor":{}}]})",
        "objec[0]anchor.x オブジェクトが存在しません。"},
-      {obj_head + R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0},"anchor":{"x":0}}]})",
+      {obj_head +
+           R"({"id":1,"size":{"w":1,"h":1},"image":"star","position":{"x":0,"y":0},"anchor":{"x":0}}]})",
        "objec[0]anchor.y オブジェクトが存在しません。"},
       {obj_head + R"({"id":1,"size":{"w":0,"h":1},"image":"star","position":{"x":0,"y":0}}]})",
        "スプライトオブジェクトの作成に失敗しました。"},
-      {obj_head + R"({"id":1,"size":{"w":99999,"h":99999},"image":"star","position":{"x":0,"y":0}}]})",
+      {obj_head +
+           R"({"id":1,"size":{"w":99999,"h":99999},"image":"star","position":{"x":0,"y":0}}]})",
        "スプライトオブジェクトの作成に失敗しました。"},
   };
   for (const Case& c : cases) {

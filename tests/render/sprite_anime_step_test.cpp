@@ -4,6 +4,7 @@
 #include "render/sprite_anime_step.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <map>
@@ -14,6 +15,7 @@
 #include "render/dib.h"
 #include "render/sprite_anime.h"
 #include "render/sprite_layer.h"
+#include "tests/render/image_test_support.h"
 
 namespace render {
 namespace {
@@ -96,8 +98,10 @@ TEST_F(AnimeStepTest, SpeedModesAdjustEveryTime) {
     bool running;
   };
   const Case cases[] = {
-      {kSpeedModeNormal, 250, 25, true}, {kSpeedModeHalf, 250, 50, true},
-      {kSpeedModeHalf, 500, 100, false}, {kSpeedModeInstant, 0, 100, false},
+      {kSpeedModeNormal, 250, 25, true},
+      {kSpeedModeHalf, 250, 50, true},
+      {kSpeedModeHalf, 500, 100, false},
+      {kSpeedModeInstant, 0, 100, false},
       {7, 500, 50, true},  // an unknown mode uses the times themselves
   };
   for (const Case& c : cases) {
@@ -238,11 +242,11 @@ TEST(MaskPlacement, ScreenAlignedOffsets) {
   };
   const Case cases[] = {
       {{0, 0}, {1, 1}, 0, 0, {0, 0, 4, 4}},
-      {{-2, -1}, {1, 1}, -2, -1, {2, 1, 4, 4}},    // mask corner inside the sprite
-      {{3, 1}, {1, 1}, 3, 1, {0, 0, 3, 4}},        // sprite inside the mask
-      {{8, 0}, {2, 1}, 4, 0, {0, 0, 2, 4}},        // position over the scale
-      {{5, 5}, {0, -1}, 0, 0, {0, 0, 4, 4}},       // no scale: no offset
-      {{6, 0}, {1, 1}, 6, 0, {}},                  // beyond the mask
+      {{-2, -1}, {1, 1}, -2, -1, {2, 1, 4, 4}},  // mask corner inside the sprite
+      {{3, 1}, {1, 1}, 3, 1, {0, 0, 3, 4}},      // sprite inside the mask
+      {{8, 0}, {2, 1}, 4, 0, {0, 0, 2, 4}},      // position over the scale
+      {{5, 5}, {0, -1}, 0, 0, {0, 0, 4, 4}},     // no scale: no offset
+      {{6, 0}, {1, 1}, 6, 0, {}},                // beyond the mask
   };
   for (const Case& c : cases) {
     const MaskPlacement p = PlaceMask(c.pos, c.scale, 4, 4, 6, 5);
@@ -352,6 +356,41 @@ TEST_F(AnimeStepTest, LoopedMaskStepSavesItsAlphaAgain) {
   EXPECT_TRUE(s.GetSavedAlpha().empty());
 }
 
+TEST_F(AnimeStepTest, MaskDecodedThroughTheImageArchive) {
+  image_test::GameFolder game;
+  // A 4x1 PNG whose green bytes are the mask (red and blue differ, unused).
+  const uint8_t rgba[] = {9, 0, 1, 255, 9, 64, 1, 255, 9, 128, 1, 255, 9, 255, 1, 255};
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 4;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  const std::string path = game.game() + "wipe.png";
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr));
+  game.Open({"png"});
+  AnimeServices services = GetAnimeServices();
+  services.load_layer = [&game](const CStringUTF8& name) {
+    return game.archive.LoadLayer(name, 0, 1);
+  };
+  SetAnimeServices(std::move(services));
+  CSpriteLayer s;
+  s.Create(0, 0, 4, 1, -1);
+  s.GetPixelLayer()->FillColor(0, 0, 4, 1, 0xFFFFFFFFu, 1);
+  Step::Mask mask;
+  mask.appear = 1;
+  mask.name = CStringUTF8("wipe.png");
+  s.AddAnime(Step::Make(Step::kMask, 0, 513, std::move(mask)));
+  Start(s);
+  auto* m = std::get_if<Step::Mask>(&s.GetAnime(0)->payload);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->mask, (std::vector<uint8_t>{0, 64, 128, 255}));
+  EXPECT_TRUE(game.host.shown.empty());
+  for (uint32_t t = 0; t <= 100; ++t) At(s, t);
+  EXPECT_EQ(AlphaAt(*s.GetPixelLayer(), 0, 0), 100);
+  EXPECT_EQ(AlphaAt(*s.GetPixelLayer(), 1, 0), 36);
+  EXPECT_EQ(AlphaAt(*s.GetPixelLayer(), 2, 0), 0);
+}
+
 TEST_F(AnimeStepTest, MaskThatCannotLoadOnlyShowsAtItsEnd) {
   CSpriteLayer s;
   s.Create(0, 0, 2, 2, -1);
@@ -389,8 +428,8 @@ TEST_F(AnimeStepTest, CrossFadeFromAnotherSprite) {
   ILayer& l = *s.GetPixelLayer();
   At(s, 50);
   const uint8_t* mid = l.GetPixelPtr(0, 0);
-  EXPECT_GT(mid[0], 0);   // blue from the other sprite
-  EXPECT_GT(mid[2], 0);   // red from the snapshot
+  EXPECT_GT(mid[0], 0);                    // blue from the other sprite
+  EXPECT_GT(mid[2], 0);                    // red from the snapshot
   EXPECT_EQ(l.GetPixelPtr(0, 1)[2], 255);  // outside the rectangle
   At(s, 100);
   EXPECT_EQ(l.GetPixelPtr(1, 0)[0], 255);
@@ -447,16 +486,15 @@ TEST_F(AnimeStepTest, UserAnimationCallsAndTimes) {
   std::vector<std::string> log;
   CSpriteLayer s;
   s.Create(0, 0, 1, 1, -1);
-  s.AddAnime(Step::Make(Step::kUser, 100, 300,
-                        Step::User{std::make_shared<RecordingAnime>(&log)}));
+  s.AddAnime(Step::Make(Step::kUser, 100, 300, Step::User{std::make_shared<RecordingAnime>(&log)}));
   now = 1000;
   Start(s);
   At(s, 1150);
   At(s, 1400);
   // Begin and step get the time since the base time, end the time since the
   // step's start.
-  EXPECT_EQ(log, (std::vector<std::string>{"prepare", "begin 150", "step 150", "step 400",
-                                           "end 300"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"prepare", "begin 150", "step 150", "step 400", "end 300"}));
 }
 
 TEST_F(AnimeStepTest, UserAnimationSharedWithItsHolder) {
@@ -483,7 +521,8 @@ TEST_F(AnimeStepTest, ClearingFromInsideAnUpdateIsSafe) {
   std::vector<std::string> log;
   CSpriteLayer s;
   s.Create(0, 0, 1, 1, -1);
-  s.AddAnime(Step::Make(Step::kUser, 0, 100, Step::User{std::make_shared<RecordingAnime>(&log, &s)}));
+  s.AddAnime(
+      Step::Make(Step::kUser, 0, 100, Step::User{std::make_shared<RecordingAnime>(&log, &s)}));
   s.AddAnime(Step::Make(Step::kMove, 0, 100, Step::Move{0, 0, 10, 10}));
   Start(s);
   EXPECT_FALSE(At(s, 10));
