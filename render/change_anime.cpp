@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/base/exceptions.h"
 #include "render/image_archive.h"
+#include "render/image_table.h"
 #include "render/sprite_anime_step.h"
 #include "render/texture_layer.h"
 
@@ -45,7 +47,46 @@ std::unique_ptr<ILayer> MakeLayer(int kind, int w, int h, platform::RenderDevice
   return CreateLayer(kind, w, h, 0);
 }
 
+// Frames and objects decode through the table's checked DecodeEntry.
+class ImageTableFrames final : public IChangeAnimeImages {
+ public:
+  explicit ImageTableFrames(CImageArchive* archive) : m_table(archive) {}
+  bool Load(const CStringUTF8& name) { return m_table.Load(name); }
+  bool DecodeEntry(const CStringUTF8& name, ILayer* layer) override {
+    return layer != nullptr && m_table.DecodeEntry(name, *layer);
+  }
+
+ private:
+  CImageTable m_table;
+};
+
 }  // namespace
+
+std::shared_ptr<IChangeAnimeImages> LoadChangeAnimeTable(const CStringUTF8& name,
+                                                         CImageArchive* archive) {
+  auto table = std::make_shared<ImageTableFrames>(archive);
+  if (!table->Load(name)) return nullptr;
+  return table;
+}
+
+ChangeAnimeEnvironment ImageArchiveChangeAnimeEnvironment(CImageArchive* archive) {
+  ChangeAnimeEnvironment env;
+  env.read_file = [archive](const CStringUTF8& name) -> std::optional<std::string> {
+    CImageArchive* images = archive != nullptr ? archive : GetImageArchive();
+    if (images == nullptr) return std::nullopt;
+    std::vector<uint8_t> data;
+    try {
+      if (!images->ReadImageFile(name, data)) return std::nullopt;
+    } catch (const CFileException&) {
+      return std::nullopt;  // missing: the change animation says so itself
+    }
+    return std::string(data.begin(), data.end());
+  };
+  env.open_table = [archive](const CStringUTF8& name) {
+    return LoadChangeAnimeTable(name, archive);
+  };
+  return env;
+}
 
 // ---- CChangeAnimeFrames ----
 

@@ -27,6 +27,7 @@
 #include "core/base/profile_json_document.h"
 #include "core/base/string_utf8.h"
 #include "render/dib.h"
+#include "render/image_archive.h"
 #include "render/sprite_anime.h"
 #include "render/sprite_layer.h"
 
@@ -161,6 +162,15 @@ class CChangeAnime {
   // Every frame animator made, owned here; steps share them.
   std::vector<std::shared_ptr<CChangeAnimeFrames>> m_animators;
 };
+
+// The image table file `name` of `archive` (null: the current image archive),
+// or null when it cannot load (the failure shown by the table).
+std::shared_ptr<IChangeAnimeImages> LoadChangeAnimeTable(const CStringUTF8& name,
+                                                         CImageArchive* archive = nullptr);
+// An environment over an image archive (null: the current one): the definition
+// is read from it (a loose file first) and the image tables come from it;
+// messages, the trace and the manager are the caller's to fill.
+ChangeAnimeEnvironment ImageArchiveChangeAnimeEnvironment(CImageArchive* archive = nullptr);
 
 // Loads the definition, the image table and the objects (layer kind 0, 1 or 2;
 // `priority` reaches every object's AttachLayer). Failures are shown and leave

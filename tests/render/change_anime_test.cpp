@@ -4,6 +4,7 @@
 #include "render/change_anime.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <map>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "core/app/app_task.h"
 #include "platform/headless/manual_clock.h"
+#include "render/image_table.h"
 #include "render/sprite_anime_step.h"
+#include "tests/render/image_test_support.h"
 
 namespace render {
 namespace {
@@ -323,6 +326,53 @@ TEST_F(ChangeAnimeTest, DefinitionErrors) {
   auto broken = CreateChangeAnime(Env(), "broken.json", 0, 1);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("\nbroken.json[trace]"), std::string::npos);
+}
+
+// A w x h PNG of one colour (0xAARRGGBB).
+std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb) {
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < w * h; ++i) {
+    rgba.insert(rgba.end(), {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                             static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::vector<uint8_t> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr));
+  out.resize(size);
+  return out;
+}
+
+TEST_F(ChangeAnimeTest, ImageTableFromTheArchive) {
+  image_test::GameFolder game;
+  game.Open({"png"});
+  std::vector<ImageTableItem> items = {{"star", 0, 0, FlatPng(2, 2, kStar)},
+                                       {"f0", 0, 0, FlatPng(2, 2, kFrames[0])},
+                                       {"f1", 0, 0, FlatPng(2, 2, kFrames[1])},
+                                       {"f2", 0, 0, FlatPng(2, 2, kFrames[2])}};
+  std::vector<uint8_t> table;
+  ASSERT_TRUE(BuildImageTable(items, table));
+  game.Write("fx.tbl", image_test::Bytes(table));
+  game.Write("anime.json", kDefinition);
+  ChangeAnimeEnvironment env = ImageArchiveChangeAnimeEnvironment(&game.archive);
+  env.show_message = [this](const CStringUTF8& text) { messages.push_back(text.str()); };
+  env.manager = &manager;
+  auto anime = CreateChangeAnime(env, "anime.json", 0, 1);
+  ASSERT_EQ(anime->GetObjectCount(), 2u) << (messages.empty() ? "" : messages[0]);
+  ISpriteLayer* sprite = anime->GetObjectSprite(1);
+  EXPECT_EQ(Colour(sprite), kStar);
+  anime->PlaySequence(0);
+  EXPECT_EQ(RunUntil(600, sprite), ExpectedFrames(100, false, 600));
+  // Object 2 is 1x1: its 2x2 star does not fit and is reported by the table.
+  ASSERT_EQ(game.host.shown.size(), 1u);
+  EXPECT_NE(game.host.shown[0].find("star"), std::string::npos);
+  auto missing = CreateChangeAnime(env, "none.json", 0, 1);
+  EXPECT_EQ(messages.back(), "none.json が見つかりません。");
 }
 
 }  // namespace
