@@ -6,6 +6,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -215,21 +218,45 @@ Lookup resolve_under(const std::filesystem::path& root, std::string_view name) {
   Lookup result;
   if (!is_confined_name(name)) return result;
   std::filesystem::path current = root;
+  // The longest leading part that exists, and whether a symbolic link lies on it.
+  std::filesystem::path existing = root;
+  bool through_link = false;
   bool missing = false;
   for (const std::string& part : split_components(name)) {
     if (part == ".") continue;
     if (!missing) {
       if (std::optional<std::string> on_disk = match_component(current, part)) {
         current /= *on_disk;
+        existing = current;
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) through_link = true;
         continue;
       }
       missing = true;
     }
     current /= part;
   }
+  // Without a link, a name free of ".." stays below the root by its text alone.
+  // A link is followed only when where it leads is still below the root; one
+  // that cannot be followed (it dangles or loops) is refused too.
+  if (through_link && !is_below(root, existing)) return result;
   result.status = missing ? LookupStatus::kMissing : LookupStatus::kFound;
   result.path = std::move(current);
   return result;
+}
+
+bool is_below(const std::filesystem::path& root, const std::filesystem::path& path) {
+  const std::string root_name = folder_key(root);
+  const std::string path_name = folder_key(path);
+  char root_buffer[PATH_MAX];
+  char path_buffer[PATH_MAX];
+  if (::realpath(root_name.c_str(), root_buffer) == nullptr) return false;
+  if (::realpath(path_name.c_str(), path_buffer) == nullptr) return false;
+  const std::string_view real_root(root_buffer);
+  const std::string_view real_path(path_buffer);
+  if (real_path.substr(0, real_root.size()) != real_root) return false;
+  return real_path.size() == real_root.size() || real_root == "/" ||
+         real_path[real_root.size()] == '/';
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {

@@ -62,7 +62,17 @@ struct Lookup {
 // used as it is given, not resolved). For a missing name, the existing leading
 // folders are matched as above and the rest is kept as written, so a caller
 // that creates the file puts it where a later lookup finds it.
+//
+// Symbolic links on the way are followed only while they lead to a place below
+// `root` (compared after resolving both); a link that leads out of it, dangles
+// or loops makes the name refused, exactly like "..". A file link as the last
+// component that stays inside is answered as the link itself, so an atomic
+// save replaces the link and never writes through it.
 Lookup resolve_under(const std::filesystem::path& root, std::string_view name);
+
+// True when `path` exists and, with every symbolic link resolved, is `root` or
+// lies below it (also resolved).
+bool is_below(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // Matches every component of `path` (absolute, or relative to the current
 // folder) that exists ignoring ASCII case; the components from the first one
