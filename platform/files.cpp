@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -338,6 +339,53 @@ FileResult write_file_atomic(const std::filesystem::path& path, std::span<const 
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
   return write_file_atomic(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+
+// The process id of a temporary file's name ".<name>.tmp-<pid>-<n>", or 0.
+pid_t temporary_owner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const size_t mark = name.rfind(".tmp-");
+  if (mark == std::string_view::npos || mark < 1) return 0;
+  std::string_view rest = name.substr(mark + 5);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 >= rest.size()) return 0;
+  auto all_digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid_text = rest.substr(0, dash);
+  if (!all_digits(pid_text) || !all_digits(rest.substr(dash + 1))) return 0;
+  const long long pid = std::stoll(std::string(pid_text));
+  return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int remove_stale_temporaries(const std::filesystem::path& folder) {
+  const std::string key = folder_key(folder);
+  DIR* dir = ::opendir(key.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = temporary_owner(entry->d_name);
+    if (pid == 0 || pid == ::getpid() || process_runs(pid)) continue;
+    stale.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const std::filesystem::path path = std::filesystem::path(key) / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  if (removed > 0) invalidate_folder(folder);
+  return removed;
 }
 
 AtomicFile::~AtomicFile() { abandon(); }

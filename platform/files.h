@@ -101,6 +101,12 @@ void invalidate_folder(const std::filesystem::path& folder);
 FileResult write_file_atomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes from `folder` (not its sub-folders) the temporary files that atomic
+// writes of processes no longer running left behind when they were killed:
+// regular files named ".<name>.tmp-<pid>-<n>" whose process id is not a
+// running process. Answers how many were removed.
+int remove_stale_temporaries(const std::filesystem::path& folder);
+
 // The streaming form of write_file_atomic: open a temporary file beside the
 // target, write it in pieces (or through its descriptor, which also allows
 // seeking back to patch a header), then commit or abandon. Destroying an

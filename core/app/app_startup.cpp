@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char kSaveFolderFailed[] = "セーブフォルダの作成に失敗しました。\n%s";
+constexpr const char kInstanceLockFailed[] =
+    "The lock that keeps a second copy of the game from starting cannot be made.\n%s";
 
 CStringUTF8 SettingText(const char* path) {
   IProfileJson* node = CSystemInfo::Instance().GetValueByPath(path);
@@ -75,8 +77,19 @@ const std::string& CWinApp::GetInstanceLockFolder() const {
 }
 
 bool CWinApp::CreateInstanceMutex(const CStringUTF8& name) {
-  return m_instance_lock.Acquire(name.view(), GetInstanceLockFolder()) ==
-         InstanceLock::Result::kAcquired;
+  switch (m_instance_lock.Acquire(name.view(), GetInstanceLockFolder())) {
+    case InstanceLock::Result::kAcquired:
+      return true;
+    case InstanceLock::Result::kHeldElsewhere:
+      return false;
+    case InstanceLock::Result::kFailed:
+      break;
+  }
+  // No lock can be made (a read-only or foreign lock folder): that is no sign
+  // of another copy, so the player is told and the game runs without one.
+  ShowMessage(FormatString(kInstanceLockFailed, CStringUTF8(m_instance_lock.GetError())),
+              platform::mb::kOk);
+  return true;
 }
 
 void CWinApp::ReleaseInstanceMutex() { m_instance_lock.Release(); }
@@ -130,6 +143,10 @@ bool CWinApp::StartUp() {
   }
   if (!m_save_folder.IsEmpty()) m_save_folder = CStringUTF8(WithTrailingSlash(m_save_folder.str()));
   base::set_macro_save_folder(m_save_folder);
+  // Saves and settings rewrites of a copy that was killed leave their
+  // temporary files behind; ours are known by name and a process that is gone.
+  if (!m_executable_folder.IsEmpty()) platform::remove_stale_temporaries(m_executable_folder.str());
+  if (!m_save_folder.IsEmpty()) platform::remove_stale_temporaries(m_save_folder.str());
 
   m_game_title = SettingText("System:GameTitle");
   return true;
