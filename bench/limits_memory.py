@@ -45,6 +45,8 @@ CASES = [
      {"start.scd": ".locals 65536\ncall 10 1 \"start.scd\"\nend\n"}, 0),
     ("locals: .locals 1048576 (refused at load)",
      {"start.scd": ".locals 1048576\ncall 10 1 \"start.scd\"\nend\n"}, 0),
+    ("script bytes: a 4 MiB script calling itself",
+     {"start.scd": "call 10 1 \"start.scd\"\nend\n" + ("text \"" + "p" * 60000 + "\"\n") * 70}, 0),
     ("text buffer: a 60 KB literal repeated",
      {"start.scd": "top:\ntext \"" + "x" * 60000 + "\"\njmp top\n"}, 0),
     ("SystemInfo.json of 50 MB (refused by size)", {"start.scd": "end\n"}, 50 << 20),

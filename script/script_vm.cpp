@@ -100,20 +100,29 @@ void CScriptVM::ValueStackFull() {
 }
 
 void CScriptVM::CheckScriptStack() {
-  const std::vector<CScript*>& stack = m_host.GetScriptStack();
+  std::vector<CScript*>& stack = m_host.GetScriptStack();
   if (stack.size() > base::kMaxScriptStackDepth) {
     throw CExecException(m_host.FormatScriptError(
         FormatString("Scripts are called too deeply (more than %d).",
                      static_cast<int>(base::kMaxScriptStackDepth))));
   }
   uint64_t locals = 0;
-  for (const CScript* s : stack) {
-    if (s != nullptr) locals += const_cast<CScript*>(s)->GetLocals().size();
+  uint64_t bytes = 0;
+  for (CScript* s : stack) {
+    if (s == nullptr) continue;
+    locals += s->GetLocals().size();
+    // Nested code and attached copies share the file of a script counted already.
+    if (s->GetKind() == script::kScriptPlain && s->GetImage()) bytes += s->GetImage()->bytes.size();
   }
   if (locals > base::kMaxStackLocals) {
     throw CExecException(m_host.FormatScriptError(
         FormatString("The called scripts hold too many locals (more than %d).",
                      static_cast<int>(base::kMaxStackLocals))));
+  }
+  if (bytes > base::kMaxStackScriptBytes) {
+    throw CExecException(m_host.FormatScriptError(
+        FormatString("The called scripts are too large together (more than %d MiB).",
+                     static_cast<int>(base::kMaxStackScriptBytes >> 20))));
   }
 }
 

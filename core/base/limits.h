@@ -28,6 +28,9 @@ inline constexpr size_t kMaxScriptStackDepth = 1024;
 // locals of all scripts on the running frame's stack together.
 inline constexpr uint32_t kMaxScriptLocals = 65536;
 inline constexpr uint64_t kMaxStackLocals = uint64_t{1} << 20;
+// File bytes of the scripts on the running frame's stack together (each call
+// of a script file holds its own copy).
+inline constexpr uint64_t kMaxStackScriptBytes = uint64_t{512} << 20;
 
 // Bytes in the message text buffer.
 inline constexpr size_t kMaxTextBuffer = size_t{4} << 20;

@@ -150,7 +150,7 @@ TEST(Limits, SettingsTooLargeOrAWindowNoDisplayCouldShow) {
     ASSERT_EQ(run.lines.size(), 2u) << run.out;
     EXPECT_EQ(run.lines[0], "messagebox 0 48 1 SystemInfo.json\\nファイルが大きすぎます");
   }
-  for (const char* width : {"2147483646", "2147483648", "4294967295", "16385"}) {
+  for (const char* width : {"2147483646", "2147483648", "2147483648.5", "4294967295", "16385"}) {
     SCOPED_TRACE(width);
     GameFolder game;
     game.AddScript("start.scd", "call 0 16 \"ran\"\nend");
