@@ -13,7 +13,6 @@ Run by hand; not a test.
 """
 import json
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -23,7 +22,7 @@ ASM = os.path.join(BUILD, "tools/scdb-asm/scdb-asm")
 RUN = os.path.join(BUILD, "tools/vuma-run/vuma-run")
 
 
-def settings(extra_bytes=0):
+def settings():
     info = {
         "System": {"GameTitle": "Limits", "UniqueGameID": "limits-bench", "SaveFolder": "%game%save"},
         "Screen": {"Size": {"width": 64, "height": 48}, "Window": {"width": 64, "height": 48}},
@@ -33,9 +32,22 @@ def settings(extra_bytes=0):
             "script": {"Archive": "script.arc", "Encode": False, "Enable": False, "StartUp": "start.scd"},
         },
     }
-    if extra_bytes:
-        info["Padding"] = ["x" * 1000] * (extra_bytes // 1004)
     return json.dumps(info, indent=4)
+
+
+def write_settings(path, padding):
+    # Written in pieces: a forked child's peak counts the parent's memory
+    # until it runs the program, so the script itself stays small.
+    text = settings()
+    with open(path, "w") as f:
+        if not padding:
+            f.write(text)
+            return
+        f.write(text[: text.rindex("}")] + ',    "Padding": [\n')
+        piece = '        "' + "x" * 1000 + '",\n'
+        for _ in range(padding // len(piece)):
+            f.write(piece)
+        f.write('        ""\n    ]\n}\n')
 
 
 CASES = [
@@ -62,18 +74,18 @@ def run_case(name, scripts, padding):
                 f.write(source)
             subprocess.run([ASM, src, "-o", os.path.join(game, file)], check=True)
             os.remove(src)
-        with open(os.path.join(game, "SystemInfo.json"), "w") as f:
-            f.write(settings(padding))
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        proc = subprocess.run([RUN, game, "--frames", "20000000"], capture_output=True, text=True)
-        peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        lines = proc.stdout.strip().splitlines()
+        write_settings(os.path.join(game, "SystemInfo.json"), padding)
+        out_path = os.path.join(game, "out.txt")
+        with open(out_path, "w") as out:
+            proc = subprocess.Popen([RUN, game, "--frames", "20000000"], stdout=out,
+                                    stderr=subprocess.DEVNULL)
+            # The run's own peak resident size (wait4 reports this child alone).
+            _, _, usage = os.wait4(proc.pid, 0)
+        with open(out_path) as out:
+            lines = out.read().strip().splitlines()
         end = lines[-1] if lines else "(no output)"
         boxes = sum(1 for line in lines if line.startswith("messagebox"))
-        # ru_maxrss of children is the largest of any child so far: run the
-        # cases from the smallest expected peak or read it per case as here.
-        note = "" if peak_kib > before else " (not above an earlier case)"
-        print(f"{name:48s} peak {peak_kib / 1024:8.1f} MiB{note}  {boxes} box(es)  {end}")
+        print(f"{name:48s} peak {usage.ru_maxrss / 1024:8.1f} MiB  {boxes} box(es)  {end}")
 
 
 def main():
@@ -81,12 +93,8 @@ def main():
         if not os.path.exists(tool):
             sys.exit(f"missing {tool}: build the release preset first (see the top of this file)")
     for case in CASES:
-        # One process per case, so each peak is its own.
-        subprocess.run([sys.executable, __file__, BUILD, "--one", str(CASES.index(case))], check=False)
+        run_case(*case)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 3 and sys.argv[2] == "--one":
-        run_case(*CASES[int(sys.argv[3])])
-    else:
-        main()
+    main()
