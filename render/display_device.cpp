@@ -366,7 +366,9 @@ int CDisplayDevice::DrawInto(int limit, const platform::ViewTransform& view, int
   // The root is drawn opaque over the whole viewport: only a viewport that
   // leaves part of the target uncovered (the bars of full screen) needs the
   // clear to opaque black.
-  const bool root_covers = m_root && m_root->IsVisible() && view.origin_x <= 0 &&
+  const bool root_drawn =
+      m_root && m_root->IsVisible() && (limit == -1 || m_root->GetPriority() < limit);
+  const bool root_covers = root_drawn && view.origin_x <= 0 &&
                            view.origin_y <= 0 &&
                            view.origin_x + view.width >= target_width &&
                            view.origin_y + view.height >= target_height &&
