@@ -3,7 +3,7 @@
 // decoding the same bytes to BGRA, on a 1280x720 RGBA picture and a 600x700
 // palette picture with tRNS.
 // Prints: png <file> ours <MB/s> libpng <MB/s> ratio <ours/libpng>
-// (MB/s of decoded BGRA pixels).
+// (MB/s of decoded BGRA pixels, best run of each; the two take turns).
 #include <png.h>
 #include <stdlib.h>
 
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "render/image_archive.h"
@@ -72,18 +73,25 @@ std::vector<uint8_t> Encode(int w, int h, bool palette) {
   return out;
 }
 
-template <typename F>
-double Rate(double bytes_per_run, F&& run) {
-  run();  // warm up
-  int runs = 0;
+// Runs `ours` and `theirs` in turn for about 3 s and answers the best MB/s of
+// each: taking turns and the fastest run keeps a busy machine's noise out.
+template <typename A, typename B>
+std::pair<double, double> Rates(double bytes_per_run, A&& ours, B&& theirs) {
+  ours();
+  theirs();
+  double best_ours = 1e9;
+  double best_theirs = 1e9;
   const auto start = Clock::now();
-  double elapsed = 0;
-  do {
+  auto time = [](auto&& run) {
+    const auto t0 = Clock::now();
     run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 2.0);
-  return bytes_per_run * runs / elapsed / 1e6;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  do {
+    best_ours = std::min(best_ours, time(ours));
+    best_theirs = std::min(best_theirs, time(theirs));
+  } while (std::chrono::duration<double>(Clock::now() - start).count() < 3.0);
+  return {bytes_per_run / best_ours / 1e6, bytes_per_run / best_theirs / 1e6};
 }
 
 class NoHost final : public render::IImageArchiveHost {
@@ -117,12 +125,11 @@ int main() {
     std::ofstream(folder / p.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const double pixels = static_cast<double>(p.w) * p.h * 4;
-    const double ours = Rate(pixels, [&] {
+    std::vector<uint8_t> out(static_cast<size_t>(pixels));
+    const auto [ours, theirs] = Rates(pixels, [&] {
       std::unique_ptr<render::ILayer> layer = archive.LoadLayer(CStringUTF8(p.name), 0, 0);
       if (!layer) std::abort();
-    });
-    std::vector<uint8_t> out(static_cast<size_t>(pixels));
-    const double theirs = Rate(pixels, [&] {
+    }, [&] {
       png_image image{};
       image.version = PNG_IMAGE_VERSION;
       if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) std::abort();
