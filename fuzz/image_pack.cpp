@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/exceptions.h"
 #include "fuzz/image_fuzz_game.h"
 #include "platform/png_write.h"
 #include "render/image_pack.h"
@@ -23,13 +24,15 @@ std::string SmallPng(int w, int h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzz_support::ImageGame* game = [] {
-    auto* g = new fuzz_support::ImageGame();
-    g->Write("sheet.png", SmallPng(4, 2));
-    g->Write("face_0.png", SmallPng(2, 2));
-    g->Write("body.png", SmallPng(3, 3));
-    return g;
+  static fuzz_support::ImageGame game_folder;
+  static const bool written = [] {
+    game_folder.Write("sheet.png", SmallPng(4, 2));
+    game_folder.Write("face_0.png", SmallPng(2, 2));
+    game_folder.Write("body.png", SmallPng(3, 3));
+    return true;
   }();
+  (void)written;
+  fuzz_support::ImageGame* game = &game_folder;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> parts;
   size_t start = 0;
