@@ -28,6 +28,7 @@ struct DecodeState {
   png_infop info;
   png_bytep pixels;
   png_bytepp rows;
+  png_bytep indices;  // palette pictures: the index rows
 };
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -66,8 +67,64 @@ void ReleaseState(DecodeState* state) {
   if (state->png != nullptr) png_destroy_read_struct(&state->png, &state->info, nullptr);
   std::free(state->rows);
   std::free(state->pixels);
+  std::free(state->indices);
   state->rows = nullptr;
   state->pixels = nullptr;
+  state->indices = nullptr;
+}
+
+// Palette pictures: the index rows are read as they are stored (one index a
+// byte) and mapped through a BGRA table straight into the bottom-up block,
+// one pass instead of libpng's expansion, alpha and order passes. Called
+// inside DecodeInto's error frame; plain data only.
+void DecodePalette(DecodeState* state, png_uint_32 width, png_uint_32 height, int depth) {
+  png_structp png = state->png;
+  png_infop info = state->info;
+  // Blue, green, red, alpha of each index; past the palette: opaque black.
+  png_byte table[256][4];
+  for (auto& entry : table) {
+    entry[0] = entry[1] = entry[2] = 0;
+    entry[3] = 0xFF;
+  }
+  png_colorp palette = nullptr;
+  int colours = 0;
+  if (png_get_PLTE(png, info, &palette, &colours) != 0) {
+    for (int i = 0; i < colours && i < 256; ++i) {
+      table[i][0] = palette[i].blue;
+      table[i][1] = palette[i].green;
+      table[i][2] = palette[i].red;
+    }
+  }
+  png_bytep alpha = nullptr;
+  int alphas = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphas, nullptr) != 0 && alpha != nullptr) {
+    for (int i = 0; i < alphas && i < 256; ++i) table[i][3] = alpha[i];
+  }
+  if (depth < 8) png_set_packing(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != width) png_error(png, "unexpected row layout");
+
+  const png_size_t row_bytes = static_cast<png_size_t>(width) * 4;
+  state->pixels = static_cast<png_bytep>(std::malloc(row_bytes * height));
+  if (state->pixels == nullptr) png_error(png, "out of memory");
+  // Interlaced pictures need every index at once; others one row at a time.
+  const png_size_t index_rows = passes > 1 ? height : 1;
+  state->indices = static_cast<png_bytep>(std::malloc(static_cast<png_size_t>(width) * index_rows));
+  if (state->indices == nullptr) png_error(png, "out of memory");
+  if (passes > 1) {
+    state->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
+    if (state->rows == nullptr) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < height; ++y) state->rows[y] = state->indices + y * width;
+    png_read_image(png, state->rows);
+  }
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_bytep indices = passes > 1 ? state->rows[y] : state->indices;
+    if (passes == 1) png_read_row(png, indices, nullptr);
+    png_bytep out = state->pixels + static_cast<png_size_t>(height - 1 - y) * row_bytes;
+    for (png_uint_32 x = 0; x < width; ++x) std::memcpy(out + 4 * x, table[indices[x]], 4);
+  }
+  png_read_end(png, nullptr);
 }
 
 // The decode proper. Only plain data lives in this frame, so the error jump
@@ -100,7 +157,14 @@ int32_t DecodeInto(DecodeState* state, MemoryReader* reader, uint32_t* out_width
   const int colour_type = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
 
-  if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    DecodePalette(state, width, height, depth);
+    *out_width = width;
+    *out_height = height;
+    *out_pixels = state->pixels;
+    state->pixels = nullptr;
+    return 0;
+  }
   if (colour_type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   if (depth == 16) png_set_scale_16(png);
@@ -168,7 +232,7 @@ int32_t GetImage(const void* data, int32_t flag, uint32_t size, VumaImageBlock* 
     return 1;
   }
   MemoryReader reader{static_cast<const png_byte*>(data), size, 0};
-  DecodeState state{nullptr, nullptr, nullptr, nullptr};
+  DecodeState state{nullptr, nullptr, nullptr, nullptr, nullptr};
   uint32_t width = 0;
   uint32_t height = 0;
   png_bytep block = nullptr;
