@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -351,13 +352,18 @@ std::vector<uint8_t> FlatPng(int w, int h, uint32_t argb) {
 TEST_F(ChangeAnimeTest, ImageTableFromTheArchive) {
   image_test::GameFolder game;
   game.Open({"png"});
-  std::vector<ImageTableItem> items = {{"star", 0, 0, FlatPng(2, 2, kStar)},
-                                       {"f0", 0, 0, FlatPng(2, 2, kFrames[0])},
-                                       {"f1", 0, 0, FlatPng(2, 2, kFrames[1])},
-                                       {"f2", 0, 0, FlatPng(2, 2, kFrames[2])}};
-  std::vector<uint8_t> table;
-  ASSERT_TRUE(BuildImageTable(items, table));
-  game.Write("fx.tbl", image_test::Bytes(table));
+  // The table is made by imgtable-pack from tiny PNGs of distinct colours.
+  const std::pair<const char*, uint32_t> pictures[] = {
+      {"star", kStar}, {"f0", kFrames[0]}, {"f1", kFrames[1]}, {"f2", kFrames[2]}};
+  std::string list;
+  for (const auto& [name, colour] : pictures) {
+    game.Write(std::string(name) + ".png", image_test::Bytes(FlatPng(2, 2, colour)));
+    list += std::string(name) + " 0 0 " + name + ".png\n";
+  }
+  game.Write("fx.list", list);
+  const std::string command = std::string(IMGTABLE_PACK_BINARY) + " '" + game.game() +
+                              "fx.list' '" + game.game() + "fx.tbl'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   game.Write("anime.json", kDefinition);
   ChangeAnimeEnvironment env = ImageArchiveChangeAnimeEnvironment(&game.archive);
   env.show_message = [this](const CStringUTF8& text) { messages.push_back(text.str()); };
