@@ -101,6 +101,7 @@ bool AudioScheduler::AdvanceTo(uint32_t ms) {
 }
 
 void AudioScheduler::write_frames(const uint8_t* data, uint64_t frames) {
+  if (m_capture && data) m_capture->insert(m_capture->end(), data, data + frames * m_format.block_align());
   if (m_record_path.empty() || m_write_failed) return;
   if (!m_file) {
     m_file = std::fopen(m_record_path.c_str(), "wb");

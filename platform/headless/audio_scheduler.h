@@ -28,6 +28,8 @@ class AudioScheduler final : public SoundOutput {
 
   // Records the whole mix into `path` (written at Finish). Before the run.
   void record_to(std::string path) { m_record_path = std::move(path); }
+  // Also appends the mix (from output frame 0) to `bytes` (tests). Before the run.
+  void capture_to(std::vector<uint8_t>* bytes) { m_capture = bytes; }
   // How long (real time) a step may wait for the sound threads to settle.
   void set_settle_limit(std::chrono::milliseconds limit) { m_settle_limit = limit; }
 
@@ -61,6 +63,7 @@ class AudioScheduler final : public SoundOutput {
   std::FILE* m_file = nullptr;
   uint64_t m_recorded_frames = 0;
   bool m_write_failed = false;
+  std::vector<uint8_t>* m_capture = nullptr;
   std::chrono::milliseconds m_settle_limit{10000};
 };
 
