@@ -15,7 +15,7 @@ constexpr const char kBadHeaders[] = "データの構築に失敗しました。
 // Pages a loop restart starts before the last page that ends before the loop
 // start: enough for the decoder to prime on whole packets and for a page whose
 // end sample says where the restarted decode stands.
-constexpr size_t kRestartLead = 3;
+constexpr size_t kRestartLead = 2;
 
 }  // namespace
 
@@ -251,6 +251,7 @@ bool COggDecodeBase::RestartAt(uint64_t sample) {
     m_page_fresh = false;
     m_last_granule = -1;
     m_discard = 0;
+    ++m_index_restarts;
   } else {
     // Near the start: decode from the first page and drop what lies before.
     ClearLibraryState();

@@ -89,6 +89,8 @@ class COggDecodeBase {
 
   const WaveFormat& format() const { return m_format; }
   const vorbis_info& info() const { return m_info; }
+  // Loop restarts that resumed from the page index, not the first page.
+  uint64_t index_restarts() const { return m_index_restarts; }
   void SetName(const std::string& name) { m_name = name; }
   uint32_t BytesToSamples(uint64_t bytes) const;
   uint64_t SamplesToBytes(uint64_t samples) const;
@@ -145,6 +147,7 @@ class COggDecodeBase {
   bool m_page_fresh = false;
   bool m_end_of_stream = false;
   bool m_failed = false;
+  uint64_t m_index_restarts = 0;
 };
 
 class COggDecodeUser final : public COggDecodeBase {};

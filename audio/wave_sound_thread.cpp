@@ -51,7 +51,6 @@ CWaveSoundThread::~CWaveSoundThread() {
 }
 
 platform::SoundSync* CWaveSoundThread::Sync() const {
-  if (m_sync) return m_sync;
   platform::SoundDevice* device = GetDirectSound();
   return device ? &device->sync() : nullptr;
 }

@@ -135,7 +135,8 @@ class CWaveSoundThread : public CDirectSound {
   bool has_buffer() const { return m_buffer != nullptr; }
 
  protected:
-  // The sync the device's waits count on; null when no device is open.
+  // The open device's sync (what Start gives the threads and events); null
+  // when no device is open.
   platform::SoundSync* Sync() const;
   // Starts a thread that runs `body` and is counted by the sync.
   bool StartThread(std::thread& thread, void (*body)(CWaveSoundThread*));
