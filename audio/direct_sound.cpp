@@ -106,10 +106,12 @@ CDirectSoundDevice::~CDirectSoundDevice() { Release(); }
 
 void CDirectSoundDevice::Init(const Format& format) {
   if (m_open) return;
+  // A setting the game leaves out (read as 0) takes the common format's value;
+  // one that is given but cannot be played fails the start.
   WaveFormat wave;
-  wave.channels = format.channels;
-  wave.samples_per_sec = format.sample_rate;
-  wave.bits_per_sample = format.bits;
+  wave.channels = format.channels ? format.channels : 2;
+  wave.samples_per_sec = format.sample_rate ? format.sample_rate : 44100;
+  wave.bits_per_sample = format.bits ? format.bits : 16;
   wave.Recompute();
   std::string error;
   if (!InitDirectSound(m_device, wave)) throw CExecException("DirectSound initialization failed.");
