@@ -79,7 +79,7 @@ class CDirectSound {
   virtual uint32_t GetStatus();
   virtual void ThreadMain() = 0;
 
-  int32_t GetStatusCode() const { return m_status; }
+  int32_t GetStatusCode() const { return m_status.load(); }
 
  protected:
   // Every player's worker runs here: ThreadMain, then the thread leaves the sync.
@@ -87,7 +87,8 @@ class CDirectSound {
 
   std::unique_ptr<platform::SoundBuffer> m_buffer;
   int32_t m_hresult = 0;
-  int32_t m_status = 0;
+  // Set by the worker too (a stop at the end), read by the main thread.
+  std::atomic<int32_t> m_status{0};
 };
 
 class CWaveSoundThread : public CDirectSound {
@@ -132,7 +133,10 @@ class CWaveSoundThread : public CDirectSound {
   virtual void FillSilence(uint8_t* destination, uint32_t length);
 
   const WaveFormat& format() const { return m_format; }
-  bool has_buffer() const { return m_buffer != nullptr; }
+  bool has_buffer() {
+    std::scoped_lock lock(m_lock);
+    return m_buffer != nullptr;
+  }
 
  protected:
   // The open device's sync (what Start gives the threads and events); null
