@@ -129,7 +129,9 @@ void CDirectSoundDevice::Init(const Format& format) {
 void CDirectSoundDevice::Release() {
   if (!m_open) return;
   m_open = false;
-  if (m_task_list) m_task_list->Remove(&m_task);
+  // Only from the list of the application that is still running.
+  CVUMAWinApp* app = GetApp();
+  if (m_task_list && app && app->GetTaskList() == m_task_list) m_task_list->Remove(&m_task);
   m_task_list = nullptr;
   ShowMessages();
   m_output.stop();

@@ -254,6 +254,7 @@ bool CWaveSoundThread::PlayBuffer() {
   m_buffer->SetPan(0);
   m_buffer->SetVolume(m_volume);
   m_start_tick = SoundClockNow();
+  m_started = true;
   if (!m_buffer->Play(true)) {
     m_status = sound_error::kPlay;
     return false;
@@ -422,7 +423,8 @@ int32_t CWaveSoundThread::GetFadeState() {
 
 uint32_t CWaveSoundThread::GetPlayTime() {
   std::scoped_lock lock(m_lock);
-  return m_start_tick == 0 ? 0 : SoundClockNow() - m_start_tick;
+  // A flag beside the tick: a sound started at clock 0 has a play time too.
+  return m_started ? SoundClockNow() - m_start_tick : 0;
 }
 
 int32_t CWaveSoundThread::GetLength() {
@@ -526,6 +528,7 @@ bool CWaveSoundThread::StopBuffer() {
   m_buffer->Stop();
   m_fade_state = 0;
   m_start_tick = 0;
+  m_started = false;
   m_file.Close();
   ReleaseBuffer();
   return true;

@@ -186,6 +186,7 @@ class CWaveSoundThread : public CDirectSound {
   uint32_t m_staged_offset = 0;
   std::vector<uint8_t> m_staging_allocation;
   uint32_t m_start_tick = 0;
+  bool m_started = false;
   int32_t m_length = 0;
 };
 

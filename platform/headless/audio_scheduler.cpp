@@ -1,6 +1,7 @@
 #include "platform/headless/audio_scheduler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::headless {
@@ -79,9 +80,12 @@ bool AudioScheduler::AdvanceTo(uint32_t ms) {
     if (m_device->FireDue() && !settle()) return false;
     if (m_out_frame >= target) break;
     uint64_t n = std::min<uint64_t>(target - m_out_frame, kMaxStep);
+    // Every thread waits now, so the earliest deadline is known and nothing
+    // else wakes before it.
     const uint32_t deadline = m_sync.next_deadline();
+    uint64_t at = UINT64_MAX;
     if (deadline != SoundSync::kNoDeadline) {
-      const uint64_t at = (uint64_t{deadline} * rate + 999) / 1000;
+      at = (uint64_t{deadline} * rate + 999) / 1000;
       if (at <= m_out_frame) {
         m_sync.set_time(deadline);
         if (!settle()) return false;
@@ -95,6 +99,8 @@ bool AudioScheduler::AdvanceTo(uint32_t ms) {
     write_frames(m_mix.data(), n);
     m_out_frame += n;
     m_sync.set_time(static_cast<uint32_t>(m_out_frame * 1000 / rate));
+    // A deadline reached by this step: its thread runs before anything more is mixed.
+    if (m_out_frame >= at && !settle()) return false;
   }
   m_sync.set_time(ms);
   return settle();
