@@ -86,8 +86,13 @@ bool ParseWaveFile(SoundSourceFile& file, uint64_t entry_size, WaveFormat& forma
     return false;
   }
   parsed.Recompute();
-  // Whole frames only: the end of a sound lies on a frame.
-  if (parsed.block_align != 0) data_size -= data_size % parsed.block_align;
+  // Whole frames only: the end of a sound lies on a frame. A format whose frame
+  // is no whole number of bytes (or too large to count) has none.
+  if (parsed.block_align == 0 || uint32_t{parsed.channels} * parsed.bits_per_sample / 8 > 0xFFFF) {
+    status = sound_error::kNoChunk;
+    return false;
+  }
+  data_size -= data_size % parsed.block_align;
   if (data_size == 0) {
     status = sound_error::kNoChunk;
     return false;
