@@ -225,7 +225,7 @@ bool COggDecodeBase::Open(SoundSourceFile* file, uint64_t size, uint64_t base, S
   if (loop) ReadLoopComments(*loop);
   m_pending = 0;
   m_discard = 0;
-  m_mapping_pending = false;
+  m_seeking = false;
   m_end_of_stream = false;
   m_state = kDecoding;
   return true;
@@ -233,40 +233,54 @@ bool COggDecodeBase::Open(SoundSourceFile* file, uint64_t size, uint64_t base, S
 
 bool COggDecodeBase::RestartAt(uint64_t sample) {
   if (m_state == kClosed) return false;
-  size_t last = m_pages.size();
+  // The last indexed page that ends a whole long block before the loop start:
+  // from there the packets are only counted (their block sizes give their end
+  // samples) until one close to the start, which primes the decoder.
+  const uint64_t lead = static_cast<uint64_t>(vorbis_info_blocksize(&m_info, 1));
+  size_t from = m_pages.size();
   for (size_t i = 0; i < m_pages.size(); ++i)
-    if (static_cast<uint64_t>(m_pages[i].granule) < sample) last = i;
+    if (static_cast<uint64_t>(m_pages[i].granule) + lead <= sample) from = i;
   m_pending = 0;
   m_end_of_stream = false;
-  if (last != m_pages.size() && last >= kRestartLead) {
-    const PageMark& from = m_pages[last - kRestartLead];
+  m_restart_from_start = false;
+  if (from != m_pages.size()) {
     ogg_sync_reset(&m_sync);
     ogg_stream_reset(&m_stream);
     vorbis_synthesis_restart(&m_dsp);
-    m_source.Seek(from.offset);
-    m_fed = from.offset;
-    m_mapping_pending = true;
-    m_restart_target = sample;
-    m_restart_packets = 0;
+    m_source.Seek(m_pages[from].offset);
+    m_fed = m_pages[from].offset;
+    m_seeking = true;
+    m_seek_target = sample;
+    m_position_known = false;
+    m_packets_on_page = 0;
     m_page_fresh = false;
     m_last_granule = -1;
     m_discard = 0;
     ++m_index_restarts;
-  } else {
-    // Near the start: decode from the first page and drop what lies before.
-    ClearLibraryState();
-    m_source.Rewind();
-    m_fed = 0;
-    if (!ReadHeaders()) {
-      m_state = kEndedDelivered;
-      return false;
-    }
-    vorbis_synthesis_init(&m_dsp, &m_info);
-    vorbis_block_init(&m_dsp, &m_block);
-    m_have_dsp = true;
-    m_mapping_pending = false;
-    m_discard = sample;
+  } else if (!RestartFromStart(sample)) {
+    return false;
   }
+  m_state = kDecoding;
+  return true;
+}
+
+bool COggDecodeBase::RestartFromStart(uint64_t sample) {
+  // Near the start: decode from the first page and drop what lies before.
+  ClearLibraryState();
+  m_source.Rewind();
+  m_fed = 0;
+  m_pending = 0;
+  m_end_of_stream = false;
+  m_seeking = false;
+  m_restart_from_start = false;
+  if (!ReadHeaders()) {
+    m_state = kEndedDelivered;
+    return false;
+  }
+  vorbis_synthesis_init(&m_dsp, &m_info);
+  vorbis_block_init(&m_dsp, &m_block);
+  m_have_dsp = true;
+  m_discard = sample;
   m_state = kDecoding;
   return true;
 }
@@ -353,10 +367,6 @@ bool COggDecodeBase::DecodeMore(uint8_t* staging, uint32_t size, uint32_t& stage
     float** pcm = nullptr;
     int available;
     while ((available = vorbis_synthesis_pcmout(&m_dsp, &pcm)) > 0) {
-      if (m_mapping_pending) {
-        vorbis_synthesis_read(&m_dsp, available);
-        continue;
-      }
       if (m_discard > 0) {
         const int d = static_cast<int>(std::min<uint64_t>(m_discard, static_cast<uint64_t>(available)));
         vorbis_synthesis_read(&m_dsp, d);
@@ -380,19 +390,30 @@ bool COggDecodeBase::DecodeMore(uint8_t* staging, uint32_t size, uint32_t& stage
       return false;
     }
     if (p == 1) {
-      if (vorbis_synthesis(&m_block, &m_packet) == 0) {
-        vorbis_synthesis_blockin(&m_dsp, &m_block);
-        ++m_restart_packets;
+      if (m_seeking) {
+        SeekPacket();
+        if (m_restart_from_start) {
+          RestartFromStart(m_seek_target);
+          if (m_state != kDecoding) return false;
+        }
+        continue;
       }
+      if (vorbis_synthesis(&m_block, &m_packet) == 0) vorbis_synthesis_blockin(&m_dsp, &m_block);
       continue;
     }
-    // Every packet completed on the last page is synthesised and its samples
-    // taken: the page's end sample says where a restarted decode stands (once
-    // a packet has primed it, so that the page's last packet is one of ours).
-    if (m_mapping_pending && m_page_fresh && m_last_granule >= 0 && m_restart_packets >= 1) {
-      const uint64_t at = static_cast<uint64_t>(m_last_granule);
-      m_discard = m_restart_target > at ? m_restart_target - at : 0;
-      m_mapping_pending = false;
+    // Every packet completed on the last page is taken: its end sample is the
+    // page's, if the page's last packet is one of those taken.
+    if (m_seeking && m_page_fresh && m_last_granule >= 0 && m_packets_on_page > 0) {
+      m_position = static_cast<uint64_t>(m_last_granule);
+      if (!m_position_known && m_position + m_previous_block / 4 +
+                                       static_cast<uint64_t>(vorbis_info_blocksize(&m_info, 1)) / 4 >
+                                   m_seek_target) {
+        // Already too close to prime in time (pages that short are not indexed so).
+        RestartFromStart(m_seek_target);
+        if (m_state != kDecoding) return false;
+        continue;
+      }
+      m_position_known = true;
     }
     m_page_fresh = false;
     if (m_end_of_stream) {
@@ -403,6 +424,7 @@ bool COggDecodeBase::DecodeMore(uint8_t* staging, uint32_t size, uint32_t& stage
     if (r == 1) {
       m_last_granule = ogg_page_granulepos(&m_page);
       m_page_fresh = true;
+      m_packets_on_page = 0;
       m_end_of_stream = ogg_page_eos(&m_page) != 0;
       if (ogg_stream_pagein(&m_stream, &m_page) != 0) {
         Fail("return error [ ogg_stream_pagein() ]");
@@ -416,6 +438,25 @@ bool COggDecodeBase::DecodeMore(uint8_t* staging, uint32_t size, uint32_t& stage
       m_state = m_pending ? kEndedPending : kEndedDelivered;
       return false;
     }
+  }
+}
+
+void COggDecodeBase::SeekPacket() {
+  const long size = vorbis_packet_blocksize(&m_info, &m_packet);
+  if (size <= 0) return;  // not an audio packet
+  const uint64_t block = static_cast<uint64_t>(size);
+  ++m_packets_on_page;
+  if (m_position_known) m_position += m_previous_block / 4 + block / 4;
+  m_previous_block = block;
+  if (!m_position_known) return;
+  // The next packet's output could reach past the target: this one primes the
+  // decoder (its own samples come out of nothing), and the output starts at its end.
+  const uint64_t longest = static_cast<uint64_t>(vorbis_info_blocksize(&m_info, 1));
+  if (m_position + block / 4 + longest / 4 > m_seek_target) {
+    if (vorbis_synthesis(&m_block, &m_packet) == 0) vorbis_synthesis_blockin(&m_dsp, &m_block);
+    m_discard = m_seek_target > m_position ? m_seek_target - m_position : 0;
+    if (m_position > m_seek_target) m_restart_from_start = true;
+    m_seeking = false;
   }
 }
 

@@ -107,6 +107,8 @@ class COggDecodeBase {
   bool ScanLength();
   bool ReadHeaders();
   bool DecodeMore(uint8_t* staging, uint32_t size, uint32_t& staged);
+  void SeekPacket();
+  bool RestartFromStart(uint64_t sample);
   void Flush(uint8_t* staging, uint32_t size, uint32_t& staged);
   uint32_t Drain(uint8_t* staging, uint32_t size, uint32_t staged);
   void ReadLoopComments(SampleLoop& loop);
@@ -137,12 +139,17 @@ class COggDecodeBase {
   uint64_t m_window_size = 0, m_window_base = 0;
   uint64_t m_fed = 0;  // bytes of the window given to the sync state
   std::vector<PageMark> m_pages;
-  // Samples still to drop from the output (a loop restart's way to its start),
-  // and the page whose granule tells where a restarted decode stands.
+  // Samples still to drop from the output (a loop restart's way to its start).
   uint64_t m_discard = 0;
-  bool m_mapping_pending = false;
-  uint64_t m_restart_target = 0;
-  uint64_t m_restart_packets = 0;
+  // A loop restart from the page index: packets are counted, not decoded,
+  // until the one that primes the decoder just before the target sample.
+  bool m_seeking = false;
+  bool m_restart_from_start = false;
+  uint64_t m_seek_target = 0;
+  bool m_position_known = false;
+  uint64_t m_position = 0;        // end sample of the last packet taken
+  uint64_t m_previous_block = 0;  // its block size
+  uint32_t m_packets_on_page = 0;
   int64_t m_last_granule = -1;
   bool m_page_fresh = false;
   bool m_end_of_stream = false;

@@ -137,11 +137,18 @@ class OggPlayer : public OggTest {
 TEST_F(OggPlayer, CommentLoopsMeetSampleExactly) {
   // A short intro (the restart decodes from the first page) and a long one
   // (the restart resumes from the page index).
-  for (uint32_t start : {2000u, 150000u}) {
-    SCOPED_TRACE(start);
+  // Noise makes short pages, a steady tone long ones.
+  const struct {
+    const char* sound;
+    uint32_t start;
+  } cases[] = {{"noise 9 0.6", 2000}, {"noise 9 0.6", 150000}, {"tone 440 9 0.6", 150000},
+               {"sweep 100 3000 9 0.6", 123457}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sound << " from " << c.start);
+    const uint32_t start = c.start;
     Init({1, 1, 22050, 16});
     const uint32_t end = start + 15000;
-    const std::string list = "rate 22050\nchannels 1\nnoise 9 0.6\nloop " +
+    const std::string list = std::string("rate 22050\nchannels 1\n") + c.sound + "\nloop " +
                              std::to_string(start) + " " + std::to_string(end) + "\n";
     const auto path = Write("loop.ogg", MakeOgg(list));
     const std::vector<int16_t> straight = ReferenceDecode(path);
