@@ -1,7 +1,9 @@
 #include "core/app/vuma_win_doc.h"
 
 #include "core/app/ex_context.h"
+#include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/wnd_event_module.h"
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
@@ -18,6 +20,13 @@ bool IsOwnedByFrame(const CScript* script) {
 CVUMAWinDoc::CVUMAWinDoc() { m_persistent = true; }
 
 CVUMAWinDoc::~CVUMAWinDoc() {
+  if (m_wnd_event) {
+    // A main window that went first took its hook list with it.
+    CVUMAWinView* view = GetView();
+    if (view == nullptr || &view->GetHookList() != m_wnd_event->GetHookList()) {
+      m_wnd_event->Detach();
+    }
+  }
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();
   ScriptsChanged();
@@ -42,6 +51,10 @@ CVUMAWinDoc::~CVUMAWinDoc() {
   m_vm.reset();
 }
 
+void CVUMAWinDoc::NotifyWindowEventSignal() {
+  if (m_wnd_event) m_wnd_event->CallGetEventCode();
+}
+
 // ---- Run object ----
 
 bool CVUMAWinDoc::Init() {
@@ -59,6 +72,11 @@ bool CVUMAWinDoc::Init() {
   m_running = true;
   CVUMAWinApp* app = GetApp();
   CSystemInfo& settings = CSystemInfo::Instance();
+  if (!m_wnd_event) {
+    CVUMAWinView* view = GetView();
+    m_wnd_event = std::make_unique<CWndEventModule>(view ? &view->GetHookList() : nullptr,
+                                                    &app->GetSystemRequestWord());
+  }
 
   IAudioDevice::Format format;
   format.channels = static_cast<uint16_t>(settings.GetAudioMaster("channel"));

@@ -1,7 +1,13 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_debug.h"
+#include "script/modules/func_key.h"
+#include "script/modules/func_mouse.h"
+#include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
+#include "script/modules/func_web.h"
+#include "script/modules/func_window.h"
 #include "script/modules/register_data_modules.h"
 
 namespace script {
@@ -12,6 +18,12 @@ void RegisterScriptModules(ModuleTable& table) {
   }
   table.Set(0, &RunModule<CFuncSystem>);
   RegisterDataModules(table);
+  table.Set(17, &RunModule<CFuncReference>);
+  table.Set(18, &RunModule<CFuncWindow>);
+  table.Set(19, &RunModule<CFuncMouse>);
+  table.Set(20, &RunModule<CFuncKeybord>);
+  table.Set(50, &RunModule<CFuncWeb>);
+  table.Set(200, &RunModule<CFuncDebug>);
 }
 
 }  // namespace script

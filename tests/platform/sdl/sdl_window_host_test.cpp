@@ -18,10 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/app/display_switch.h"
 #include "platform/input_state.h"
 #include "platform/message_record.h"
 #include "platform/sdl/ico_file.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "tests/support/ci_skip.h"
 #include "tests/support/virtual_display.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
@@ -42,6 +44,7 @@ class SdlWindowHostTest : public ::testing::Test {
       ::setenv("DISPLAY", s_display->display().c_str(), 1);
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       s_driver = "x11 on Xvfb " + s_display->display();
+      s_xvfb = true;
     } else {
       ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
       s_driver = "offscreen";
@@ -52,9 +55,12 @@ class SdlWindowHostTest : public ::testing::Test {
     s_display = nullptr;
   }
   void SetUp() override {
+    if (!s_xvfb && test_support::in_ci()) {
+      VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
+    }
     std::string error;
     host = SdlWindowHost::open(&error);
-    if (!host) GTEST_SKIP() << "no display for SDL (" << s_driver << "): " << error;
+    if (!host) VUMA_SKIP_UNLESS_CI() << "no display for SDL (" << s_driver << "): " << error;
   }
   // Lets the server and SDL settle, translating what arrives.
   std::vector<MessageRecord> Settle(int ms = 300) {
@@ -82,6 +88,7 @@ class SdlWindowHostTest : public ::testing::Test {
 
   static VirtualDisplay* s_display;
   static std::string s_driver;
+  static inline bool s_xvfb = false;
   std::unique_ptr<SdlWindowHost> host;
 };
 
@@ -146,6 +153,94 @@ TEST_F(SdlWindowHostTest, SdlEventsBecomeEngineMessages) {
   EXPECT_TRUE(click);
   EXPECT_TRUE(close);
   EXPECT_TRUE(host->input().is_key_down(dik::kReturn));
+}
+
+// The display switch of the main window over the SDL host: what it needs of
+// its owner, with messages going straight to it.
+class SdlDisplayOwner final : public IDisplayOwner {
+ public:
+  explicit SdlDisplayOwner(SdlWindowHost& host) : m_host(host), m_switch(&host) {}
+  WindowHost& GetHost() override { return m_host; }
+  IDisplayModeSwitch& GetModeSwitch() override { return m_switch; }
+  IKeyboard* GetKeyboard() override { return nullptr; }
+  void EndMenuMode() override {}
+  void PumpWaiting(int limit) override {
+    MessageRecord r;
+    for (int i = 0; i < limit && m_host.poll_message(r); ++i) Dispatch(r);
+  }
+  void StoreFullScreen(bool on) override { full_screen_setting = on; }
+  void Wait(uint32_t) override {}
+  void Dispatch(const MessageRecord& r) {
+    if (display != nullptr) display->OnMessage(nullptr, r.message, r.wparam, r.lparam);
+  }
+
+  CDisplay* display = nullptr;
+  bool full_screen_setting = false;
+
+ private:
+  SdlWindowHost& m_host;
+  DesktopModeSwitch m_switch;
+};
+
+TEST_F(SdlWindowHostTest, RestoringAMinimisedWindowGoesBackToTheStateBefore) {
+  ASSERT_TRUE(host->create({"vuma test", 320, 240, ""}));
+  host->show();
+  Settle();
+  SdlDisplayOwner owner(*host);
+  CDisplay display(&owner);
+  owner.display = &display;
+  const Uint32 id = SDL_GetWindowID(host->sdl_window());
+  // What the window manager reports when the player minimises the window and
+  // then brings it back from the taskbar. (A bare X server has no window
+  // manager to iconify the window, so its reports are posted as SDL's own.)
+  auto minimise_and_restore_by_the_player = [&] {
+    for (Uint8 what : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = id;
+      e.window.event = what;
+      SDL_PushEvent(&e);
+    }
+  };
+  auto pump_until = [&](auto done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      owner.PumpWaiting(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+
+  // Window mode: minimised, and back to a window.
+  display.Minimize();
+  ASSERT_EQ(display.GetState(), CDisplay::kMinimized);
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kWindow; }))
+      << "state " << display.GetState();
+  EXPECT_FALSE(host->is_fullscreen());
+  // The minimise works again.
+  display.Minimize();
+  EXPECT_EQ(display.GetState(), CDisplay::kMinimized);
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kWindow; }));
+
+  // Full screen: minimised, and back to full screen.
+  display.SetFullScreen();
+  ASSERT_EQ(display.GetState(), CDisplay::kFullScreen);
+  ASSERT_TRUE(host->is_fullscreen());
+  display.Minimize();
+  ASSERT_EQ(display.GetState(), CDisplay::kMinimized);
+  EXPECT_TRUE(display.IsFromFullScreen());
+  EXPECT_FALSE(host->is_fullscreen());
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kFullScreen; }))
+      << "state " << display.GetState();
+  EXPECT_TRUE(host->is_fullscreen());
+  EXPECT_TRUE(owner.full_screen_setting);
+  Settle();
+  owner.PumpWaiting(1000);
+  EXPECT_EQ(display.GetState(), CDisplay::kFullScreen);
+  EXPECT_FALSE(display.IsBusy());
 }
 
 TEST(SdlKeymap, PositionalCodes) {
