@@ -3,9 +3,29 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace platform::sdl {
+namespace {
+
+// Whether the machine has anything a real audio driver could open: a sound
+// server's socket or a sound card. Without either, probing the drivers only
+// loads their libraries (which then complain on standard error).
+bool HasAudioDevice() {
+  std::error_code ec;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir(runtime);
+    for (const char* socket : {"pulse/native", "pipewire-0"})
+      if (std::filesystem::exists(dir / socket, ec)) return true;
+  }
+  if (std::getenv("PULSE_SERVER")) return true;
+  return std::filesystem::exists("/dev/snd", ec);
+}
+
+}  // namespace
 
 SdlAudioOutput::~SdlAudioOutput() { stop(); }
 
@@ -49,32 +69,33 @@ bool SdlAudioOutput::start(SoundDevice& device, const SoundFormat& format, std::
   m_device = &device;
   m_format = format;
   std::string reason;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    m_subsystem = true;
-    if (open(format, &reason)) {
-      m_driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
-      SDL_PauseAudioDevice(m_device_id, 0);
-      return true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    m_subsystem = false;
-  } else {
-    reason = SDL_GetError();
+  // A driver named by the player (SDL_AUDIODRIVER) is always tried.
+  if (!std::getenv("SDL_AUDIODRIVER") && !HasAudioDevice()) {
+    std::fputs("vuma: no audio device; the game plays silently\n", stderr);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
-  // No device: the dummy driver keeps the sound threads going, silently.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = SDL_GetError();
+    m_device = nullptr;
+    return false;
+  }
+  m_subsystem = true;
+  if (open(format, &reason)) {
+    m_driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+    SDL_PauseAudioDevice(m_device_id, 0);
+    return true;
+  }
+  // No device: the dummy driver keeps the sound threads going, silently. Only
+  // the driver changes; the audio subsystem (and the events it shares with the
+  // window) stays up.
   std::fprintf(stderr, "vuma: no audio device (%s); the game plays silently\n", reason.c_str());
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    m_subsystem = true;
-    if (open(format, &reason)) {
-      m_driver = "dummy";
-      SDL_PauseAudioDevice(m_device_id, 0);
-      return true;
-    }
-  } else {
-    reason = SDL_GetError();
+  SDL_AudioQuit();
+  if (SDL_AudioInit("dummy") == 0 && open(format, &reason)) {
+    m_driver = "dummy";
+    SDL_PauseAudioDevice(m_device_id, 0);
+    return true;
   }
-  if (error) *error = reason;
+  if (error) *error = SDL_GetError();
   stop();
   return false;
 }
