@@ -1,7 +1,31 @@
-; The first scene: text with code embedded in it, a counted loop, a longer
-; wait, and the end of the game.
+; The first scene: a save in slot 1 and the resume from it, text with code
+; embedded in it, a counted loop, a longer wait, and the end of the game.
 .source "scene1"
 .locals 1
+.labels resume
+    call 27 0                       ; size the flag banks; Global from the system flag file
+    push 0
+    push 0
+    assign.global                   ; Global 0 := 0: not resumed yet
+    push 3
+    push 0
+    assign.local                    ; a Local value the slot keeps
+    marker 0 0                      ; the point a save resumes at
+resume:
+    push 0
+    push 0
+    read.global
+    jz first_time
+    call 0 16 "スロット1から再開しました。"
+    jmp scene
+first_time:
+    call 27 1 1                     ; save slot 1
+    push 1
+    push 0
+    assign.global                   ; Global 0 := 1, kept across the load
+    call 27 3                       ; the Global bank to the system flag file
+    call 27 2 1                     ; load slot 1: the game resumes at "resume"
+scene:
     text "シーン1"
     escape 1 {
         text "（中身）"

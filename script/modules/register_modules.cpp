@@ -1,8 +1,12 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_backlog.h"
+#include "script/modules/func_backup.h"
 #include "script/modules/func_debug.h"
+#include "script/modules/func_flag.h"
 #include "script/modules/func_key.h"
 #include "script/modules/func_mouse.h"
+#include "script/modules/func_one_mes.h"
 #include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
@@ -17,6 +21,10 @@ void RegisterScriptModules(ModuleTable& table) {
     if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
   }
   table.Set(0, &RunModule<CFuncSystem>);
+  table.Set(23, &RunModule<CFuncBacklog>);
+  table.Set(24, &RunModule<CFuncOneMes>);
+  table.Set(27, &RunModule<CFuncFlag>);
+  table.Set(28, &RunModule<CFuncBackup>);
   RegisterDataModules(table);
   table.Set(17, &RunModule<CFuncReference>);
   table.Set(18, &RunModule<CFuncWindow>);
