@@ -15,6 +15,8 @@ constexpr png_size_t kSignatureSize = 8;
 constexpr png_uint_32 kChunkCacheMax = 256;
 constexpr png_alloc_size_t kChunkMallocMax = png_alloc_size_t{8} << 20;
 
+constexpr uint64_t kMaxDeflateRatio = 1040;
+
 struct MemoryReader {
   const png_byte* data;
   png_size_t size;
@@ -156,6 +158,11 @@ int32_t DecodeInto(DecodeState* state, MemoryReader* reader, uint32_t* out_width
   if (!SizeAllowed(width, height)) png_error(png, "picture too large");
   const int colour_type = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
+  // Deflate packs at most about 1032 bytes into one, so a file too small to
+  // hold the picture's rows is refused before its pixels are allocated.
+  const uint64_t channels = png_get_channels(png, info);
+  const uint64_t raw_row = 1 + (uint64_t{width} * channels * static_cast<uint64_t>(depth) + 7) / 8;
+  if (raw_row * height > uint64_t{reader->size} * kMaxDeflateRatio) png_error(png, "file too short");
 
   if (colour_type == PNG_COLOR_TYPE_PALETTE) {
     DecodePalette(state, width, height, depth);

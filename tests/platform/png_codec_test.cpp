@@ -248,6 +248,16 @@ TEST(PngCodec, DamagedFilesAreRefused) {
     ExpectRefused(file, "16384 x 16384");
   }
   {
+    // 16384 x 4096 (within every limit) claimed by a file of a few hundred bytes.
+    std::vector<uint8_t> file = good;
+    const uint8_t width[4] = {0, 0, 0x40, 0};
+    const uint8_t height[4] = {0, 0, 0x10, 0};
+    std::memcpy(&file[ihdr + 8], width, 4);
+    std::memcpy(&file[ihdr + 12], height, 4);
+    FixCrc(file, ihdr);
+    ExpectRefused(file, "a picture larger than its file can hold");
+  }
+  {
     // No IDAT: IHDR followed by IEND.
     std::vector<uint8_t> file(good.begin(), good.begin() + chunks[1]);
     file.insert(file.end(), good.begin() + chunks.back(), good.end());
