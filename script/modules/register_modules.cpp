@@ -1,5 +1,7 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_hook.h"
+#include "script/modules/func_plugin.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
 #include "script/modules/register_data_modules.h"
@@ -11,6 +13,11 @@ void RegisterScriptModules(ModuleTable& table) {
     if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
   }
   table.Set(0, &RunModule<CFuncSystem>);
+  table.Set(1, &RunModule<CFuncHook>);
+  table.Set(11, &RunModule<CFuncLibrary>);
+  table.Set(12, &RunModule<CFuncPackage>);
+  table.Set(13, &RunModule<CFuncUserAnime>);
+  table.Set(14, &RunModule<CFuncTask>);
   RegisterDataModules(table);
 }
 
