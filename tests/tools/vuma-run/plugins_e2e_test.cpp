@@ -286,6 +286,10 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
       {"parent folder", "call 11 0 0 \"../util.lib\"", "../util.lib\\nファイルが見つかりません"},
       {"hook from the save folder", "call 1 0 0 \"save/evil.lib\"", "save/evil.lib\\nファイルが見つかりません"},
       {"task from the save folder", "call 14 0 0 \"save/evil.lib\" \"t\"", "save/evil.lib\\nファイルが見つかりません"},
+      // A hook library in a folder is loaded under "sys/hook2.lib", so its
+      // functions (defined under "hook2.lib") find no plug-in, and the hook
+      // calls "hook2.lib".
+      {"folder hook", "call 1 0 4 \"Sys\\\\Hook2.lib\"\ncall 1 1 4", "Plugin hook2.lib is an unregistered.\\n"},
       // A library that calls itself run nested, without end.
       {"nesting cap", "call 11 0 0 \"rec.lib\"\ncall 11 2 \"rec\" 0",
        "Nested script calls are too deep.\\n"},
@@ -298,6 +302,7 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     game.AddScript("start.scd", c.code + "\n" + Say("not reached") + "end\n");
     game.AddScript("twice.package",
                    "function \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n  return\nend function\nend\n");
+    game.AddScript("sys/hook2.lib", "function \"hook2\" 4 0 0\n  return\nend function\nend\n");
     game.AddScript("save/evil.lib", "call 0 16 \"evil ran\"\nend\n");
     game.AddScript("rec.lib", "function \"rec\" 0 0 1\n  call 11 2 \"rec\" 0\n  return\nend function\nend\n");
     game.Write();
@@ -307,6 +312,11 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     ASSERT_FALSE(r.messages.empty()) << r.out;
     EXPECT_EQ(r.texts.back().rfind(c.first_line, 0), 0u) << r.out;
     EXPECT_NE(r.traces.back().find("start.scd("), std::string::npos) << r.out;
+    if (std::string(c.name) == "folder hook") {
+      // The load's own refusal came first, in a plain box.
+      ASSERT_EQ(r.messages.size(), 2u) << r.out;
+      EXPECT_EQ(r.texts[0], "Plugin hook2.lib is an unregistered.");
+    }
   }
 }
 
