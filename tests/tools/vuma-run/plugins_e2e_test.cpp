@@ -256,6 +256,37 @@ TEST(PluginsE2E, TheQuitHookRunsInsteadOfTheQuitQuestion) {
       << r.out;
 }
 
+TEST(PluginsE2E, ATaskRunsOnTheSecondFrameValueStack) {
+  GameFolder game;
+  AddPlugins(game);
+  // probe.thread's function 1 shows the type of argument 0 of the frame values
+  // in use, and then calls a library function of its own, which gets its
+  // argument table there. The main script meanwhile waits inside a library
+  // function whose argument 0 is the text "main".
+  game.AddScript("probe.thread",
+                 "function \"probe.thread\" 1 0 1\n"
+                 "  push 1\n  push 0\n  read.frame\n" + Show("type=%d") +
+                     "  call 11 2 \"util\" 0 3 10\n" + Show("sub=%d") +
+                     "  call 14 4 \"probe.thread\"\n  return\nend function\nend\n");
+  game.AddScript("wait.lib",
+                 "function \"wait\" 0 1 0\n  call 0 9 50\n  push 1\n  push 0\n  read.frame\n" +
+                     Show("main type=%d") + "  return\nend function\nend\n");
+  game.AddScript("start.scd",
+                 "call 11 0 0 \"util.lib\"\ncall 11 0 0 \"wait.lib\"\n"
+                 "call 14 0 0 \"probe.thread\" \"probe.thread\"\n"
+                 "call 14 3 \"probe.thread\" 10\ncall 11 2 \"wait\" 0 \"main\"\nend\n");
+  game.Write();
+  const Result r = RunPlugins(game);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The task found no frame values of its own (the read's error and a 0), not
+  // the waiting function's text; it stopped itself during its own run.
+  EXPECT_EQ(r.messages,
+            (std::vector<std::string>{"Plugin probe.thread is a registered.",
+                                      "Variable 0 of scope 3 does not exist.", "type=0", "sub=7",
+                                      "main type=1"}))
+      << r.out;
+}
+
 // One refusal per game: the message's first line, and the game ends with it.
 TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
   const struct {
