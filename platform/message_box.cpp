@@ -15,4 +15,27 @@ ButtonSet buttons_of(uint32_t type) {
   }
 }
 
+int default_button_of(uint32_t type) {
+  const ButtonSet set = buttons_of(type);
+  int index = 0;
+  if ((type & mb::kDefaultMask) == mb::kDefaultButton2) index = 1;
+  if ((type & mb::kDefaultMask) == mb::kDefaultButton3) index = 2;
+  if (index >= set.count) index = 0;
+  return set.ids[index];
+}
+
+std::string escape_message_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -49,6 +49,14 @@ struct ButtonSet {
 };
 ButtonSet buttons_of(uint32_t type);
 
+// The id of the box's default button (the one Return presses): the first, or
+// the second or third where the type word asks for it and the set has one.
+int default_button_of(uint32_t type);
+
+// A box's text on one line: a backslash is written as two, a newline as a
+// backslash and "n", a carriage return as a backslash and "r".
+std::string escape_message_text(std::string_view text);
+
 class MessageBox {
  public:
   virtual ~MessageBox() = default;

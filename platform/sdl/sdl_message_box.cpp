@@ -39,10 +39,7 @@ int SdlMessageBox::show(std::string_view text, std::string_view caption, uint32_
   const ButtonSet set = buttons_of(type);
   const std::string message(text);
   const std::string title(caption);
-  int default_index = 0;
-  if ((type & mb::kDefaultMask) == mb::kDefaultButton2) default_index = 1;
-  if ((type & mb::kDefaultMask) == mb::kDefaultButton3) default_index = 2;
-  if (default_index >= set.count) default_index = 0;
+  const int default_id = default_button_of(type);
   // Escape (and closing the box) answers Cancel, else No, else the only button.
   int escape_id = set.count == 1 ? set.ids[0] : 0;
   for (int i = 0; i < set.count; ++i) {
@@ -56,7 +53,7 @@ int SdlMessageBox::show(std::string_view text, std::string_view caption, uint32_
   SDL_MessageBoxButtonData buttons[3];
   for (int i = 0; i < set.count; ++i) {
     Uint32 flags = 0;
-    if (i == default_index) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (set.ids[i] == default_id) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     if (set.ids[i] == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     buttons[i] = SDL_MessageBoxButtonData{flags, set.ids[i], button_text(set.ids[i])};
   }
@@ -79,13 +76,18 @@ int SdlMessageBox::show(std::string_view text, std::string_view caption, uint32_
                                 set.count, buttons,  nullptr};
   int answer = -1;
   if (SDL_ShowMessageBox(&data, &answer) != 0) {
-    // No display to show it on: the text must not be lost.
-    std::fputs((title + ": " + message + "\n").c_str(), stderr);
-    answer = -1;
+    // No one can see the box: its text must not be lost, and the answer is the
+    // one a player pressing Return would give, so a question cannot trap the
+    // game (the escape answer of a quit question would never end it).
+    std::fprintf(stderr, "vuma: cannot show a message box (%s)\n", SDL_GetError());
+    answer = default_id;
+  } else if (answer < 0) {
+    answer = escape_id != 0 ? escape_id : set.ids[set.count - 1];
   }
-  if (answer < 0) {
-    return escape_id != 0 ? escape_id : set.ids[set.count - 1];
-  }
+  // Every box is logged on standard error in the headless runner's form, less
+  // the frame number, so a session can be followed (and compared) from a terminal.
+  std::fprintf(stderr, "messagebox %u %d %s\n", static_cast<unsigned>(type), answer,
+               escape_message_text(message).c_str());
   return answer;
 }
 

@@ -37,19 +37,7 @@ bool ParseNumber(std::string_view text, T& out) {
 
 }  // namespace
 
-std::string EscapeText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c; break;
-    }
-  }
-  return out;
-}
+std::string EscapeText(const std::string& text) { return platform::escape_message_text(text); }
 
 bool ParseArguments(const std::vector<std::string>& args, RunOptions& options, std::string& error) {
   RunOptions parsed;

@@ -78,6 +78,16 @@ TEST_F(Document, FirstStart) {
   EXPECT_TRUE(app->GetTaskList()->Contains(doc->GetSpriteAnimeManager()));
 }
 
+TEST_F(Document, OwnsItsSpriteAnimeManagerAlone) {
+  // The document holds the manager; the task list only points at it, so a
+  // cleared list leaves it alive and the document's end frees it once.
+  CSpriteAnimeManager* manager = doc->GetSpriteAnimeManager();
+  EXPECT_TRUE(manager->IsNotOwned());
+  app->GetTaskList()->Clear();
+  EXPECT_FALSE(app->GetTaskList()->Contains(manager));
+  EXPECT_EQ(manager->GetClearCount(), 0);  // still alive: ASan reports a use after free here
+}
+
 TEST_F(Document, TraceNamesTheRunningScriptsTopFirst) {
   doc->AttachScript(Load("a.scd", 10));
   doc->PushScript(Load("b.scd", 20));

@@ -22,6 +22,7 @@
 #include "platform/message_record.h"
 #include "platform/sdl/ico_file.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "tests/support/ci_skip.h"
 #include "tests/support/virtual_display.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
@@ -42,6 +43,7 @@ class SdlWindowHostTest : public ::testing::Test {
       ::setenv("DISPLAY", s_display->display().c_str(), 1);
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       s_driver = "x11 on Xvfb " + s_display->display();
+      s_xvfb = true;
     } else {
       ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
       s_driver = "offscreen";
@@ -52,9 +54,12 @@ class SdlWindowHostTest : public ::testing::Test {
     s_display = nullptr;
   }
   void SetUp() override {
+    if (!s_xvfb && test_support::in_ci()) {
+      VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
+    }
     std::string error;
     host = SdlWindowHost::open(&error);
-    if (!host) GTEST_SKIP() << "no display for SDL (" << s_driver << "): " << error;
+    if (!host) VUMA_SKIP_UNLESS_CI() << "no display for SDL (" << s_driver << "): " << error;
   }
   // Lets the server and SDL settle, translating what arrives.
   std::vector<MessageRecord> Settle(int ms = 300) {
@@ -82,6 +87,7 @@ class SdlWindowHostTest : public ::testing::Test {
 
   static VirtualDisplay* s_display;
   static std::string s_driver;
+  static inline bool s_xvfb = false;
   std::unique_ptr<SdlWindowHost> host;
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ci_skip.h"
 #include "tests/support/virtual_display.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
@@ -101,9 +102,9 @@ std::optional<TopWindow> WaitForWindow(Display* display, Pred pred, int ms = 150
 class VumaWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!m_server.start()) GTEST_SKIP() << "no X server could be started (Xvfb missing?)";
+    if (!m_server.start()) VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
     m_display = XOpenDisplay(m_server.display().c_str());
-    if (m_display == nullptr) GTEST_SKIP() << "the X server " << m_server.display() << " did not answer";
+    if (m_display == nullptr) VUMA_SKIP_UNLESS_CI() << "the X server " << m_server.display() << " did not answer";
   }
   void TearDown() override {
     if (m_pid > 0) {
