@@ -6,10 +6,10 @@
 
 #include "core/app/run_object.h"
 #include "core/base/exceptions.h"
-#include "script/script.h"
 #include "script/func.h"
 #include "script/modules/func_hook.h"
 #include "script/modules/func_plugin.h"
+#include "script/script.h"
 #include "script/script_vm.h"
 #include "tests/script/fake_script_host.h"
 

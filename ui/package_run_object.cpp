@@ -54,7 +54,8 @@ bool CPackageRunObject::Start() {
   // script that opened the screen; no more are taken than are there.
   std::vector<CScriptValue> arguments;
   const size_t available = m_vm.GetValueStack().size();
-  const size_t count = opening->argument_count > 0 ? static_cast<size_t>(opening->argument_count) : 0;
+  const size_t count =
+      opening->argument_count > 0 ? static_cast<size_t>(opening->argument_count) : 0;
   for (size_t i = 0; i < count && i < available; ++i) arguments.push_back(m_vm.Pop());
   if (arguments.size() < count) arguments.resize(count);
   CreateExclusiveFlag(*opening, std::move(arguments));

@@ -20,9 +20,9 @@
 
 #include "core/app/run_object.h"
 #include "script/plugin_registry.h"
-#include "script/script_vm.h"
 #include "script/script_host.h"
 #include "script/script_value.h"
+#include "script/script_vm.h"
 
 class CPackageRunObject : public CRunObject {
  public:

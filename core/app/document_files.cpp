@@ -42,7 +42,8 @@ bool IsLooseFileInSaveFolder(const CStringUTF8& name) {
   if (ec) return true;  // a file we cannot place is not run
   const std::filesystem::path folder = std::filesystem::weakly_canonical(save, ec);
   if (ec) return false;
-  auto [folder_end, file_part] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  auto [folder_end, file_part] =
+      std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
   return folder_end == folder.end();
 }
 

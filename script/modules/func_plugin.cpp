@@ -14,7 +14,8 @@ constexpr const char kUnregistered[] = "Plugin %s is an unregistered.";
 constexpr const char kFunctionUnregistered[] = "Plugin %s ID:%u is an unregistered function.";
 constexpr const char kInUse[] = "Plugin %s is in use.";
 constexpr const char kNotOpen[] = "Plugin %s は使用できません";
-constexpr const char kNotPluginCode[] = "Plugin functions can only be defined by a plug-in's own code.";
+constexpr const char kNotPluginCode[] =
+    "Plugin functions can only be defined by a plug-in's own code.";
 
 // The package screen's event handlers are functions 1 to 21.
 constexpr int32_t kFirstEvent = 1;

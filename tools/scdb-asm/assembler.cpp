@@ -203,7 +203,8 @@ struct Assembler {
         {".lib", 11}, {".package", 12}, {".anime", 13}, {".thread", 14}};
     for (const auto& [extension, number] : kinds) {
       const std::string ext(extension);
-      if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0) {
+      if (base.size() > ext.size() &&
+          base.compare(base.size() - ext.size(), ext.size(), ext) == 0) {
         base.resize(base.size() - ext.size());
         module = number;
       }

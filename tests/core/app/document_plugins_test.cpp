@@ -39,7 +39,8 @@ constexpr const char kRecorded[] = "text \"a\"\ncall 11 2 \"r\" 0\ntext \"b\"\ne
 
 std::vector<uint8_t> Code(const std::string& source) {
   const std::vector<uint8_t> image = scdb_asm::assemble_or_throw(source);
-  const uint32_t code_offset = image[16] | image[17] << 8 | image[18] << 16 | uint32_t(image[19]) << 24;
+  const uint32_t code_offset =
+      image[16] | image[17] << 8 | image[18] << 16 | uint32_t(image[19]) << 24;
   return std::vector<uint8_t>(image.begin() + code_offset, image.end());
 }
 

@@ -162,7 +162,8 @@ TEST_F(PluginTest, RegistryRefusalsAreShownOnceAndChangeNothing) {
     end function
     end
   )");
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"Plugin dup.lib ID:0 is a registered function."}));
+  EXPECT_EQ(host.messages,
+            (std::vector<std::string>{"Plugin dup.lib ID:0 is a registered function."}));
   RunSource("start", "call 11 2 \"dup\" 0\nend");
   EXPECT_EQ(Global(0), 1);
 
@@ -203,12 +204,15 @@ TEST_F(PluginTest, DefinitionsSkipTheirBodiesAndTheQueryAnswersByBaseName) {
   )");
   EXPECT_EQ(Global(0), 0);
   EXPECT_TRUE(vm.IsPluginFunctionRegistered(CStringUTF8("far.lib"), 7));
-  RunSource("start", "call 11 0 1 \"far\"\npush 2\nassign.global\ncall 11 0 1 \"near\"\npush 3\nassign.global\nend");
+  RunSource("start",
+            "call 11 0 1 \"far\"\npush 2\nassign.global\ncall 11 0 1 \"near\"\npush "
+            "3\nassign.global\nend");
   EXPECT_EQ(Global(2), 1);
   EXPECT_EQ(Global(3), 0);
   // A definition run by code that is no plug-in is refused (its entry would
   // outlive the script), and its body is still skipped.
-  RunSource("start", "function \"x\" 0 0 1\n  push 4\n  push 4\n  assign.global\nend function\nend");
+  RunSource("start",
+            "function \"x\" 0 0 1\n  push 4\n  push 4\n  assign.global\nend function\nend");
   EXPECT_EQ(Global(4), 0);
   EXPECT_FALSE(vm.IsPluginRegistered(CStringUTF8("x.lib")));
   ASSERT_EQ(host.messages.size(), 1u);
@@ -265,7 +269,8 @@ TEST_F(PluginTest, UserAnimationStagesScaleByTheSpeedModeAndResetTheLocals) {
     int32_t mode;
     int32_t since_start;
     int32_t duration;
-  } cases[] = {{kSpeedModeNormal, 250, 600}, {kSpeedModeHalf, 750, 300}, {kSpeedModeInstant, 1250, 0}};
+  } cases[] = {
+      {kSpeedModeNormal, 250, 600}, {kSpeedModeHalf, 750, 300}, {kSpeedModeInstant, 1250, 0}};
   for (const auto& c : cases) {
     CSystemInfo::Instance().SetSpeedMode(c.mode);
     anime->AnimeBegin(step, 1250);
@@ -297,7 +302,8 @@ TEST_F(PluginTest, TheEndStageGetsTheTimeSinceTheStepsStartAsItIs) {
         return
     end function
     end
-  )", script::kScriptUserAnime);
+  )",
+         script::kScriptUserAnime);
   RunSource("start", "call 13 3 \"end\"\nend");
   const std::shared_ptr<CScriptUserAnime> anime = stack().back().GetUserAnimeShared();
   ASSERT_NE(anime, nullptr);

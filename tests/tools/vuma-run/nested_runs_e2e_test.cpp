@@ -58,12 +58,13 @@ TEST(NestedRunsE2E, JumpsAndCallsFromNestedCodeWaitForItsInstruction) {
     for (const auto& action : actions) {
       SCOPED_TRACE(std::string(context.context) + ": " + action.action);
       GameFolder game;
-      game.AddScript("start.scd", "call 11 0 0 \"lib.lib\"\n" + context.before + action.code + "\n" +
-                                      context.after + "call 0 16 \"after\"\nend\n");
+      game.AddScript("start.scd", "call 11 0 0 \"lib.lib\"\n" + context.before + action.code +
+                                      "\n" + context.after + "call 0 16 \"after\"\nend\n");
       game.AddScript("next.scd", "call 0 16 \"next\"\nend\n");
       game.AddScript("sub.scd", "call 0 16 \"sub\"\nend\n");
       game.AddScript("second.scd", "call 0 16 \"second\"\nend\n");
-      game.AddScript("lib.lib", "function \"lib\" 0 0 0\n  call 0 16 \"lib\"\n  return\nend function\nend\n");
+      game.AddScript("lib.lib",
+                     "function \"lib\" 0 0 0\n  call 0 16 \"lib\"\n  return\nend function\nend\n");
       game.Write();
       const test_game::RunOutput run = test_game::RunGameFolder(test_game::Options(game));
       std::string end;

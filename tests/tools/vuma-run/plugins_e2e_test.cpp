@@ -61,7 +61,8 @@ Result RunPlugins(const GameFolder& game, const std::string& events = "") {
 // util.lib: 0 (A, B) -> A - B, run nested; 1 writes "changed" through its
 // reference argument; 2 (call mode 0) hands a reference to its local 0 to 1
 // and shows what it reads back.
-constexpr const char* kUtil = R"(
+constexpr const char* kUtil =
+    R"(
 .source "util"
 .locals 1
     function "util" 0 2 1
@@ -96,9 +97,9 @@ constexpr const char* kUtil = R"(
         push 0
         read.script
 )"
-                              "        pushs \"ref=%s\"\n        push 1\n        push 0\n        push 2\n"
-                              "        callm\n        push 16\n        push 0\n        callm\n"
-                              "        return\n    end function\n    end\n";
+    "        pushs \"ref=%s\"\n        push 1\n        push 0\n        push 2\n"
+    "        callm\n        push 16\n        push 0\n        callm\n"
+    "        return\n    end function\n    end\n";
 
 // counter.thread: 0 (start) zeroes the count, 1 adds one to local 0, 2 shows
 // local 0.
@@ -207,13 +208,13 @@ TEST(PluginsE2E, EveryKindRunsInOneGame) {
                  // a call by value and one by reference.
                  "call 11 0 1 \"util\"\n" + Show("loaded=%d") +
                      "call 11 0 0 \"util.lib\"\ncall 11 0 0 \"util.lib\"\n"
-                     "call 11 0 1 \"util\"\n" + Show("loaded=%d") +
-                     "call 11 2 \"util\" 0 3 10\n" + Show("sub=%d") +
+                     "call 11 0 1 \"util\"\n" +
+                     Show("loaded=%d") + "call 11 2 \"util\" 0 3 10\n" + Show("sub=%d") +
                      "call 11 2 \"util\" 2\n" +
                      // A package screen, twice: closed with 5, then with a reference.
                      "call 12 0 0 \"menu.package\"\n"
-                     "call 12 3 \"menu\" 5\n" + Show("result=%d") +
-                     "call 12 3 \"menu\" 0\n" + Show("result=%s") +
+                     "call 12 3 \"menu\" 5\n" +
+                     Show("result=%d") + "call 12 3 \"menu\" 0\n" + Show("result=%s") +
                      // Two tasks from one file: c1 runs for 1000 ms (ten runs of an
                      // interval of 100, the first at once), c2 five frames longer
                      // and then 500 ms more.
@@ -228,19 +229,18 @@ TEST(PluginsE2E, EveryKindRunsInOneGame) {
                      // Hooks: one file under two numbers, then a run as a run object.
                      "call 1 0 5 \"Hook.LIB\"\ncall 1 0 1 \"hook.lib\"\n"
                      "call 1 0 2 \"menu.package\"\n"
-                     "call 1 1 5\n" + Say("after hook") + "end\n");
+                     "call 1 1 5\n" +
+                     Say("after hook") + "end\n");
   game.Write();
   const Result r = RunPlugins(game);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.end, "empty");
   EXPECT_EQ(r.messages,
             (std::vector<std::string>{
-                "loaded=0", "loaded=1", "sub=7", "ref=changed",
-                "menu init", "menu open", "menu closed", "result=5",
-                "menu open", "menu closed", "result=bye",
-                "count=10", "count=16", "count=0",
-                "hook loaded", "Hook の登録はファンクションファイルを指定してください",
-                "hook 5", "after hook"}))
+                "loaded=0", "loaded=1", "sub=7", "ref=changed", "menu init", "menu open",
+                "menu closed", "result=5", "menu open", "menu closed", "result=bye", "count=10",
+                "count=16", "count=0", "hook loaded",
+                "Hook の登録はファンクションファイルを指定してください", "hook 5", "after hook"}))
       << r.out;
 }
 
@@ -265,8 +265,8 @@ TEST(PluginsE2E, ATaskRunsOnTheSecondFrameValueStack) {
   // function whose argument 0 is the text "main".
   game.AddScript("probe.thread",
                  "function \"probe.thread\" 1 0 1\n"
-                 "  push 1\n  push 0\n  read.frame\n" + Show("type=%d") +
-                     "  call 11 2 \"util\" 0 3 10\n" + Show("sub=%d") +
+                 "  push 1\n  push 0\n  read.frame\n" +
+                     Show("type=%d") + "  call 11 2 \"util\" 0 3 10\n" + Show("sub=%d") +
                      "  call 14 4 \"probe.thread\"\n  return\nend function\nend\n");
   game.AddScript("wait.lib",
                  "function \"wait\" 0 1 0\n  call 0 9 50\n  push 1\n  push 0\n  read.frame\n" +
@@ -280,10 +280,9 @@ TEST(PluginsE2E, ATaskRunsOnTheSecondFrameValueStack) {
   EXPECT_EQ(r.status, 0) << r.out;
   // The task found no frame values of its own (the read's error and a 0), not
   // the waiting function's text; it stopped itself during its own run.
-  EXPECT_EQ(r.messages,
-            (std::vector<std::string>{"Plugin probe.thread is a registered.",
-                                      "Variable 0 of scope 3 does not exist.", "type=0", "sub=7",
-                                      "main type=1"}))
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Plugin probe.thread is a registered.",
+                                                  "Variable 0 of scope 3 does not exist.", "type=0",
+                                                  "sub=7", "main type=1"}))
       << r.out;
 }
 
@@ -307,20 +306,25 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
        "Plugin c.thread is in use."},
       {"start unregistered", "call 14 3 \"c.thread\" 100", "Plugin c.thread is an unregistered."},
       {"user animation unregistered", "call 13 3 \"fx\"", "Plugin fx.anime is an unregistered."},
-      {"missing file", "call 11 0 0 \"none.lib\"", "none.lib\\nファイルが見つかりません\\nstart.scd("},
+      {"missing file", "call 11 0 0 \"none.lib\"",
+       "none.lib\\nファイルが見つかりません\\nstart.scd("},
       // Plug-ins never come from the save folder, also when it lies in the
       // game folder; nor from outside the game folder.
       {"save folder", "call 11 0 0 \"save/evil.lib\"", "save/evil.lib\\nファイルが見つかりません"},
       {"save folder, other case", "call 11 0 0 \"SAVE\\\\Evil.lib\"",
        "SAVE\\\\Evil.lib\\nファイルが見つかりません"},
-      {"save macro", "call 11 0 0 \"%save%/evil.lib\"", "%save%/evil.lib\\nファイルが見つかりません"},
+      {"save macro", "call 11 0 0 \"%save%/evil.lib\"",
+       "%save%/evil.lib\\nファイルが見つかりません"},
       {"parent folder", "call 11 0 0 \"../util.lib\"", "../util.lib\\nファイルが見つかりません"},
-      {"hook from the save folder", "call 1 0 0 \"save/evil.lib\"", "save/evil.lib\\nファイルが見つかりません"},
-      {"task from the save folder", "call 14 0 0 \"save/evil.lib\" \"t\"", "save/evil.lib\\nファイルが見つかりません"},
+      {"hook from the save folder", "call 1 0 0 \"save/evil.lib\"",
+       "save/evil.lib\\nファイルが見つかりません"},
+      {"task from the save folder", "call 14 0 0 \"save/evil.lib\" \"t\"",
+       "save/evil.lib\\nファイルが見つかりません"},
       // A hook library in a folder is loaded under "sys/hook2.lib", so its
       // functions (defined under "hook2.lib") find no plug-in, and the hook
       // calls "hook2.lib".
-      {"folder hook", "call 1 0 4 \"Sys\\\\Hook2.lib\"\ncall 1 1 4", "Plugin hook2.lib is an unregistered.\\n"},
+      {"folder hook", "call 1 0 4 \"Sys\\\\Hook2.lib\"\ncall 1 1 4",
+       "Plugin hook2.lib is an unregistered.\\n"},
       // A library that calls itself run nested, without end.
       {"nesting cap", "call 11 0 0 \"rec.lib\"\ncall 11 2 \"rec\" 0",
        "Nested script calls are too deep.\\n"},
@@ -331,11 +335,13 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     GameFolder game;
     AddPlugins(game);
     game.AddScript("start.scd", c.code + "\n" + Say("not reached") + "end\n");
-    game.AddScript("twice.package",
-                   "function \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n  return\nend function\nend\n");
+    game.AddScript(
+        "twice.package",
+        "function \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n  return\nend function\nend\n");
     game.AddScript("sys/hook2.lib", "function \"hook2\" 4 0 0\n  return\nend function\nend\n");
     game.AddScript("save/evil.lib", "call 0 16 \"evil ran\"\nend\n");
-    game.AddScript("rec.lib", "function \"rec\" 0 0 1\n  call 11 2 \"rec\" 0\n  return\nend function\nend\n");
+    game.AddScript("rec.lib",
+                   "function \"rec\" 0 0 1\n  call 11 2 \"rec\" 0\n  return\nend function\nend\n");
     game.Write();
     const Result r = RunPlugins(game);
     EXPECT_EQ(r.status, 1) << r.out;
