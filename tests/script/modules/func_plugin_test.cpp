@@ -145,6 +145,14 @@ TEST_F(PluginTest, AnUnregisteredFunctionIsRefusedBeforeAnythingIsPopped) {
   }
 }
 
+TEST_F(PluginTest, AFileThatCannotBeLoadedLeavesTheRegistryAsItWas) {
+  // The fake document loads nothing: every load fails as a missing file would.
+  EXPECT_THROW(RunSource("start", "call 11 0 0 \"none.lib\"\nend"), CExecException);
+  host.GetScriptStack().clear();
+  EXPECT_FALSE(vm.IsPluginRegistered(CStringUTF8("none.lib")));
+  EXPECT_TRUE(vm.GetPluginRegistry().empty());
+}
+
 TEST_F(PluginTest, RegistryRefusalsAreShownOnceAndChangeNothing) {
   // A second definition of an id is refused; the first stays.
   Plugin("dup.lib", R"(

@@ -308,6 +308,7 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
       {"user animation unregistered", "call 13 3 \"fx\"", "Plugin fx.anime is an unregistered."},
       {"missing file", "call 11 0 0 \"none.lib\"",
        "none.lib\\nファイルが見つかりません\\nstart.scd("},
+      {"damaged file", "call 11 0 0 \"bad.lib\"", "bad.lib\\nスクリプトファイルが壊れています"},
       // Plug-ins never come from the save folder, also when it lies in the
       // game folder; nor from outside the game folder.
       {"save folder", "call 11 0 0 \"save/evil.lib\"", "save/evil.lib\\nファイルが見つかりません"},
@@ -338,6 +339,7 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     game.AddScript(
         "twice.package",
         "function \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n  return\nend function\nend\n");
+    game.AddRawScript("bad.lib", {'S', 'C', 'D', 'B', 1, 0});
     game.AddScript("sys/hook2.lib", "function \"hook2\" 4 0 0\n  return\nend function\nend\n");
     game.AddScript("save/evil.lib", "call 0 16 \"evil ran\"\nend\n");
     game.AddScript("rec.lib",
