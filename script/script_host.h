@@ -117,6 +117,13 @@ class ScriptHost {
   virtual void KeepPluginScript(std::unique_ptr<CScript> script) {
     m_plugin_scripts.push_back(std::move(script));
   }
+  // Keeps a share of an object that script values name only by a weak handle
+  // (a user animation until an animation step takes its own share). The
+  // document drops these shares at its resume and restart resets.
+  void KeepObjectShare(std::shared_ptr<const void> object) {
+    m_object_shares.push_back(std::move(object));
+  }
+  void DropObjectShares() { m_object_shares.clear(); }
   virtual void SaveMessageStack(CFlagTable& table) = 0;
 
   // ---- Frame values (argument tables of plug-in calls; scope 3) ----
@@ -174,6 +181,7 @@ class ScriptHost {
  protected:
   // The loaded plug-in scripts, in load order.
   std::vector<std::unique_ptr<CScript>> m_plugin_scripts;
+  std::vector<std::shared_ptr<const void>> m_object_shares;
 };
 
 }  // namespace script

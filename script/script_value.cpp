@@ -75,7 +75,6 @@ void CScriptValue::SetReference(const script::ValueBank& bank, uint32_t index) {
   m_is_reference = true;
   m_link = bank.m_store.get();
   m_alive = std::static_pointer_cast<const void>(bank.m_store);
-  m_owner.reset();
   m_index = index;
 }
 
@@ -83,7 +82,6 @@ void CScriptValue::ClearLinks() {
   m_is_reference = false;
   m_link = nullptr;
   m_alive.reset();
-  m_owner.reset();
   m_index = 0;
 }
 
@@ -133,23 +131,7 @@ void CScriptValue::SetObjectOfType(int32_t type, void* object, script::Liveness 
   v.m_index = 0;
   v.m_link = object;
   v.m_alive = std::move(alive);
-  v.m_owner.reset();
   v.m_type = type;
-}
-
-void CScriptValue::SetUserAnime(std::shared_ptr<CScriptUserAnime> object) {
-  CScriptUserAnime* raw = object.get();
-  std::shared_ptr<void> owner = std::move(object);
-  SetObjectOfType(kTypeUserAnime, raw, std::weak_ptr<const void>(owner));
-  ResolveValue().m_owner = std::move(owner);
-}
-
-std::shared_ptr<CScriptUserAnime> CScriptValue::GetUserAnimeShared() const {
-  CScriptUserAnime* raw = GetUserAnime();
-  if (raw == nullptr) return nullptr;
-  const CScriptValue& v = ResolveValue();
-  if (!v.m_owner) return nullptr;
-  return std::shared_ptr<CScriptUserAnime>(v.m_owner, raw);
 }
 
 CScriptUserAnime* CScriptValue::GetUserAnime() const {
@@ -192,11 +174,9 @@ void CScriptValue::Assign(const CScriptValue& source) {
     // value itself, without the dead link.
     target.m_link = nullptr;
     target.m_alive.reset();
-    target.m_owner.reset();
   } else {
     target.m_link = s.m_link;
     target.m_alive = s.m_alive;
-    target.m_owner = s.m_owner;
   }
   target.m_index = 0;
   target.m_is_reference = false;

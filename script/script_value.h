@@ -157,11 +157,6 @@ class CScriptValue {
   // Typed setters: write the final value's object slot and type. `alive` watches
   // the object's lifetime (LifeToken::watch of the object).
   void SetUserAnime(CScriptUserAnime* object, script::Liveness alive);
-  // A user animation the value shares with whoever else holds it (the
-  // animation step that runs it): it lives while either does.
-  void SetUserAnime(std::shared_ptr<CScriptUserAnime> object);
-  // The shared user animation, or null (also for one set without ownership).
-  std::shared_ptr<CScriptUserAnime> GetUserAnimeShared() const;
   void SetSprite(CSprite* object, script::Liveness alive);
   void SetSpriteAnime(CSpriteAnime* object, script::Liveness alive);
   void SetObject6(void* object, script::Liveness alive);
@@ -197,8 +192,6 @@ class CScriptValue {
   // For a reference: the ValueStore and the index. For an object: the object.
   void* m_link = nullptr;
   script::Liveness m_alive;
-  // Set only for a shared user animation (type 3): the value's share.
-  std::shared_ptr<void> m_owner;
   uint32_t m_index = 0;
   bool m_is_reference = false;
 };

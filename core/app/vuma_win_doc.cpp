@@ -384,6 +384,8 @@ CStringUTF8 CVUMAWinDoc::FormatScriptError(const CStringUTF8& message) {
 
 void CVUMAWinDoc::ResetForControlEvent() {
   if (m_vm) m_vm->ResetValueStack();
+  // User animations not taken by an animation step end here.
+  DropObjectShares();
   if (m_sprite_anime) m_sprite_anime->Clear();
 }
 

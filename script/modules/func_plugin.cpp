@@ -191,7 +191,8 @@ void CFuncUserAnime::ExecuteKindFunction(CScript&, int32_t sub) {
     if (found != functions->end()) anime->RegisterCallback(id, &found->second);
   }
   CScriptValue value;
-  value.SetUserAnime(std::move(anime));
+  value.SetUserAnime(anime.get(), anime->Watch());
+  m_document.KeepObjectShare(std::move(anime));
   PushResult(value);
 }
 

@@ -12,18 +12,24 @@
 // animation from it starts fresh; all animations of one plug-in share those
 // locals.
 //
-// Ownership: shared (std::shared_ptr) by the script values that name it and the
-// animation step that runs it. The callback entries belong to the plug-in
-// registry, which outlives it. Main thread only.
+// Ownership: shared (std::shared_ptr). The document keeps a share from the
+// creation on (until its next resume or restart reset); the animation step that
+// runs it takes its own (shared_from_this). Script values name it by a weak
+// handle, so a value outliving both answers as a value of the wrong kind. (An
+// owning slot in every script value would cost the VM's step about a sixth of
+// its speed.) The callback entries belong to the plug-in registry, which
+// outlives it. Main thread only.
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "script/plugin_registry.h"
 #include "script/script_host.h"
 #include "script/script_value.h"
 #include "script/user_anime.h"
 
-class CScriptUserAnime final : public IUserAnime {
+class CScriptUserAnime final : public IUserAnime,
+                               public std::enable_shared_from_this<CScriptUserAnime> {
  public:
   explicit CScriptUserAnime(script::ScriptHost& host) : m_host(host) {}
 

@@ -265,12 +265,15 @@ TEST_F(PluginTest, UserAnimationStagesScaleByTheSpeedModeAndResetTheLocals) {
   Plugin("fx.anime", kFx, script::kScriptUserAnime);
   RunSource("start", "call 13 3 \"fx\"\nend");
   ASSERT_EQ(stack().size(), 1u);
-  const std::shared_ptr<CScriptUserAnime> anime = stack().back().GetUserAnimeShared();
-  ASSERT_NE(anime, nullptr);
+  ASSERT_NE(stack().back().GetUserAnime(), nullptr);
+  // An animation step takes its own share.
+  std::shared_ptr<CScriptUserAnime> anime = stack().back().GetUserAnime()->shared_from_this();
   EXPECT_EQ(stack().back().GetTypeDeref(), CScriptValue::kTypeUserAnime);
-  stack().clear();
-  // The value's share was the only other one: the test's keeps it alive.
+  // The document's share goes at its next reset; the step's keeps it alive,
+  // and once both are gone the value answers as no user animation.
+  host.DropObjectShares();
   EXPECT_EQ(anime.use_count(), 1);
+  EXPECT_EQ(stack().back().GetUserAnime(), anime.get());
 
   const AnimeStepTimes step{1000, 1600};
   const struct {
@@ -297,6 +300,14 @@ TEST_F(PluginTest, UserAnimationStagesScaleByTheSpeedModeAndResetTheLocals) {
   EXPECT_TRUE(host.frame_values.empty());
   anime->AnimeStep(step, 1300);
   EXPECT_EQ(Global(2), 1);
+
+  CScriptValue value = stack().back();
+  stack().clear();
+  std::weak_ptr<CScriptUserAnime> watch = anime;
+  anime.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(value.GetUserAnime(), nullptr);
+  EXPECT_EQ(value.GetTypeDeref(), CScriptValue::kTypeInt);
 }
 
 TEST_F(PluginTest, TheEndStageGetsTheTimeSinceTheStepsStartAsItIs) {
@@ -313,9 +324,8 @@ TEST_F(PluginTest, TheEndStageGetsTheTimeSinceTheStepsStartAsItIs) {
   )",
          script::kScriptUserAnime);
   RunSource("start", "call 13 3 \"end\"\nend");
-  const std::shared_ptr<CScriptUserAnime> anime = stack().back().GetUserAnimeShared();
-  ASSERT_NE(anime, nullptr);
-  anime->AnimeEnd(AnimeStepTimes{1000, 1600}, 600);
+  ASSERT_NE(stack().back().GetUserAnime(), nullptr);
+  stack().back().GetUserAnime()->AnimeEnd(AnimeStepTimes{1000, 1600}, 600);
   EXPECT_EQ(Global(3), 600);
 }
 
