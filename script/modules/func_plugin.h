@@ -26,7 +26,8 @@
 //
 // Ownership: the loaded plug-in scripts are kept by the document until exit;
 // a started task belongs to the periodic task list; a package screen to the
-// run-object stack; a user animation is shared by its values and its step.
+// run-object stack; a user animation is shared by the document (until its next
+// reset) and the animation step that runs it, and named by values weakly.
 #include <cstdint>
 
 #include "script/func.h"
