@@ -5,6 +5,7 @@
 
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
+#include "render/gdi_text_renderer.h"
 #include "script/modules/register_modules.h"
 
 namespace engine {
@@ -25,6 +26,11 @@ void RegisterEngineModules(script::ModuleTable& table) { script::RegisterScriptM
 Engine::Engine(const Backends& backends, Options options)
     : m_backends(backends), m_options(std::move(options)) {
   m_options.game_folder = AbsoluteFolder(m_options.game_folder);
+  // The game's own faces (its "fonts" folder) join the glyph source before any
+  // style package names one; font failures reach the player as message boxes.
+  render::StartGlyphText(m_options.game_folder, [](std::string_view text) {
+    ShowMessageBox(CStringUTF8(text), platform::mb::kOk);
+  });
   RegisterEngineModules(script::GlobalModuleTable());
   if (m_options.extra_modules) m_options.extra_modules(script::GlobalModuleTable());
 

@@ -131,12 +131,21 @@ void WindowHost::translate(const WindowEvent& event) {
       push(WM_SETCURSOR, 0, static_cast<intptr_t>(make_wparam(HTCLIENT, WM_MOUSEMOVE)));
       break;
     case Kind::kMinimized:
+      m_minimized_reported = true;
       push(WM_SIZE, SIZE_MINIMIZED, 0);
       break;
     case Kind::kMaximized:
+      m_minimized_reported = false;
       push(WM_SIZE, SIZE_MAXIMIZED, make_point_lparam(event.width, event.height));
       break;
     case Kind::kRestored:
+      // Bringing a minimised window back (its taskbar button, the window
+      // manager's menu) is the player's restore command, and the display state
+      // leaves "minimised" on that command; the size message that follows only
+      // reports the new size. A restore of a window that was not minimised
+      // (leaving full screen) is a size change alone.
+      if (m_minimized_reported) push(WM_SYSCOMMAND, SC_RESTORE, 0);
+      m_minimized_reported = false;
       push(WM_SIZE, SIZE_RESTORED, make_point_lparam(event.width, event.height));
       break;
     case Kind::kExposed:

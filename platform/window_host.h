@@ -195,6 +195,8 @@ class WindowHost {
   std::deque<MessageRecord> m_queue;
   InputState m_input;
   ImeState m_ime;
+  // The system last reported the window minimised (and not restored since).
+  bool m_minimized_reported = false;
 };
 
 }  // namespace platform

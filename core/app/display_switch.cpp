@@ -35,7 +35,11 @@ int CDisplay::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t) 
         if (!m_busy) SetFullScreen();
         return 1;
       case SIZE_RESTORED:
-        if (m_from_full_screen) RestorePath();
+        // A window that comes back from a minimise goes back to the state it
+        // had before, also when no restore command came first: a minimised
+        // state that outlived its window would leave the minimise command dead
+        // and the window-size command greyed.
+        if (m_from_full_screen || m_state == kMinimized) RestorePath();
         return 1;
       default:
         return 0;

@@ -24,8 +24,19 @@ struct AcceleratorEntry {
 
 class CAcceleratorTable {
  public:
+  CAcceleratorTable() { ResetPending(); }
+
   // Table 103 of the resources: Alt+F4 quits, Alt+Enter toggles full screen.
   void LoadDefault();
+
+  // The entries scripts add for the next build, starting with the two built-in
+  // ones. An entry whose flags and key are pending already is not added (the
+  // first one wins); false then.
+  bool AddPending(const AcceleratorEntry& entry);
+  // The pending entries replace the active table; the pending list starts
+  // again from the built-in entries, Alt+F4 then Alt+Enter.
+  void BuildFromPending();
+  const std::vector<AcceleratorEntry>& GetPending() const { return m_pending; }
   void Add(const AcceleratorEntry& entry) { m_entries.push_back(entry); }
   void Clear() { m_entries.clear(); }
   const std::vector<AcceleratorEntry>& GetEntries() const { return m_entries; }
@@ -35,5 +46,8 @@ class CAcceleratorTable {
   uint16_t Find(const platform::MessageRecord& record, const platform::InputState& keys) const;
 
  private:
+  void ResetPending();
+
   std::vector<AcceleratorEntry> m_entries;
+  std::vector<AcceleratorEntry> m_pending;
 };

@@ -1,7 +1,9 @@
 #include "core/app/vuma_win_doc.h"
 
 #include "core/app/ex_context.h"
+#include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/wnd_event_module.h"
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
@@ -20,6 +22,13 @@ CVUMAWinDoc::CVUMAWinDoc() { m_persistent = true; }
 CVUMAWinDoc::~CVUMAWinDoc() {
   if (CVUMAWinApp* app = GetApp()) app->GetExContext()->SetLibraryCaller(nullptr);
   DiscardDeferredChanges();
+  if (m_wnd_event) {
+    // A main window that went first took its hook list with it.
+    CVUMAWinView* view = GetView();
+    if (view == nullptr || &view->GetHookList() != m_wnd_event->GetHookList()) {
+      m_wnd_event->Detach();
+    }
+  }
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();
   ScriptsChanged();
@@ -44,6 +53,10 @@ CVUMAWinDoc::~CVUMAWinDoc() {
   m_vm.reset();
 }
 
+void CVUMAWinDoc::NotifyWindowEventSignal() {
+  if (m_wnd_event) m_wnd_event->CallGetEventCode();
+}
+
 // ---- Run object ----
 
 bool CVUMAWinDoc::Init() {
@@ -62,6 +75,11 @@ bool CVUMAWinDoc::Init() {
   m_running = true;
   CVUMAWinApp* app = GetApp();
   CSystemInfo& settings = CSystemInfo::Instance();
+  if (!m_wnd_event) {
+    CVUMAWinView* view = GetView();
+    m_wnd_event = std::make_unique<CWndEventModule>(view ? &view->GetHookList() : nullptr,
+                                                    &app->GetSystemRequestWord());
+  }
 
   IAudioDevice::Format format;
   format.channels = static_cast<uint16_t>(settings.GetAudioMaster("channel"));

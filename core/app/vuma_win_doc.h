@@ -35,6 +35,7 @@
 #include "script/variable_table.h"
 
 class CArchiveFile;
+class CWndEventModule;
 
 class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
  public:
@@ -99,9 +100,12 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   void Restart();
   const CStringUTF8& GetStartupScriptName() const { return m_startup_name; }
   void SetStartupScriptName(const CStringUTF8& name) override { m_startup_name = name; }
-  // The window-event plug-in signalled (its "GetEventCode" is asked here once
-  // the window-event module exists).
-  void NotifyWindowEventSignal() {}
+  // The window-event plug-in signalled: its "GetEventCode" is called (the
+  // frame then runs the plug-in's handler).
+  void NotifyWindowEventSignal();
+  // The main window's hook for window-event plug-ins, made at the first start;
+  // null before.
+  CWndEventModule* GetWndEventModule() { return m_wnd_event.get(); }
 
   // ---- Archives and files ----
   bool ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>& out) override;
@@ -225,4 +229,5 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   CStringUTF8 m_text;
   CBacklogList m_backlog;
   std::vector<script::ChoiceEntry> m_choices;
+  std::unique_ptr<CWndEventModule> m_wnd_event;
 };

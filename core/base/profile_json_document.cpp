@@ -38,6 +38,15 @@ size_t find_too_deep(std::string_view text, int32_t max_depth) {
   return std::string_view::npos;
 }
 
+// Parses the bytes exactly as they stand. RapidJSON's own length-taking Parse
+// reads through an encoded stream that swallows any prefix of a byte-order
+// mark (EF, EF BB, a second EF BB BF): the caller has already skipped the one
+// full mark a file may have, so anything else left there is a syntax error.
+void parse_exact(rapidjson::Document& parsed, const char* data, size_t size) {
+  rapidjson::MemoryStream stream(data, size);
+  parsed.ParseStream<rapidjson::kParseDefaultFlags, rapidjson::UTF8<>>(stream);
+}
+
 }  // namespace
 
 CProfileJsonDocument::CProfileJsonDocument() = default;
@@ -112,7 +121,7 @@ void CProfileJsonDocument::Parse(CStringUTF8 text) {
   if (too_deep != std::string_view::npos) {
     // Parse only what comes before the bracket that goes too deep: a syntax
     // error there is reported as such, otherwise the nesting is refused.
-    parsed->Parse(view.data(), too_deep);
+    parse_exact(*parsed, view.data(), too_deep);
     if (parsed->HasParseError() && parsed->GetErrorOffset() < too_deep) {
       FormatParseError(static_cast<int32_t>(parsed->GetParseError()), parsed->GetErrorOffset());
     } else {
@@ -121,7 +130,7 @@ void CProfileJsonDocument::Parse(CStringUTF8 text) {
     return;
   }
 
-  parsed->Parse(view.data(), view.size());
+  parse_exact(*parsed, view.data(), view.size());
   if (parsed->HasParseError()) {
     FormatParseError(static_cast<int32_t>(parsed->GetParseError()), parsed->GetErrorOffset());
     return;

@@ -116,8 +116,11 @@ class Formatter {
       pos = percent + 1;
       const FormatError error = conversion(pos);
       if (error != FormatError::kNone) return fail(error, percent);
+      if (m_cut_at_zero) break;
     }
     result.text = std::move(m_out);
+    result.cut_at_zero = m_cut_at_zero;
+    result.args_used = m_next;
     return result;
   }
 
@@ -236,9 +239,21 @@ class Formatter {
         spec.length = Length::kBigL, ++pos;
       }
     }
-    if (pos >= m_format.size()) return FormatError::kBadConversion;
+    // A '%' that starts no conversion (the end of the format, or a character
+    // that is none) stands for itself, flags and all, as C libraries print it:
+    // games write "Vol %d%" and "100%!" and expect the sign on the screen.
+    if (pos >= m_format.size() || !is_conversion(m_format[pos])) {
+      if (pos < m_format.size()) ++pos;
+      return append(m_format.substr(m_conversion_start, pos - m_conversion_start))
+                 ? FormatError::kNone
+                 : FormatError::kTooLong;
+    }
     spec.conversion = m_format[pos++];
     return emit(spec);
+  }
+
+  static bool is_conversion(char c) {
+    return c != '\0' && std::strchr("diouxXcspfFeEgGaAn%", c) != nullptr;
   }
 
   static bool is_integer_conversion(char c) { return std::strchr("diouxXc", c) != nullptr; }
@@ -251,8 +266,6 @@ class Formatter {
       if (m_format.substr(m_conversion_start, 2) != "%%") return FormatError::kBadConversion;
       return append("%") ? FormatError::kNone : FormatError::kTooLong;
     }
-    const bool known = std::strchr("diouxXcspfFeEgGaA", c) != nullptr && c != '\0';
-    if (!known) return FormatError::kBadConversion;
     if (m_options.mode == FormatMode::kIntegerOnly && !is_integer_conversion(c)) {
       return FormatError::kNotInteger;
     }
@@ -272,6 +285,15 @@ class Formatter {
         if (spec.length != Length::kNone) return FormatError::kBadConversion;
         if (!arg->is_integer()) return FormatError::kTypeMismatch;
         const char byte = static_cast<char>(static_cast<unsigned char>(arg->as_int64()));
+        if (byte == '\0') {
+          // A zero byte ends the text, as it ends a C buffer: the padding in
+          // front of it stays, and nothing after it is read.
+          m_cut_at_zero = true;
+          Spec before = spec;
+          before.width = spec.minus || spec.width < 1 ? 0 : spec.width - 1;
+          return append_padded(std::string_view(), before) ? FormatError::kNone
+                                                           : FormatError::kTooLong;
+        }
         return append_padded(std::string_view(&byte, 1), spec) ? FormatError::kNone
                                                                : FormatError::kTooLong;
       }
@@ -396,6 +418,8 @@ class Formatter {
     } else {
       return FormatError::kTypeMismatch;
     }
+    // A C string ends at its first zero byte; the format goes on after it.
+    text = text.substr(0, text.find('\0'));
     // The precision counts bytes, as in C.
     if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) {
       text = text.substr(0, static_cast<size_t>(spec.precision));
@@ -408,6 +432,7 @@ class Formatter {
   const FormatOptions& m_options;
   size_t m_next = 0;
   size_t m_conversion_start = 0;
+  bool m_cut_at_zero = false;
   std::string m_out;
 };
 

@@ -91,7 +91,7 @@ class FormatArg {
 
 enum class FormatError : uint8_t {
   kNone,
-  kBadConversion,    // an unknown or incomplete conversion, or an unsupported flag
+  kBadConversion,    // a conversion with a flag, length or position it cannot take
   kPercentN,         // %n is never served
   kMissingArgument,  // the format asks for more arguments than were passed
   kTypeMismatch,     // the conversion does not fit the slot's type
@@ -119,6 +119,11 @@ struct FormatResult {
   size_t error_offset = 0;
   // The formatted text; empty when error is set.
   std::string text;
+  // A %c of 0 ended the text there (the byte itself is not in `text`); the
+  // format after it was not read.
+  bool cut_at_zero = false;
+  // How many slots the conversions read (star widths and precisions included).
+  size_t args_used = 0;
 
   bool ok() const { return error == FormatError::kNone; }
 };
@@ -131,6 +136,11 @@ const char* format_error_text(FormatError error);
 // an integer slot), length modifiers hh h l ll j z t L, conversions
 // d i u o x X c s p f F e E g G a A and %%. Positional arguments and the
 // locale-dependent ' flag are refused. Arguments beyond those used are ignored.
+// A '%' that starts no conversion (at the end of the format, or before a
+// character that is no conversion) is written as it stands, with whatever
+// flags, width and length followed it: "Vol %d%" gives "Vol 5%", "%y" "%y".
+// The text ends at a zero byte, as a C buffer does: "a%cb" with 0 gives "a",
+// and a %s argument is read up to its first zero byte.
 FormatResult safe_format(std::string_view format, std::span<const FormatArg> args,
                          const FormatOptions& options = {});
 

@@ -2,6 +2,7 @@
 
 #include "core/app/vuma_win_doc.h"
 #include "core/base/path.h"
+#include "core/base/path_macros.h"
 
 namespace script {
 
@@ -19,6 +20,12 @@ NamedObjectMap<CDocumentObject>* FindCsvRegistry(ScriptHost& host) {
 
 CStringUTF8 DataBaseName(const CStringUTF8& path) {
   return CStringUTF8(std::string(base::split_path(path.view()).name));
+}
+
+CStringUTF8 DataDiskName(const CStringUTF8& path) {
+  CStringUTF8 text = path;
+  ExpandPathMacroText(text);
+  return DataBaseName(text);
 }
 
 }  // namespace script

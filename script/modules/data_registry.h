@@ -27,4 +27,10 @@ NamedObjectMap<CDocumentObject>* FindCsvRegistry(ScriptHost& host);
 // last '\' or '/' (or a drive "X:") up to the last dot. No length limit.
 CStringUTF8 DataBaseName(const CStringUTF8& path);
 
+// The name a file read from disk is filed under: the base name of the path
+// with its macros replaced and the written part lower-cased, as scripts name
+// it ("%save%/Data.json" is "data"). The file itself is found ignoring case,
+// but the spelling it has on disk never becomes the name.
+CStringUTF8 DataDiskName(const CStringUTF8& path);
+
 }  // namespace script

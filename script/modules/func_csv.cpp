@@ -77,7 +77,8 @@ void CFuncCsv::Load(const CStringUTF8& path, bool from_disk) {
   auto* registry = script::FindCsvRegistry(m_document);
   if (registry == nullptr) return;
   // A name already taken keeps its table; the new one is dropped.
-  registry->emplace(script::DataBaseName(read_path), std::move(table));
+  registry->emplace(from_disk ? script::DataDiskName(path) : script::DataBaseName(path),
+                    std::move(table));
 }
 
 void CFuncCsv::ReadCell(const CStringUTF8& name, const CStringUTF8& address, int32_t mode) {

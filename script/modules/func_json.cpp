@@ -164,13 +164,16 @@ void CFuncJson::Load(const CStringUTF8& path, bool from_disk) {
     Show(CStringUTF8(document->GetErrorText().str() + "\n" + read_path.str()));
     return;
   }
-  registry->emplace(script::DataBaseName(read_path), std::move(document));
+  const CStringUTF8 name = from_disk ? script::DataDiskName(path) : script::DataBaseName(path);
+  registry->emplace(name, std::move(document));
 }
 
 void CFuncJson::Save(const CStringUTF8& path) {
   CStringUTF8 expanded = path;
   ExpandPathMacros(expanded);
-  const CStringUTF8 name = script::DataBaseName(expanded);
+  // Named as a disk load names it, so a file on disk as "Data.json" saves the
+  // document "data" back into it.
+  const CStringUTF8 name = script::DataDiskName(path);
   auto* registry = script::FindJsonRegistry(m_document);
   auto found = registry ? registry->find(name) : decltype(registry->end()){};
   if (registry == nullptr || found == registry->end()) {
@@ -235,7 +238,9 @@ void CFuncJson::NodeOperation(int32_t sub) {
       IProfileJson* parent = JsonFindPath(parent_keys, document);
       if (parent == nullptr) return;
       if (auto* array = dynamic_cast<IProfileJsonArray*>(parent)) {
-        const int32_t element = keys.back().ToInt(10);
+        // A key that is no decimal index names no element, as everywhere else
+        // in this module ("list:x" must not quietly remove element 0).
+        const int32_t element = base::is_decimal_index(keys.back()) ? keys.back().ToInt(10) : -1;
         if (element < 0 || element >= array->GetCount()) {
           Show(FormatString(kMissing, path));
           return;

@@ -13,7 +13,6 @@ namespace {
 // How many missing values one format call pops (each shows the empty-stack error).
 constexpr size_t kMaxMissingFormatValues = 8;
 
-
 // The slot a value contributes, or false for a value that contributes none.
 bool MakeSlot(const CScriptValue& value, std::vector<base::FormatArg>& slots) {
   const CScriptValue& final_value = value.ResolveValue();
@@ -42,8 +41,9 @@ bool MakeSlot(const CScriptValue& value, std::vector<base::FormatArg>& slots) {
 }
 
 // The end of the conversion that starts at `percent` and how many slots it
-// takes (a '*' width or precision takes one of its own). The formatter itself
-// judges the conversion; this only finds where it ends.
+// may take (a '*' width or precision takes one of its own). The formatter
+// itself judges the conversion and says how many it took; this only finds
+// where it ends.
 size_t ConversionEnd(std::string_view format, size_t percent, size_t& slots_taken) {
   size_t q = percent + 1;
   slots_taken = 0;
@@ -145,7 +145,11 @@ bool CFuncString::FormatValues(const CStringUTF8& format_text, std::span<const C
       return false;
     }
     out.append(piece.text);
-    next_slot += taken;
+    // A %c of 0 ends the text, as a C buffer would.
+    if (piece.cut_at_zero) break;
+    // A '%' that starts no conversion is written as it stands and takes no
+    // value, so the formatter's count is the one that holds.
+    next_slot += piece.args_used;
     pos = end;
   }
   result = CutAtCharacter(std::move(out), kFormatLimit);
@@ -165,8 +169,7 @@ void CFuncString::Execute(CScript& /*script*/) {
         // messages for ever, so only the first few missing values are popped;
         // the format cannot use more values than it holds conversions anyway.
         const size_t present = m_vm.GetValueStack().size();
-        const size_t count =
-            std::min(static_cast<size_t>(n), present + kMaxMissingFormatValues);
+        const size_t count = std::min(static_cast<size_t>(n), present + kMaxMissingFormatValues);
         values.reserve(count);
         for (size_t i = 0; i < count; ++i) values.push_back(PopValue());
       }

@@ -15,6 +15,16 @@ int32_t TruncateToInt32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// Whether `span` ms have passed since `start`, a time a script took from the
+// clock and may have moved ahead of it ("now + 1000"). The difference is read
+// as a signed 32-bit number: a start up to about 24 days ahead is "not yet",
+// and a wrap of the 49-day clock between start and now still counts right.
+// (Adding the span to the start and comparing would answer "passed" at once
+// for a future start, and for any sum that wraps.)
+bool ScriptSpanPassed(uint32_t now, uint32_t start, int32_t span) {
+  return static_cast<int32_t>(now - start) >= span;
+}
+
 }  // namespace
 
 void CFuncSystem::Execute(CScript& /*script*/) {
@@ -82,9 +92,8 @@ void CFuncSystem::Execute(CScript& /*script*/) {
       return;
     case 11: {
       const uint32_t since = static_cast<uint32_t>(PopInt());
-      const uint32_t span = static_cast<uint32_t>(PopInt());
-      // Elapsed time is measured across a wrap of the clock, never as since + span.
-      PushResult(platform::elapsed_at_least(m_document.GetTickTime(), since, span) ? 1 : 0);
+      const int32_t span = PopInt();
+      PushResult(ScriptSpanPassed(m_document.GetTickTime(), since, span) ? 1 : 0);
       return;
     }
     case 12:

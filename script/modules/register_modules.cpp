@@ -1,9 +1,15 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_debug.h"
 #include "script/modules/func_hook.h"
+#include "script/modules/func_key.h"
+#include "script/modules/func_mouse.h"
 #include "script/modules/func_plugin.h"
+#include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
+#include "script/modules/func_web.h"
+#include "script/modules/func_window.h"
 #include "script/modules/register_data_modules.h"
 
 namespace script {
@@ -19,6 +25,12 @@ void RegisterScriptModules(ModuleTable& table) {
   table.Set(13, &RunModule<CFuncUserAnime>);
   table.Set(14, &RunModule<CFuncTask>);
   RegisterDataModules(table);
+  table.Set(17, &RunModule<CFuncReference>);
+  table.Set(18, &RunModule<CFuncWindow>);
+  table.Set(19, &RunModule<CFuncMouse>);
+  table.Set(20, &RunModule<CFuncKeybord>);
+  table.Set(50, &RunModule<CFuncWeb>);
+  table.Set(200, &RunModule<CFuncDebug>);
 }
 
 }  // namespace script

@@ -30,14 +30,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:* 1:1- 2:3- 3:2- 4:3- 5:4- 6:2i 7:3- 8:2i 9:2i";  // JSON
     case 16:
       return "0:1- 1:1- 2:* 3:1i";  // CSV
-    case 17:
-      return "0:*";  // references
-    case 18:
-      return "0:1- 1:1- 2:3- 3:0- 4:0i 5:1- 6:1- 7:0-";  // window
-    case 19:
-      return "0:0- 1:0- 2:2- 3:2- 4:0i 5:1-";  // mouse
-    case 20:
-      return "0:0i 1:0i 2:0i 3:0i 4:1- 5:1-";  // keyboard
     case 22:
       return "0:0- 1:0i 2:1t 3:1i";  // select
     case 23:
@@ -81,12 +73,8 @@ std::string_view StubDescription(uint32_t module) {
       return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";  // area maps
     case 43:
       return "0:* 1:3- 2:4-";  // sprite packs
-    case 50:
-      return "1:1-";  // web
     case 52:
       return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
-    case 200:
-      return "0:3- 1:3- 2:1- 3:2- 4:2- 5:1- 6:1- 100:* 101:*";  // debug
     default:
       return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
@@ -179,13 +167,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       }
       return;
     }
-    case 17000: {  // scope, first index, count -> count references
-      vm.Pop();
-      vm.Pop();
-      const int32_t count = vm.PopInt();
-      for (int32_t i = 0; i < std::clamp(count, 0, 4096); ++i) vm.PushInt(0);
-      return;
-    }
     case 23007: {  // mode, n; mode 0 also a value; other modes push a value
       const int32_t mode = vm.PopInt();
       vm.Pop();
@@ -251,12 +232,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       const int32_t command = vm.PopInt();
       vm.Pop();
       PopN(vm, BalloonTextArguments(command));
-      return;
-    }
-    case 200100:
-    case 200101: {  // text, value(, value), count n, then n pairs
-      PopN(vm, sub == 100 ? 3 : 2);
-      PopN(vm, int64_t{2} * vm.PopInt());
       return;
     }
     default:

@@ -203,18 +203,55 @@ TEST(WindowHostTranslation, WindowOperationsReportWhatTheSystemWould) {
   command.command = 40009;
   window.inject(command);
   const std::vector<MessageRecord> m = drain(window);
-  ASSERT_EQ(m.size(), 6u);
+  ASSERT_EQ(m.size(), 7u);
   EXPECT_EQ(m[0].message, WM_ACTIVATE);
   EXPECT_EQ(lo_word(m[0].wparam), WA_ACTIVE);
   EXPECT_EQ(m[1].message, WM_PAINT);
   EXPECT_EQ(m[2].message, WM_SIZE);
   EXPECT_EQ(m[2].wparam, SIZE_MINIMIZED);
-  EXPECT_EQ(m[3].wparam, SIZE_RESTORED);
-  EXPECT_EQ(point_x(m[3].lparam), 640);
-  EXPECT_EQ(m[4].message, WM_SYSCOMMAND);
-  EXPECT_EQ(m[4].wparam, SC_CLOSE);
-  EXPECT_EQ(m[5].message, WM_COMMAND);
-  EXPECT_EQ(lo_word(m[5].wparam), 40009u);
+  // Bringing the minimised window back is the restore command, then its size.
+  EXPECT_EQ(m[3].message, WM_SYSCOMMAND);
+  EXPECT_EQ(m[3].wparam, SC_RESTORE);
+  EXPECT_EQ(m[4].message, WM_SIZE);
+  EXPECT_EQ(m[4].wparam, SIZE_RESTORED);
+  EXPECT_EQ(point_x(m[4].lparam), 640);
+  EXPECT_EQ(m[5].message, WM_SYSCOMMAND);
+  EXPECT_EQ(m[5].wparam, SC_CLOSE);
+  EXPECT_EQ(m[6].message, WM_COMMAND);
+  EXPECT_EQ(lo_word(m[6].wparam), 40009u);
+}
+
+TEST(WindowHostTranslation, OnlyARestoreFromMinimisedIsTheRestoreCommand) {
+  FakeWindow window;
+  ASSERT_TRUE(window.create({"Game", 640, 480, ""}));
+  drain(window);
+  struct Case {
+    const char* name;
+    std::vector<Kind> events;
+    std::vector<uint32_t> size_or_command;  // SC_RESTORE for the command, else the WM_SIZE kind
+  };
+  const Case cases[] = {
+      {"restore from minimised",
+       {Kind::kMinimized, Kind::kRestored},
+       {SIZE_MINIMIZED, SC_RESTORE, SIZE_RESTORED}},
+      {"restore of a window that was not minimised", {Kind::kRestored}, {SIZE_RESTORED}},
+      {"one command per minimise",
+       {Kind::kMinimized, Kind::kRestored, Kind::kRestored},
+       {SIZE_MINIMIZED, SC_RESTORE, SIZE_RESTORED, SIZE_RESTORED}},
+      {"maximised from minimised, then restored",
+       {Kind::kMinimized, Kind::kMaximized, Kind::kRestored},
+       {SIZE_MINIMIZED, SIZE_MAXIMIZED, SIZE_RESTORED}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Kind k : c.events) window.inject(window_event(k, 640, 480));
+    std::vector<uint32_t> seen;
+    for (const MessageRecord& r : drain(window)) {
+      ASSERT_TRUE(r.message == WM_SIZE || (r.message == WM_SYSCOMMAND && r.wparam == SC_RESTORE));
+      seen.push_back(static_cast<uint32_t>(r.wparam));
+    }
+    EXPECT_EQ(seen, c.size_or_command);
+  }
 }
 
 TEST(FakeWindow, FullScreenCoversTheMonitorAndComesBack) {

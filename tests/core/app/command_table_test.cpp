@@ -156,6 +156,28 @@ TEST_F(CommandTest, MenuStatesFollowTheFlagWordAndTheDisplay) {
   EXPECT_TRUE(menu.GetState(40003).checked);
 }
 
+TEST_F(CommandTest, RestoringAMinimisedWindowGivesItsCommandsBack) {
+  CVUMAWinMenuEvent& menu = *rig->view.GetMenuEvent();
+  Command(40003);
+  ASSERT_EQ(State(), CDisplay::kMinimized);
+  menu.RefreshMenuStates();
+  EXPECT_FALSE(menu.GetState(40018).enabled);
+  rig->window.restore();  // as the taskbar button does
+  Pump();
+  EXPECT_EQ(State(), CDisplay::kWindow);
+  EXPECT_FALSE(rig->window.is_minimized());
+  menu.RefreshMenuStates();
+  EXPECT_TRUE(menu.GetState(40018).enabled);
+  EXPECT_TRUE(menu.GetState(40005).checked);
+  EXPECT_FALSE(menu.GetState(40003).checked);
+  // The menu's minimise minimises again.
+  rig->window.clear_log();
+  Command(40003);
+  EXPECT_EQ(State(), CDisplay::kMinimized);
+  EXPECT_TRUE(rig->window.is_minimized());
+  EXPECT_EQ(rig->window.log(), (std::vector<std::string>{"minimize"}));
+}
+
 TEST_F(CommandTest, TopEdgeShowsThePopUpBarInFullScreen) {
   MouseAt(0);  // window mode: the top edge means nothing
   EXPECT_EQ(rig->view.GetMenuState() & AppWindow::kMenuShowPopUp, 0u);

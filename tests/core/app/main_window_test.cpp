@@ -150,7 +150,14 @@ TEST_F(MainWindowTest, FullScreenSettingSwitchesAtTheFirstPump) {
 
 TEST_F(MainWindowTest, DisplayStateMachine) {
   struct Step {
-    enum What { kCommand, kSystemMinimize, kSystemRestore, kSystemMaximize, kSysCommand } what;
+    enum What {
+      kCommand,
+      kSystemMinimize,
+      kSystemRestore,
+      kSystemMaximize,
+      kSysCommand,
+      kSizeRestored,  // the size message alone, with no restore command before it
+    } what;
     uint32_t value;
   };
   struct Case {
@@ -201,6 +208,26 @@ TEST_F(MainWindowTest, DisplayStateMachine) {
        CDisplay::kFullScreen,
        true,
        false},
+      {"system restore after a minimise from window mode",
+       {{Step::kCommand, 40003}, {Step::kSystemRestore, 0}},
+       CDisplay::kWindow,
+       false,
+       false},
+      {"the minimise command works again after a restore",
+       {{Step::kCommand, 40003}, {Step::kSystemRestore, 0}, {Step::kCommand, 40003}},
+       CDisplay::kMinimized,
+       false,
+       true},
+      {"minimise box, then restore from the taskbar",
+       {{Step::kSystemMinimize, 0}, {Step::kSystemRestore, 0}},
+       CDisplay::kWindow,
+       false,
+       false},
+      {"a restored size alone also ends the minimised state",
+       {{Step::kCommand, 40003}, {Step::kSizeRestored, 0}},
+       CDisplay::kWindow,
+       false,
+       false},
       {"restore in window mode changes nothing",
        {{Step::kSysCommand, SC_RESTORE}},
        CDisplay::kWindow,
@@ -228,6 +255,9 @@ TEST_F(MainWindowTest, DisplayStateMachine) {
           break;
         case Step::kSysCommand:
           rig->view.PostMessage(WM_SYSCOMMAND, s.value);
+          break;
+        case Step::kSizeRestored:
+          rig->view.PostMessage(WM_SIZE, SIZE_RESTORED);
           break;
       }
       PumpAll();

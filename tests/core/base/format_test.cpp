@@ -87,9 +87,10 @@ TEST(SafeFormat, RefusesWhatCannotBeServedSafely) {
       {"%*d", {"w", 1}, FormatError::kTypeMismatch, 0},
       {"%1$d", {1}, FormatError::kBadConversion, 0},
       {"%'d", {1}, FormatError::kBadConversion, 0},
-      {"%q", {1}, FormatError::kBadConversion, 0},
-      {"%k", {1}, FormatError::kBadConversion, 0},
-      {"tail %", {}, FormatError::kBadConversion, 5},
+      // A literal '%' takes no argument, so the conversion after it still needs one.
+      {"%y%d", {}, FormatError::kMissingArgument, 2},
+      {"100%!%n", {0}, FormatError::kPercentN, 5},
+      {"%*y", {}, FormatError::kMissingArgument, 0},
       {"%5%", {}, FormatError::kBadConversion, 0},
       {"%lc", {65}, FormatError::kBadConversion, 0},
       {"%Ld", {1}, FormatError::kBadConversion, 0},
@@ -104,6 +105,65 @@ TEST(SafeFormat, RefusesWhatCannotBeServedSafely) {
     EXPECT_EQ(r.error_offset, c.offset) << c.format;
     EXPECT_TRUE(r.text.empty()) << c.format;
   }
+}
+
+TEST(SafeFormat, APercentThatStartsNoConversionIsWrittenAsItStands) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    std::string expected;
+    size_t args_used;
+  };
+  const Case cases[] = {
+      {"Vol %d%", {5}, "Vol 5%", 1},
+      {"tail %", {}, "tail %", 0},
+      {"%", {}, "%", 0},
+      {"100%!", {}, "100%!", 0},
+      {"%q", {1}, "%q", 0},
+      {"%y %d", {3}, "%y 3", 1},
+      {"a%5yb", {}, "a%5yb", 0},  // flags, width and length stay with it
+      {"a%-", {}, "a%-", 0},
+      {"a%lyb", {}, "a%lyb", 0},
+      {"%*y|%d", {4, 5}, "%*y|5", 2},             // a star width was read all the same
+      {"%\xE3\x81\x82", {}, "%\xE3\x81\x82", 0},  // before a multi-byte character
+  };
+  for (FormatMode mode : {FormatMode::kAny, FormatMode::kIntegerOnly}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.format);
+      const base::FormatResult r = fmt(c.format, c.args, mode);
+      ASSERT_TRUE(r.ok()) << base::format_error_text(r.error);
+      EXPECT_EQ(r.text, c.expected);
+      EXPECT_EQ(r.args_used, c.args_used);
+    }
+  }
+  // The output limit counts the sign as written too.
+  base::FormatOptions options;
+  options.max_output = 3;
+  EXPECT_EQ(base::safe_format("ab%y", {}, options).error, FormatError::kTooLong);
+}
+
+TEST(SafeFormat, AZeroCharacterEndsTheText) {
+  struct Case {
+    const char* format;
+    std::vector<FormatArg> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a%cb", {0}, "a"},   {"[%3c]", {0}, "[  "},    // the padding in front stays
+      {"[%-3c]", {0}, "["}, {"a%cb%n", {0, 0}, "a"},  // nothing after the zero is read
+      {"a%cb%d", {0}, "a"}, {"%c", {256}, ""},        // the low byte is 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const base::FormatResult r = fmt(c.format, c.args);
+    ASSERT_TRUE(r.ok()) << base::format_error_text(r.error);
+    EXPECT_EQ(r.text, c.expected);
+    EXPECT_TRUE(r.cut_at_zero);
+  }
+  // A string argument ends at its zero byte; the format goes on.
+  const base::FormatResult s = fmt("%s|%s", {std::string_view("x\0y", 3), "z"});
+  EXPECT_EQ(s.text, "x|z");
+  EXPECT_FALSE(s.cut_at_zero);
 }
 
 TEST(SafeFormat, IntegerOnlyModeAcceptsOnlyIntegerConversions) {

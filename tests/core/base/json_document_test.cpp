@@ -118,6 +118,33 @@ TEST(JsonDocumentTest, ByteOrderMarkAndZeroByte) {
   EXPECT_EQ(bad.GetErrorText().str(), "JSON 構文エラー\ncode:kParseErrorObjectMissColon\noffset:5");
 }
 
+TEST(JsonDocumentTest, OnlyTheWholeByteOrderMarkIsSkipped) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+  };
+  // Each is a damaged start of a file: the one full mark is skipped, any other
+  // bytes before the object are a syntax error at their own offset.
+  const Case cases[] = {
+      {"EF BB", "\xEF\xBB{}"},
+      {"EF", "\xEF{}"},
+      {"BB BF", "\xBB\xBF{}"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CProfileJsonDocument loaded;
+    loaded.LoadBuffer(c.bytes);
+    EXPECT_TRUE(loaded.HasError());
+    EXPECT_EQ(loaded.GetErrorText().str(),
+              "JSON 構文エラー\ncode:ParseErrorValueInvalid\noffset:0");
+    EXPECT_EQ(loaded.GetRoot(), nullptr);
+  }
+  // Text handed over directly has no mark skipped at all.
+  CProfileJsonDocument text{CStringUTF8("\xEF\xBB\xBF{}")};
+  EXPECT_TRUE(text.HasError());
+}
+
 TEST(JsonDocumentTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   const int depth = 200000;
   std::string deep(depth, '[');

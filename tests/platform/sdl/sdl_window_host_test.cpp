@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/app/display_switch.h"
 #include "platform/input_state.h"
 #include "platform/message_record.h"
 #include "platform/sdl/ico_file.h"
@@ -152,6 +153,94 @@ TEST_F(SdlWindowHostTest, SdlEventsBecomeEngineMessages) {
   EXPECT_TRUE(click);
   EXPECT_TRUE(close);
   EXPECT_TRUE(host->input().is_key_down(dik::kReturn));
+}
+
+// The display switch of the main window over the SDL host: what it needs of
+// its owner, with messages going straight to it.
+class SdlDisplayOwner final : public IDisplayOwner {
+ public:
+  explicit SdlDisplayOwner(SdlWindowHost& host) : m_host(host), m_switch(&host) {}
+  WindowHost& GetHost() override { return m_host; }
+  IDisplayModeSwitch& GetModeSwitch() override { return m_switch; }
+  IKeyboard* GetKeyboard() override { return nullptr; }
+  void EndMenuMode() override {}
+  void PumpWaiting(int limit) override {
+    MessageRecord r;
+    for (int i = 0; i < limit && m_host.poll_message(r); ++i) Dispatch(r);
+  }
+  void StoreFullScreen(bool on) override { full_screen_setting = on; }
+  void Wait(uint32_t) override {}
+  void Dispatch(const MessageRecord& r) {
+    if (display != nullptr) display->OnMessage(nullptr, r.message, r.wparam, r.lparam);
+  }
+
+  CDisplay* display = nullptr;
+  bool full_screen_setting = false;
+
+ private:
+  SdlWindowHost& m_host;
+  DesktopModeSwitch m_switch;
+};
+
+TEST_F(SdlWindowHostTest, RestoringAMinimisedWindowGoesBackToTheStateBefore) {
+  ASSERT_TRUE(host->create({"vuma test", 320, 240, ""}));
+  host->show();
+  Settle();
+  SdlDisplayOwner owner(*host);
+  CDisplay display(&owner);
+  owner.display = &display;
+  const Uint32 id = SDL_GetWindowID(host->sdl_window());
+  // What the window manager reports when the player minimises the window and
+  // then brings it back from the taskbar. (A bare X server has no window
+  // manager to iconify the window, so its reports are posted as SDL's own.)
+  auto minimise_and_restore_by_the_player = [&] {
+    for (Uint8 what : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = id;
+      e.window.event = what;
+      SDL_PushEvent(&e);
+    }
+  };
+  auto pump_until = [&](auto done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      owner.PumpWaiting(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+
+  // Window mode: minimised, and back to a window.
+  display.Minimize();
+  ASSERT_EQ(display.GetState(), CDisplay::kMinimized);
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kWindow; }))
+      << "state " << display.GetState();
+  EXPECT_FALSE(host->is_fullscreen());
+  // The minimise works again.
+  display.Minimize();
+  EXPECT_EQ(display.GetState(), CDisplay::kMinimized);
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kWindow; }));
+
+  // Full screen: minimised, and back to full screen.
+  display.SetFullScreen();
+  ASSERT_EQ(display.GetState(), CDisplay::kFullScreen);
+  ASSERT_TRUE(host->is_fullscreen());
+  display.Minimize();
+  ASSERT_EQ(display.GetState(), CDisplay::kMinimized);
+  EXPECT_TRUE(display.IsFromFullScreen());
+  EXPECT_FALSE(host->is_fullscreen());
+  minimise_and_restore_by_the_player();
+  EXPECT_TRUE(pump_until([&] { return display.GetState() == CDisplay::kFullScreen; }))
+      << "state " << display.GetState();
+  EXPECT_TRUE(host->is_fullscreen());
+  EXPECT_TRUE(owner.full_screen_setting);
+  Settle();
+  owner.PumpWaiting(1000);
+  EXPECT_EQ(display.GetState(), CDisplay::kFullScreen);
+  EXPECT_FALSE(display.IsBusy());
 }
 
 TEST(SdlKeymap, PositionalCodes) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/script/modules/data_module_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -129,6 +130,16 @@ TEST_F(CsvModuleTest, DiskLoadUsesTheExpandedName) {
              {},
              {folder + "/quoted.csv not on disk"}}});
   EXPECT_TRUE(host.csv_tables.empty());
+}
+
+TEST_F(CsvModuleTest, DiskFilesWithCapitalsAreNamedAsScriptsWriteThem) {
+  test_support::TempFolder save_folder{"vuma_csv"};
+  base::set_macro_save_folder(CStringUTF8(save_folder.path().string()));
+  save_folder.write(save_folder.path() / "Table.CSV", "k,v\n1,2\n");
+  RunCases({{"call 16 1 \"%save%/Table.csv\"\ncall 16 3 \"table\"\ncall 16 3 \"Table\"",
+             {"2", "-1"},
+             {"Table はよみこまれていません。"}}});
+  base::set_macro_save_folder(CStringUTF8());
 }
 
 }  // namespace

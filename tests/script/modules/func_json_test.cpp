@@ -35,9 +35,7 @@ class JsonModuleTest : public DataModuleTest {
     Run("call 15 0 1 \"data.json\"");
     EXPECT_TRUE(TakeMessages().empty());
   }
-  ~JsonModuleTest() override {
-    base::set_macro_save_folder(CStringUTF8());
-  }
+  ~JsonModuleTest() override { base::set_macro_save_folder(CStringUTF8()); }
 
   struct Case {
     const char* code;
@@ -97,6 +95,14 @@ TEST_F(JsonModuleTest, CreateRemoveAppendInsert) {
       {"call 15 2 \"data\" \"o:inner\" 64\ncall 15 8 \"data\" \"o\"", {"1"}, {}},
       {"call 15 2 \"data\" \"o:odd\" 5\ncall 15 8 \"data\" \"o\"", {"1"}, {}},
       {"call 15 3 \"data\" \"list:5\"", {}, {"list:5 がありません"}},
+      // A key that is no index names no element: refused like every other
+      // walk of the module, and element 0 stays.
+      {"call 15 3 \"data\" \"list:x\"\ncall 15 8 \"data\" \"list\"",
+       {"3"},
+       {"list:x がありません"}},
+      {"call 15 3 \"data\" \"list:1x\"\ncall 15 6 \"data\" \"list:1x\"",
+       {"0"},
+       {"list:1x がありません", "1x がありません"}},
       {"call 15 3 \"data\" \"a:x\"", {}, {"a:x がありません"}},
       {"call 15 3 \"data\" \"missing:x\"", {}, {}},
       {"call 15 3 \"data\" \"list:1\"\ncall 15 6 \"data\" \"list:1:x\"", {"3"}, {}},
@@ -174,6 +180,21 @@ TEST_F(JsonModuleTest, SaveWritesThePrettyGoldenAndReloadsFromDisk) {
   Run("call 15 0 2 \"%save%Disk.json\"\ncall 15 6 \"disk\" \"v\"\ncall 15 6 \"Disk\" \"v\"");
   EXPECT_EQ(StackText(), (S{"250", "0"}));
   EXPECT_EQ(TakeMessages(), S{"Disk は存在しません。"});
+}
+
+TEST_F(JsonModuleTest, DiskFilesWithCapitalsAreNamedAsScriptsWriteThem) {
+  // The file is found ignoring case; its spelling on disk is not the name.
+  { std::ofstream(save_dir / "Scores.json") << "{\"v\": 7}"; }
+  RunCases({
+      {"call 15 0 2 \"%save%/Scores.json\"\ncall 15 6 \"scores\" \"v\"\ncall 15 0 5 \"Scores\"",
+       {"7", "0"},
+       {}},
+      // The save looks the document up by the same name and writes the file
+      // the load read, not a second one beside it.
+      {"call 15 7 \"scores\" \"v\" 8\ncall 15 0 3 \"%SAVE%\\\\Scores.json\"", {}, {}},
+  });
+  EXPECT_NE(ReadFile(save_dir / "Scores.json").find("\"v\": 8"), std::string::npos);
+  EXPECT_FALSE(fs::exists(save_dir / "scores.json"));
 }
 
 TEST_F(JsonModuleTest, FailedSaveIsReportedAndLeavesNoFile) {

@@ -24,6 +24,11 @@ TEST_F(StringModuleTest, SubFunctionsThroughTheVm) {
       {"call 2 0 1 \"%d%%\" 5", {"\"5%\""}},
       {"call 2 0 3 \"%s-%03d-%x\" \"ab\" 7 255", {"\"ab-007-ff\""}},
       {"call 2 0 -4 \"%d\"", {"\"%d\""}},
+      // A '%' that starts no conversion stands as written and takes no value.
+      {"call 2 0 1 \"Vol %d%\" 5", {"\"Vol 5%\""}},
+      {"call 2 0 2 \"100%! %d/%d\" 1 2", {"\"100%! 1/2\""}},
+      // A %c of 0 ends the text.
+      {"call 2 0 2 \"a%cb%d\" 0 7", {"\"a\""}},
       // Split at one character; empty parts kept, no final empty part.
       {"call 2 3 \"a,,b,\" \",\" 1", {"\"\""}},
       {"call 2 3 \"a,,b,\" \",\" 2", {"\"b\""}},

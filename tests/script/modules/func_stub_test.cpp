@@ -27,14 +27,12 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
       {"call 32 0 0 5 100 0 1", {}},  // sprite register, mode 0: five arguments
       {"call 32 0 2 5", {0}},         // mode 2 tests: pushes 0
       {"call 32 3 1 2 3 4 5 6 7 8 9 10 11 12 13 1", {}},
-      {"call 200 100 \"t\" 1 2 2 \"a\" 1 \"b\" 2", {}},  // count 2: eight values
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
       {"call 2 1 0", {-1000}},
       {"call 2 1 1 \"x\"", {}},
       {"call 28 2 \"rec\" 0 3 1 2 3", {}},
       {"call 28 1 \"rec\" 0 1", {-1}},
       {"call 52 10 9 1 640 480", {}},
-      {"call 17 0 0 10 3", {0, 0, 0}},
       {"call 14 0 0 \"t.thread\" \"alias\"", {}},
       {"call 11 0 1 \"base\"", {0}},
       {"call 16 2 \"t\" \"1:1\" 0", {-1000}},

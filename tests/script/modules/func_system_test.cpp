@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "script/modules/register_modules.h"
 #include "tests/script/vm_fixture.h"
 #include "tools/scdb-asm/assembler.h"
@@ -49,20 +51,36 @@ TEST_F(SystemModuleTest, ActiveSystemRequest) {
 
 TEST_F(SystemModuleTest, ClockAndElapsedSpanAcrossTheWrap) {
   host.now = 100;
-  Run("call 0 10\ncall 0 11 50 40\ncall 0 11 50 60");
-  ASSERT_EQ(stack().size(), 3u);
-  EXPECT_EQ(stack()[0].GetInt(), 100);
-  EXPECT_EQ(stack()[1].GetInt(), 1);
-  EXPECT_EQ(stack()[2].GetInt(), 0);
-  // Started just before the wrap, 1000 ms asked: not passed 300 ms later.
-  stack().clear();
-  host.now = 4;  // 4294967000 + 300 wraps to 4
-  Run("call 0 11 4294967000 1000");
-  EXPECT_EQ(TopInt(), 0);
-  host.now = 4294967000u + 1000u;  // wraps to 704
-  stack().clear();
-  Run("call 0 11 4294967000 1000");
-  EXPECT_EQ(TopInt(), 1);
+  Run("call 0 10");
+  EXPECT_EQ(TopInt(), 100);
+  struct Case {
+    const char* name;
+    uint32_t now;
+    uint32_t since;  // x
+    int32_t span;    // y
+    int32_t passed;
+  };
+  const Case cases[] = {
+      {"not yet", 100, 50, 60, 0},
+      {"passed", 100, 50, 40, 1},
+      {"exactly", 100, 50, 50, 1},
+      {"start in the future", 1000, 2000, 0, 0},
+      {"start in the future, no span", 0, 1, 0, 0},
+      {"same time, no span", 7, 7, 0, 1},
+      // Started just before the wrap, 1000 ms asked: 4294967000 + 300 wraps to 4.
+      {"across the wrap, not yet", 4, 4294967000u, 1000, 0},
+      {"across the wrap, passed", 704, 4294967000u, 1000, 1},
+      // now + 1000 taken just before the wrap lies beyond it.
+      {"future start beyond the wrap", 4294967000u, 704, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack().clear();
+    host.now = c.now;
+    Run("call 0 11 " + std::to_string(c.since) + " " + std::to_string(c.span));
+    ASSERT_EQ(stack().size(), 1u);
+    EXPECT_EQ(TopInt(), c.passed);
+  }
 }
 
 TEST_F(SystemModuleTest, SettingsByKeyPath) {

@@ -29,7 +29,9 @@ TEST_F(ValueModuleTest, FormatsAndFullWidth) {
       {"call 26 0 \"%03d\" 5 0", "005"},
       {"call 26 0 \"%d\" -12 1", "-１２"},  // no table entry: kept
       {"call 26 0 \"No.%x%%\" 255 1", "No.ff%"},
-      {"call 26 0 \"%s\" 5 0", ""},  // refused: not an integer conversion
+      {"call 26 0 \"Vol %d%\" 80 0", "Vol 80%"},  // a lone '%' stands as written
+      {"call 26 0 \"a%cb\" 0 0", "a"},            // a %c of 0 ends the text
+      {"call 26 0 \"%s\" 5 0", ""},               // refused: not an integer conversion
       {"call 26 0 \"%n\" 5 0", ""},
       {"call 26 0 \"%d%d\" 5 0", ""},  // one integer only
   };

@@ -1,164 +1,20 @@
-// The engine as a player starts it: a copy of `vuma` in a game folder, on a
-// private X server. The window opens at the "Screen" "Window" size with the
-// game's title, and the close box brings up the quit question.
+// The player's engine in its window: a copy of `vuma` in a game folder on a
+// private X server opens at the settings' size, runs a game that calls modules
+// of several kinds without an error, shows its message box, and asks before
+// quitting when the close box is pressed.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
+#include "tests/tools/vuma/x_session.h"
 
-#include "tests/support/ci_skip.h"
-#include "tests/support/virtual_display.h"
-#include "tests/tools/vuma-run/game_folder.h"
-
-// Xlib defines macros such as None, Bool and Status, so it comes after every
-// header of ours and of the test framework.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+// The system's D-Bus library keeps one buffer for the life of the process, which
+// SDL cannot hand back; the leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
-namespace fs = std::filesystem;
+using x_session::TopWindow;
 
-struct TopWindow {
-  Window id;
-  std::string name;
-  int width;
-  int height;
-};
-
-// The window's title: the UTF-8 _NET_WM_NAME where it is set, else WM_NAME.
-std::string WindowName(Display* display, Window window) {
-  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    text.assign(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-  }
-  if (text.empty()) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name != nullptr) {
-      text = name;
-      XFree(name);
-    }
-  }
-  return text;
-}
-
-// Every mapped window below the root (and one level further, where a window
-// manager would have put its frames), with its name and size.
-std::vector<TopWindow> ListWindows(Display* display) {
-  std::vector<TopWindow> found;
-  std::vector<Window> pending{DefaultRootWindow(display)};
-  for (int depth = 0; depth < 2 && !pending.empty(); ++depth) {
-    std::vector<Window> next;
-    for (Window parent : pending) {
-      Window root = 0, up = 0;
-      Window* children = nullptr;
-      unsigned int count = 0;
-      if (!XQueryTree(display, parent, &root, &up, &children, &count)) continue;
-      for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-        if (attributes.map_state != IsViewable) continue;
-        std::string text = WindowName(display, children[i]);
-        found.push_back({children[i], text, attributes.width, attributes.height});
-        next.push_back(children[i]);
-      }
-      if (children != nullptr) XFree(children);
-    }
-    pending = std::move(next);
-  }
-  return found;
-}
-
-template <typename Pred>
-std::optional<TopWindow> WaitForWindow(Display* display, Pred pred, int ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    for (const TopWindow& w : ListWindows(display)) {
-      if (pred(w)) return w;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return std::nullopt;
-}
-
-class VumaWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!m_server.start()) VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
-    m_display = XOpenDisplay(m_server.display().c_str());
-    if (m_display == nullptr) VUMA_SKIP_UNLESS_CI() << "the X server " << m_server.display() << " did not answer";
-  }
-  void TearDown() override {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-
-  // Copies the engine beside the game's files (it reads the folder it lies in)
-  // and starts it on the private display.
-  void Start(const test_game::GameFolder& game) {
-    const fs::path exe = game.dir() / "vuma";
-    fs::copy_file(VUMA_EXE, exe, fs::copy_options::overwrite_existing);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry(*e);
-      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-          entry.rfind("SDL_VIDEODRIVER=", 0) == 0) {
-        continue;
-      }
-      env_text.push_back(entry);
-    }
-    env_text.push_back("DISPLAY=" + m_server.display());
-    env_text.push_back("XDG_RUNTIME_DIR=" + game.dir().string());
-    env_text.push_back("SDL_VIDEODRIVER=x11");
-    std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string path = exe.string();
-    char* argv[] = {path.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, env.data()), 0);
-  }
-
-  void Close(Window window) {
-    const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    const Atom delete_window = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(delete_window);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, window, False, NoEventMask, &event);
-    XFlush(m_display);
-  }
-
-  bool Running() { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
-
-  test_support::VirtualDisplay m_server;
-  Display* m_display = nullptr;
-  pid_t m_pid = -1;
-};
+class VumaWindowTest : public x_session::XSession {};
 
 TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
   test_game::GameFolder game;
@@ -167,22 +23,81 @@ TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
   game.Write();
   Start(game);
 
-  const std::optional<TopWindow> main = WaitForWindow(m_display, [](const TopWindow& w) {
-    return w.name == "Test" && w.width == 640 && w.height == 480;
-  });
-  ASSERT_TRUE(main.has_value()) << "no 640x480 window titled \"Test\" appeared";
+  const std::optional<TopWindow> main = WaitForMainWindow("Test", 640, 480);
+  ASSERT_TRUE(main.has_value()) << "no 640x480 window titled \"Test\" appeared; windows:"
+                                << x_session::Describe(x_session::ListWindows(m_display))
+                                << "\nstderr:\n" << Log();
   ASSERT_TRUE(Running());
 
   Close(main->id);
   // The quit question is a second window with the game's title as its caption.
-  const std::optional<TopWindow> question = WaitForWindow(m_display, [&](const TopWindow& w) {
-    return w.id != main->id && w.name == "Test";
-  });
-  std::string seen;
-  for (const TopWindow& w : ListWindows(m_display)) {
-    seen += " [" + w.name + " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "]";
-  }
-  EXPECT_TRUE(question.has_value()) << "the close box brought up no question; windows:" << seen;
+  const std::optional<TopWindow> question = WaitForBox("Test");
+  ASSERT_TRUE(question.has_value()) << "the close box brought up no question; windows:"
+                                    << x_session::Describe(x_session::ListWindows(m_display));
+  EXPECT_TRUE(Running()) << "the game ended without asking";
+  const std::vector<std::string> asked = WaitForBoxLines(0);
+  EXPECT_TRUE(asked.empty()) << "a box was answered before anyone pressed a key: " << asked[0];
+
+  // The question is OK / Cancel; Escape answers Cancel and the game goes on.
+  ASSERT_TRUE(AnswerBox(question->id, XK_Escape)) << "Escape did not close the question";
+  std::vector<std::string> lines = WaitForBoxLines(1);
+  ASSERT_EQ(lines.size(), 1u) << Log();
+  EXPECT_EQ(lines[0], "messagebox 49 2 ゲームを終了しますか？");
+  EXPECT_TRUE(Running());
+
+  // Asked again, Return answers OK and the game ends normally.
+  Close(main->id);
+  const std::optional<TopWindow> again = WaitForBox("Test");
+  ASSERT_TRUE(again.has_value());
+  ASSERT_TRUE(AnswerBox(again->id, XK_Return));
+  const std::optional<int> status = WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "the game did not end after OK";
+  EXPECT_EQ(*status, 0) << Log();
+  lines = WaitForBoxLines(2);
+  ASSERT_EQ(lines.size(), 2u) << Log();
+  EXPECT_EQ(lines[1], "messagebox 49 1 ゲームを終了しますか？");
+}
+
+TEST_F(VumaWindowTest, RunsAGameThatCallsModulesOfSeveralKinds) {
+  test_game::GameFolder game;
+  // A wait, the string module's format, a JSON document written into the save
+  // folder, a message box, then a wait long enough to close the window.
+  game.AddScript("start.scd",
+                 "call 0 9 50\n"
+                 "call 2 0 2 \"%d-%s\" 5 \"x\"\n"     // pushes "5-x"
+                 "call 15 1 \"out\"\n"
+                 "call 15 2 \"out\" \"name\" 128\n"
+                 "pushs \"name\"\npushs \"out\"\npush 7\npush 15\ncallm\n"  // name := "5-x"
+                 "call 15 0 3 \"%save%out.json\"\n"
+                 "call 0 16 \"saved the file\"\n"
+                 "call 0 9 600000\n"
+                 "end\n");
+  game.Write();
+  Start(game);
+
+  const std::optional<TopWindow> main = WaitForMainWindow("Test", 640, 480);
+  ASSERT_TRUE(main.has_value()) << "no main window; stderr:\n" << Log();
+  const std::optional<TopWindow> box = WaitForBox("Test");
+  ASSERT_TRUE(box.has_value()) << "the script's message box did not appear; windows:"
+                               << x_session::Describe(x_session::ListWindows(m_display))
+                               << "\nstderr:\n" << Log();
+  // The file was written before the box came up.
+  const std::string json = x_session::ReadAll(game.dir() / "save" / "out.json");
+  EXPECT_NE(json.find("\"name\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"5-x\""), std::string::npos) << json;
+
+  ASSERT_TRUE(AnswerBox(box->id, XK_Return));
+  const std::vector<std::string> lines = WaitForBoxLines(1);
+  // Exactly the script's box: no error box came before or with it.
+  ASSERT_EQ(lines.size(), 1u) << Log();
+  // The system module's box carries the script trace.
+  EXPECT_EQ(lines[0].rfind("messagebox 48 1 saved the file\\nstart.scd(", 0), 0u) << lines[0];
+  EXPECT_EQ(Log().find("not registered"), std::string::npos) << Log();
+  EXPECT_TRUE(Running());
+
+  Close(main->id);
+  const std::optional<TopWindow> question = WaitForBox("Test");
+  ASSERT_TRUE(question.has_value()) << "the close box brought up no question";
   EXPECT_TRUE(Running()) << "the game ended without asking";
 }
 

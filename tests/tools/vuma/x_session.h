@@ -1,0 +1,321 @@
+#pragma once
+// The engine as a player starts it: a copy of `vuma` in a game folder, run on a
+// private X server. The fixture lists the server's windows, answers message
+// boxes with the keys a player would press, sends the close box's request, and
+// collects what the engine logs on standard error. Every wait has a time-out
+// and ends as soon as the state it waits for is there, so no test passes or
+// fails by timing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ci_skip.h"
+#include "tests/support/virtual_display.h"
+#include "tests/tools/vuma-run/game_folder.h"
+
+// Xlib defines macros such as None, Bool and Status, so it comes after every
+// header of ours and of the test framework.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace x_session {
+
+namespace fs = std::filesystem;
+
+struct TopWindow {
+  Window id;
+  std::string name;
+  int width;
+  int height;
+};
+
+// The window's title: the UTF-8 _NET_WM_NAME where it is set, else WM_NAME.
+inline std::string WindowName(Display* display, Window window) {
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    text.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  if (text.empty()) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name != nullptr) {
+      text = name;
+      XFree(name);
+    }
+  }
+  return text;
+}
+
+// Every mapped window below the root (and one level further, where a window
+// manager would have put its frames), with its name and size.
+inline std::vector<TopWindow> ListWindows(Display* display) {
+  std::vector<TopWindow> found;
+  std::vector<Window> pending{DefaultRootWindow(display)};
+  for (int depth = 0; depth < 2 && !pending.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window parent : pending) {
+      Window root = 0, up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, parent, &root, &up, &children, &count)) continue;
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+        if (attributes.map_state != IsViewable) continue;
+        std::string text = WindowName(display, children[i]);
+        found.push_back({children[i], text, attributes.width, attributes.height});
+        next.push_back(children[i]);
+      }
+      if (children != nullptr) XFree(children);
+    }
+    pending = std::move(next);
+  }
+  return found;
+}
+
+inline std::string Describe(const std::vector<TopWindow>& windows) {
+  std::string seen;
+  for (const TopWindow& w : windows) {
+    seen += " [" + w.name + " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "]";
+  }
+  return seen.empty() ? " none" : seen;
+}
+
+inline std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The "messagebox <type> <answer> <text>" lines of a log, in order.
+inline std::vector<std::string> MessageBoxLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("messagebox ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Windows come and go while the test lists them (a box closes between the
+// listing and the look at its attributes): such a request fails quietly
+// instead of ending the test program, as Xlib's default handler would.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class XSession : public ::testing::Test {
+ protected:
+  static constexpr int kTimeoutMs = 30000;
+
+  void SetUp() override {
+    XSetErrorHandler(&IgnoreXError);
+    if (!m_server.start()) VUMA_SKIP_UNLESS_CI() << "no X server could be started (Xvfb missing?)";
+    m_display = XOpenDisplay(m_server.display().c_str());
+    if (m_display == nullptr) {
+      VUMA_SKIP_UNLESS_CI() << "the X server " << m_server.display() << " did not answer";
+    }
+  }
+  void TearDown() override {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+    }
+    if (m_display != nullptr) XCloseDisplay(m_display);
+    m_display = nullptr;
+  }
+
+  // Copies the engine beside the game's files (it reads the folder it lies in)
+  // and starts it on the private display, its standard error going to a file.
+  void Start(const test_game::GameFolder& game) {
+    const fs::path exe = game.dir() / "vuma";
+    fs::copy_file(VUMA_EXE, exe, fs::copy_options::overwrite_existing);
+    m_log = game.dir() / "vuma-stderr.log";
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry(*e);
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+          entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0) {
+        continue;
+      }
+      env_text.push_back(entry);
+    }
+    env_text.push_back("DISPLAY=" + m_server.display());
+    env_text.push_back("XDG_RUNTIME_DIR=" + game.dir().string());
+    env_text.push_back("SDL_VIDEODRIVER=x11");
+    // SDL unloads the X libraries it opened before a sanitizer build's leak
+    // check runs at exit, so what they still hold cannot be traced to anyone;
+    // the engine's own leaks are checked by the in-process tests.
+    env_text.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string path = exe.string();
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+  }
+
+  template <typename Pred>
+  std::optional<TopWindow> WaitForWindow(Pred pred, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const TopWindow& w : ListWindows(m_display)) {
+        if (pred(w)) return w;
+      }
+      if (!Running()) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // The game's main window: the one of the settings' size with the game's title.
+  std::optional<TopWindow> WaitForMainWindow(const std::string& title, int width, int height) {
+    std::optional<TopWindow> main = WaitForWindow([&](const TopWindow& w) {
+      return w.name == title && w.width == width && w.height == height;
+    });
+    if (main) m_main = main->id;
+    return main;
+  }
+
+  // A message box: a window other than the main one, captioned with the title.
+  std::optional<TopWindow> WaitForBox(const std::string& title, int ms = kTimeoutMs) {
+    return WaitForWindow([&](const TopWindow& w) { return w.id != m_main && w.name == title; }, ms);
+  }
+
+  bool WaitUntilGone(Window window, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      bool there = false;
+      for (const TopWindow& w : ListWindows(m_display)) there = there || w.id == window;
+      if (!there) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Presses and releases a key on the window, as a player at the keyboard would.
+  void PressKey(Window window, KeySym key) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.display = m_display;
+      event.xkey.window = window;
+      event.xkey.root = DefaultRootWindow(m_display);
+      event.xkey.subwindow = 0;
+      event.xkey.time = CurrentTime;
+      event.xkey.same_screen = True;
+      event.xkey.keycode = XKeysymToKeycode(m_display, key);
+      XSendEvent(m_display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XFlush(m_display);
+  }
+
+  // Presses `key` on the box until it goes; false if it stays.
+  bool AnswerBox(Window box, KeySym key, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      PressKey(box, key);
+      if (WaitUntilGone(box, 500)) return true;
+    }
+    return false;
+  }
+
+  // The close box's request (the WM_DELETE_WINDOW protocol).
+  void Close(Window window) {
+    const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    const Atom delete_window = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+  }
+
+  bool Running() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == 0) return true;
+    if (done == m_pid) {
+      m_exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      m_pid = -1;
+    }
+    return false;
+  }
+
+  // Waits for the engine to end; its exit status, or nullopt on a time-out.
+  std::optional<int> WaitForExit(int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Running()) return m_exit_status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  // Waits until the engine's log holds `count` message-box lines.
+  std::vector<std::string> WaitForBoxLines(size_t count, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::vector<std::string> lines = MessageBoxLines(ReadAll(m_log));
+    while (lines.size() < count && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lines = MessageBoxLines(ReadAll(m_log));
+    }
+    return lines;
+  }
+
+  // Answers every box with Return (its default button) until the game ends.
+  // False on a time-out.
+  bool PlayToTheEnd(const std::string& title, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Running()) return true;
+      const std::optional<TopWindow> box = WaitForBox(title, 50);
+      // A key that reaches a box before it listens is lost: press again until
+      // the box goes.
+      if (box) AnswerBox(box->id, XK_Return);
+    }
+    return !Running();
+  }
+
+  std::string Log() const { return ReadAll(m_log); }
+
+  test_support::VirtualDisplay m_server;
+  Display* m_display = nullptr;
+  pid_t m_pid = -1;
+  int m_exit_status = -1;
+  Window m_main = 0;
+  fs::path m_log;
+};
+
+}  // namespace x_session
