@@ -286,6 +286,29 @@ TEST(PluginsE2E, ATaskRunsOnTheSecondFrameValueStack) {
       << r.out;
 }
 
+TEST(PluginsE2E, MenuCommandsRunTheirHooks) {
+  GameFolder game;
+  // Each hook says who it is and serves its request (title 2, configuration
+  // 4, game menu command 0x10).
+  std::string hooks;
+  for (const auto& [id, mask] : {std::pair{1, 2}, {2, 4}, {8, 0x10}}) {
+    hooks += "function \"menu\" " + std::to_string(id) + " 0 0\n" +
+             Say("hook " + std::to_string(id)) + "  call 1 2 " + std::to_string(mask) +
+             "\n  return\nend function\n";
+  }
+  game.AddScript("menu.lib", hooks + "end\n");
+  game.AddScript("start.scd",
+                 "call 1 0 1 \"menu.lib\"\ncall 1 0 2 \"menu.lib\"\ncall 1 0 8 \"menu.lib\"\n"
+                 "call 0 2 0x08 1\ncall 0 9 200\n" +
+                     Say("went on") + "end\n");
+  game.Write();
+  // Title, configuration (allowed by flag 0x08), and a game menu command.
+  const Result r = RunPlugins(game, "60 command 40001\n100 command 40006\n140 command 30003\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"hook 1", "hook 2", "hook 8", "went on"}))
+      << r.out;
+}
+
 // One refusal per game: the message's first line, and the game ends with it.
 TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
   const struct {
