@@ -404,6 +404,9 @@ void CVUMAWinDoc::ResetForControlEvent() {
   if (m_vm) m_vm->ResetValueStack();
   // User animations not taken by an animation step end here.
   DropObjectShares();
+  // A jump or call still waiting for its instruction belongs to the scripts
+  // this reset replaces.
+  DiscardDeferredChanges();
   if (m_sprite_anime) m_sprite_anime->Clear();
 }
 
