@@ -339,6 +339,8 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
        "SAVE\\\\Evil.lib\\nファイルが見つかりません"},
       {"save macro", "call 11 0 0 \"%save%/evil.lib\"",
        "%save%/evil.lib\\nファイルが見つかりません"},
+      {"script from the save folder", "call 10 0 \"save/evil.lib\"",
+       "save/evil.lib\\nファイルが見つかりません"},
       {"parent folder", "call 11 0 0 \"../util.lib\"", "../util.lib\\nファイルが見つかりません"},
       {"hook from the save folder", "call 1 0 0 \"save/evil.lib\"",
        "save/evil.lib\\nファイルが見つかりません"},
