@@ -313,6 +313,22 @@ FileResult write_file_atomic(const std::filesystem::path& path, std::string_view
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+namespace {
+
+std::atomic<AtomicFileFaultHook> g_fault_hook{nullptr};
+
+// False when the test's hook makes this step fail.
+bool step_allowed(AtomicFileStep step) {
+  AtomicFileFaultHook hook = g_fault_hook.load(std::memory_order_relaxed);
+  return hook == nullptr || hook(step);
+}
+
+}  // namespace
+
+AtomicFileFaultHook set_atomic_file_fault_hook(AtomicFileFaultHook hook) {
+  return g_fault_hook.exchange(hook);
+}
+
 AtomicFile::~AtomicFile() { abandon(); }
 
 FileResult AtomicFile::open(const std::filesystem::path& target) {
@@ -345,6 +361,10 @@ FileResult AtomicFile::open(const std::filesystem::path& target) {
     m_fd = fd;
     m_failed = false;
     m_failure.clear();
+    if (!step_allowed(AtomicFileStep::kTemporaryCreated)) {
+      abandon();
+      return FileResult::failure(describe("Cannot create a temporary file for", target, EIO));
+    }
     return FileResult::success();
   }
   return FileResult::failure("Cannot create a temporary file for '" + target.string() +
@@ -354,6 +374,11 @@ FileResult AtomicFile::open(const std::filesystem::path& target) {
 FileResult AtomicFile::write(std::span<const uint8_t> bytes) {
   if (m_fd < 0) return FileResult::failure("Cannot write '" + m_target.string() + "': not open");
   if (m_failed) return FileResult::failure(m_failure);
+  if (!step_allowed(AtomicFileStep::kWrite)) {
+    m_failed = true;
+    m_failure = describe("Cannot write", m_target, EIO);
+    return FileResult::failure(m_failure);
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
@@ -381,8 +406,9 @@ FileResult AtomicFile::commit() {
     return failed;
   }
   const std::filesystem::path target = m_target;
-  if (::fsync(m_fd) != 0) {
-    FileResult failed = FileResult::failure(describe("Cannot flush", target, errno));
+  const int flushed = step_allowed(AtomicFileStep::kFlush) ? (::fsync(m_fd) == 0 ? 0 : errno) : EIO;
+  if (flushed != 0) {
+    FileResult failed = FileResult::failure(describe("Cannot flush", target, flushed));
     abandon();
     return failed;
   }
@@ -393,8 +419,11 @@ FileResult AtomicFile::commit() {
     abandon();
     return failed;
   }
-  if (::rename(m_temp.c_str(), target.c_str()) != 0) {
-    FileResult failed = FileResult::failure(describe("Cannot replace", target, errno));
+  const int renamed = step_allowed(AtomicFileStep::kRename)
+                          ? (::rename(m_temp.c_str(), target.c_str()) == 0 ? 0 : errno)
+                          : EIO;
+  if (renamed != 0) {
+    FileResult failed = FileResult::failure(describe("Cannot replace", target, renamed));
     abandon();
     return failed;
   }
@@ -403,6 +432,10 @@ FileResult AtomicFile::commit() {
   invalidate_folder(folder);
   // Without flushing the folder, the rename itself may be lost in a crash.
   const std::string folder_name = folder_key(folder);
+  if (!step_allowed(AtomicFileStep::kFolderFlush)) {
+    m_target.clear();
+    return FileResult::failure(describe("Saved, but cannot flush the folder of", target, EIO));
+  }
   const int dir = ::open(folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return FileResult::failure(describe("Saved, but cannot open the folder of", target, errno));

@@ -91,6 +91,23 @@ void invalidate_folder(const std::filesystem::path& folder);
 FileResult write_file_atomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// The steps of an atomic write, as the fault hook sees them.
+enum class AtomicFileStep {
+  kTemporaryCreated,  // the temporary file exists beside the target
+  kWrite,             // before each write into the temporary file
+  kFlush,             // before the temporary file is flushed
+  kRename,            // before it is renamed over the target
+  kFolderFlush,       // before the folder is flushed (the rename is done)
+};
+
+// For tests only: called at each step of every atomic write (any thread). A
+// hook that answers false makes that step fail as if the system had refused
+// it; a hook may also end the process there, to show what a crash at that
+// step leaves behind. Null (the default) costs one load per step.
+using AtomicFileFaultHook = bool (*)(AtomicFileStep step);
+// Installs `hook` (null removes it) and answers the previous one.
+AtomicFileFaultHook set_atomic_file_fault_hook(AtomicFileFaultHook hook);
+
 // The streaming form of write_file_atomic: open a temporary file beside the
 // target, write it in pieces (or through its descriptor, which also allows
 // seeking back to patch a header), then commit or abandon. Destroying an

@@ -53,9 +53,7 @@ void CVUMAWinDoc::SaveMessageStack(CFlagTable& table) {
   }
 }
 
-void CVUMAWinDoc::RestoreMessageStack(const CFlagTable& table) {
-  // Everything is loaded and checked before the frames change, so a damaged
-  // stack reports its error and leaves the running scripts as they were.
+std::vector<std::unique_ptr<CScript>> CVUMAWinDoc::LoadMessageStack(const CFlagTable& table) {
   auto damaged = [this](const CStringUTF8& what) {
     return CExecException(FormatScriptError(FormatString("%s の読み込みに失敗しました。", what)));
   };
@@ -81,6 +79,13 @@ void CVUMAWinDoc::RestoreMessageStack(const CFlagTable& table) {
   }
   // No record at all would leave no script to run and end the game silently.
   if (scripts.empty()) throw damaged(kMessageStackRecord);
+  return scripts;
+}
+
+void CVUMAWinDoc::RestoreMessageStack(const CFlagTable& table) {
+  // Everything is loaded and checked before the frames change, so a damaged
+  // stack reports its error and leaves the running scripts as they were.
+  std::vector<std::unique_ptr<CScript>> scripts = LoadMessageStack(table);
 
   for (Frame& frame : m_frames) DeleteFrame(frame);
   m_frames.clear();

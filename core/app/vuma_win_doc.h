@@ -19,6 +19,7 @@
 // deleted by the frame (it is persistent). Main thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   // files, so every name and position is checked first: a damaged stack throws
   // CExecException and leaves the frames as they were.
   void RestoreMessageStack(const CFlagTable& table);
+  // The checking half of the restore: loads the scripts the records name, at
+  // their positions, and changes nothing (a slot load checks a file with it).
+  // Throws CExecException naming what is damaged.
+  std::vector<std::unique_ptr<CScript>> LoadMessageStack(const CFlagTable& table);
   // Deletes the owned scripts of the current frame and empties it.
   void ClearScripts();
   // How many nested runs are in progress (escape code, choice captions,
@@ -136,6 +141,8 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   CScriptVM* GetVM() { return m_vm.get(); }
   CSpriteAnimeManager* GetSpriteAnimeManager() { return m_sprite_anime.get(); }
   CBacklogList& GetBacklog() { return m_backlog; }
+  // The already-read record: one bit per message; empty until a script creates it.
+  std::optional<std::vector<uint8_t>>& GetReadBuffer() { return m_read_buffer; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetMusicChannels() { return m_music; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetEffectChannels() { return m_effects; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetVoiceChannels() { return m_voices; }
@@ -228,6 +235,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   bool m_audio_open = false;
   CStringUTF8 m_text;
   CBacklogList m_backlog;
+  std::optional<std::vector<uint8_t>> m_read_buffer;
   std::vector<script::ChoiceEntry> m_choices;
   std::unique_ptr<CWndEventModule> m_wnd_event;
 };

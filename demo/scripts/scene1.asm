@@ -1,7 +1,32 @@
-; The first scene: text with code embedded in it, a counted loop, a longer
-; wait, the task's count, and the end of the game through the quit hook.
+; The first scene: a save in slot 1 and the resume from it, text with code
+; embedded in it, a counted loop, a longer wait, whether the counting task
+; ran, and the end of the game through the quit hook.
 .source "scene1"
 .locals 1
+.labels resume
+    call 27 0                       ; size the flag banks; Global from the system flag file
+    push 0
+    push 0
+    assign.global                   ; Global 0 := 0: not resumed yet
+    push 3
+    push 0
+    assign.local                    ; a Local value the slot keeps
+    marker 0 0                      ; the point a save resumes at
+resume:
+    push 0
+    push 0
+    read.global
+    jz first_time
+    call 0 16 "スロット1から再開しました。"
+    jmp scene
+first_time:
+    call 27 1 1                     ; save slot 1
+    push 1
+    push 0
+    assign.global                   ; Global 0 := 1, kept across the load
+    call 27 3                       ; the Global bank to the system flag file
+    call 27 2 1                     ; load slot 1: the game resumes at "resume"
+scene:
     text "シーン1"
     escape 1 {
         text "（中身）"
@@ -25,7 +50,7 @@ loop:
 done:
     call 0 9 1000
     call 0 16 "シーン1が終わりました。"
-    call 14 2 "count" 2             ; how often the task ran
+    call 14 2 "count" 2             ; whether the task ran
     call 14 4 "count.thread"
     call 1 1 0                      ; the quit hook ends the game
     end

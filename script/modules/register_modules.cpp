@@ -1,9 +1,13 @@
 #include "script/modules/register_modules.h"
 
+#include "script/modules/func_backlog.h"
+#include "script/modules/func_backup.h"
 #include "script/modules/func_debug.h"
+#include "script/modules/func_flag.h"
 #include "script/modules/func_hook.h"
 #include "script/modules/func_key.h"
 #include "script/modules/func_mouse.h"
+#include "script/modules/func_one_mes.h"
 #include "script/modules/func_plugin.h"
 #include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
@@ -24,6 +28,10 @@ void RegisterScriptModules(ModuleTable& table) {
   table.Set(12, &RunModule<CFuncPackage>);
   table.Set(13, &RunModule<CFuncUserAnime>);
   table.Set(14, &RunModule<CFuncTask>);
+  table.Set(23, &RunModule<CFuncBacklog>);
+  table.Set(24, &RunModule<CFuncOneMes>);
+  table.Set(27, &RunModule<CFuncFlag>);
+  table.Set(28, &RunModule<CFuncBackup>);
   RegisterDataModules(table);
   table.Set(17, &RunModule<CFuncReference>);
   table.Set(18, &RunModule<CFuncWindow>);

@@ -32,21 +32,13 @@ std::string_view StubDescription(uint32_t module) {
       return "0:1- 1:1- 2:* 3:1i";  // CSV
     case 22:
       return "0:0- 1:0i 2:1t 3:1i";  // select
-    case 23:
-      return "0:0- 1:0- 2:0- 3:0- 4:1- 5:1t 6:1- 7:* 8:1i 9:0i";  // backlog
-    case 24:
-      return "0:0- 1:0- 2:0- 3:1- 4:1i 5:0-";  // read record
     case 25:
       return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";  // movie
     case 26:
       return "0:3t";  // value
-    case 27:
-      return "0:0- 1:1- 2:1- 3:0-";  // flags
-    case 28:
-      return "0:2i 1:3m 2:* 3:2- 4:1- 5:0-";  // backup
-    case 29:                                  // music
-    case 30:                                  // effects
-    case 31:                                  // voice
+    case 29:          // music
+    case 30:          // effects
+    case 31:          // voice
       return "0:0- 1:3- 2:2- 3:3- 4:1- 5:1t 6:1- 7:2- 8:2- 9:1- 10:2- 11:2- 12:1i 13:1i 14:1i "
              "15:1i 16:1i 17:1i";
     case 32:
@@ -165,21 +157,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       } else {
         vm.PushInt(0);
       }
-      return;
-    }
-    case 23007: {  // mode, n; mode 0 also a value; other modes push a value
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 0) {
-        vm.Pop();
-      } else {
-        vm.PushInt(0);
-      }
-      return;
-    }
-    case 28002: {  // name, number, count c, then c values
-      PopN(vm, 2);
-      PopN(vm, vm.PopInt());
       return;
     }
     case 32000:

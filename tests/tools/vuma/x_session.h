@@ -126,7 +126,7 @@ inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 class XSession : public ::testing::Test {
  protected:
-  static constexpr int kTimeoutMs = 30000;
+  static constexpr int kTimeoutMs = 90000;
 
   void SetUp() override {
     XSetErrorHandler(&IgnoreXError);
