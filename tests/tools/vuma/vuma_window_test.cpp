@@ -29,7 +29,7 @@ TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
                                 << "\nstderr:\n" << Log();
   ASSERT_TRUE(Running());
 
-  Close(main->id);
+  ASSERT_TRUE(CloseMain("Test"));
   // The quit question is a second window with the game's title as its caption.
   const std::optional<TopWindow> question = WaitForBox("Test");
   ASSERT_TRUE(question.has_value()) << "the close box brought up no question; windows:"
@@ -46,7 +46,7 @@ TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
   EXPECT_TRUE(Running());
 
   // Asked again, Return answers OK and the game ends normally.
-  Close(main->id);
+  ASSERT_TRUE(CloseMain("Test"));
   const std::optional<TopWindow> again = WaitForBox("Test");
   ASSERT_TRUE(again.has_value());
   ASSERT_TRUE(AnswerBox(again->id, XK_Return));
@@ -95,7 +95,7 @@ TEST_F(VumaWindowTest, RunsAGameThatCallsModulesOfSeveralKinds) {
   EXPECT_EQ(Log().find("not registered"), std::string::npos) << Log();
   EXPECT_TRUE(Running());
 
-  Close(main->id);
+  ASSERT_TRUE(CloseMain("Test"));
   const std::optional<TopWindow> question = WaitForBox("Test");
   ASSERT_TRUE(question.has_value()) << "the close box brought up no question";
   EXPECT_TRUE(Running()) << "the game ended without asking";

@@ -195,17 +195,23 @@ class XSession : public ::testing::Test {
   }
 
   // The game's main window: the one of the settings' size with the game's title.
+  // SDL may make its X window again early on, so the main window is known by
+  // its size, not its id: ask again for the window to act on.
   std::optional<TopWindow> WaitForMainWindow(const std::string& title, int width, int height) {
-    std::optional<TopWindow> main = WaitForWindow([&](const TopWindow& w) {
+    m_main_width = width;
+    m_main_height = height;
+    return WaitForWindow([&](const TopWindow& w) {
       return w.name == title && w.width == width && w.height == height;
     });
-    if (main) m_main = main->id;
-    return main;
   }
 
-  // A message box: a window other than the main one, captioned with the title.
+  // A message box: a window captioned with the title that is not the main one.
   std::optional<TopWindow> WaitForBox(const std::string& title, int ms = kTimeoutMs) {
-    return WaitForWindow([&](const TopWindow& w) { return w.id != m_main && w.name == title; }, ms);
+    return WaitForWindow(
+        [&](const TopWindow& w) {
+          return w.name == title && (w.width != m_main_width || w.height != m_main_height);
+        },
+        ms);
   }
 
   bool WaitUntilGone(Window window, int ms = kTimeoutMs) {
@@ -234,6 +240,13 @@ class XSession : public ::testing::Test {
       XSendEvent(m_display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     }
     XFlush(m_display);
+  }
+
+  // Sends the close box's request to the main window as it is now.
+  bool CloseMain(const std::string& title) {
+    const std::optional<TopWindow> main = WaitForMainWindow(title, m_main_width, m_main_height);
+    if (main) Close(main->id);
+    return main.has_value();
   }
 
   // Presses `key` on the box until it goes; false if it stays.
@@ -314,7 +327,8 @@ class XSession : public ::testing::Test {
   Display* m_display = nullptr;
   pid_t m_pid = -1;
   int m_exit_status = -1;
-  Window m_main = 0;
+  int m_main_width = -1;
+  int m_main_height = -1;
   fs::path m_log;
 };
 
