@@ -20,10 +20,14 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/render_device.h"
+#include "platform/sound_device.h"
 #include "platform/window_host.h"
 #include "render/display_device.h"
 #include "script/script_vm.h"
 
+namespace audio {
+class CDirectSoundDevice;
+}
 class CInputDevices;
 class CVUMAWinView;
 
@@ -38,6 +42,9 @@ struct Backends {
   // Required: makes the render device on the main window once it exists (the
   // SDL window's renderer, or the headless memory surface).
   platform::RenderDeviceFactory* render = nullptr;
+  // Optional: what pulls the sound device's mix (SDL audio, or the headless
+  // scheduler). Null: the game runs silently.
+  platform::SoundOutput* sound_output = nullptr;
 };
 
 struct Options {
@@ -99,6 +106,7 @@ class Engine {
   render::CDisplayDevice m_display;
   DeviceModeSwitch m_mode_switch{m_display};
   ResizeHook m_resize_hook{*this};
+  std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;
