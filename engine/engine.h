@@ -20,11 +20,15 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/render_device.h"
+#include "platform/sound_device.h"
 #include "platform/window_host.h"
 #include "render/display_device.h"
 #include "render/image_archive.h"
 #include "script/script_vm.h"
 
+namespace audio {
+class CDirectSoundDevice;
+}
 class CInputDevices;
 class CVUMAWinView;
 
@@ -39,6 +43,9 @@ struct Backends {
   // Required: makes the render device on the main window once it exists (the
   // SDL window's renderer, or the headless memory surface).
   platform::RenderDeviceFactory* render = nullptr;
+  // Optional: what pulls the sound device's mix (SDL audio, or the headless
+  // scheduler). Null: the game runs silently.
+  platform::SoundOutput* sound_output = nullptr;
 };
 
 struct Options {
@@ -130,6 +137,7 @@ class Engine {
   StartUpDisplay m_startup_display{*this};
   DeviceModeSwitch m_mode_switch{m_display};
   ResizeHook m_resize_hook{*this};
+  std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;
