@@ -1,0 +1,173 @@
+// Writes the demo game's pictures as PNG files: a background (sky, hills and
+// a path), a character with soft alpha edges, and a translucent message-window
+// plate. Run by the build: picture_gen OUT_DIR.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+  double r, g, b, a;
+};
+
+class Picture {
+ public:
+  Picture(int w, int h) : m_w(w), m_h(h), m_px(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+  int w() const { return m_w; }
+  int h() const { return m_h; }
+  Rgba& at(int x, int y) { return m_px[static_cast<size_t>(y) * m_w + x]; }
+  // Source-over of `c` with coverage `k` (0..1).
+  void blend(int x, int y, Rgba c, double k) {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h || k <= 0) return;
+    Rgba& d = at(x, y);
+    const double a = c.a * std::min(k, 1.0);
+    const double out = a + d.a * (1 - a);
+    if (out <= 0) return;
+    d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
+    d.g = (c.g * a + d.g * d.a * (1 - a)) / out;
+    d.b = (c.b * a + d.b * d.a * (1 - a)) / out;
+    d.a = out;
+  }
+  // A filled ellipse with a soft edge `soft` pixels wide.
+  void ellipse(double cx, double cy, double rx, double ry, Rgba c, double soft = 1.5) {
+    for (int y = std::max(0, static_cast<int>(cy - ry - soft)); y < std::min(m_h, static_cast<int>(cy + ry + soft) + 1); ++y) {
+      for (int x = std::max(0, static_cast<int>(cx - rx - soft)); x < std::min(m_w, static_cast<int>(cx + rx + soft) + 1); ++x) {
+        const double dx = (x + 0.5 - cx) / rx;
+        const double dy = (y + 0.5 - cy) / ry;
+        const double dist = (std::sqrt(dx * dx + dy * dy) - 1.0) * std::min(rx, ry);
+        blend(x, y, c, 0.5 - dist / soft);
+      }
+    }
+  }
+  // A rounded rectangle with a soft edge.
+  void rounded(double x0, double y0, double x1, double y1, double radius, Rgba c, double soft = 1.5) {
+    for (int y = std::max(0, static_cast<int>(y0 - soft)); y < std::min(m_h, static_cast<int>(y1 + soft) + 1); ++y) {
+      for (int x = std::max(0, static_cast<int>(x0 - soft)); x < std::min(m_w, static_cast<int>(x1 + soft) + 1); ++x) {
+        const double px = x + 0.5;
+        const double py = y + 0.5;
+        const double qx = std::max({x0 + radius - px, 0.0, px - (x1 - radius)});
+        const double qy = std::max({y0 + radius - py, 0.0, py - (y1 - radius)});
+        const double dist = std::sqrt(qx * qx + qy * qy) - radius;
+        blend(x, y, c, 0.5 - dist / soft);
+      }
+    }
+  }
+  bool save(const std::string& path) const {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+      return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, m_w, m_h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(m_w) * 4);
+    auto byte = [](double v) { return static_cast<png_byte>(std::clamp(std::lround(v * 255), 0L, 255L)); };
+    for (int y = 0; y < m_h; ++y) {
+      for (int x = 0; x < m_w; ++x) {
+        const Rgba& p = m_px[static_cast<size_t>(y) * m_w + x];
+        row[4 * x] = byte(p.r);
+        row[4 * x + 1] = byte(p.g);
+        row[4 * x + 2] = byte(p.b);
+        row[4 * x + 3] = byte(p.a);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+  }
+
+ private:
+  int m_w;
+  int m_h;
+  std::vector<Rgba> m_px;
+};
+
+Rgba Mix(Rgba a, Rgba b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0};
+}
+
+Picture Background() {
+  Picture p(1280, 720);
+  const Rgba top{0.20, 0.35, 0.70, 1}, horizon{0.98, 0.78, 0.55, 1};
+  for (int y = 0; y < p.h(); ++y) {
+    const Rgba sky = Mix(top, horizon, std::pow(y / 480.0, 1.4));
+    for (int x = 0; x < p.w(); ++x) p.at(x, y) = sky;
+  }
+  p.ellipse(980, 300, 70, 70, {1.0, 0.95, 0.80, 1}, 6);  // the sun
+  for (int i = 0; i < 3; ++i) {
+    const double base = 430 + i * 60;
+    const Rgba hill = Mix({0.35, 0.55, 0.40, 1}, {0.15, 0.35, 0.20, 1}, i / 2.0);
+    for (int x = 0; x < p.w(); ++x) {
+      const double top_y = base - 50 * std::sin(x / (180.0 + 60 * i) + i * 1.7);
+      for (int y = 0; y < p.h(); ++y) p.blend(x, y, hill, std::clamp(y - top_y + 0.5, 0.0, 1.0));
+    }
+  }
+  for (int y = 520; y < 720; ++y) {  // a path into the distance
+    const double half = 20 + (y - 520) * 1.6;
+    for (int x = 0; x < p.w(); ++x) {
+      const double d = std::abs(x + 0.5 - 640 - (y - 520) * 0.4) - half;
+      p.blend(x, y, {0.80, 0.70, 0.52, 1}, 0.5 - d);
+    }
+  }
+  return p;
+}
+
+Picture Character() {
+  Picture p(400, 600);
+  const Rgba hair{0.30, 0.18, 0.12, 1}, skin{1.0, 0.86, 0.74, 1}, coat{0.25, 0.30, 0.55, 1};
+  p.rounded(100, 250, 300, 600, 60, coat, 2);     // body
+  p.ellipse(200, 260, 70, 40, coat, 2);           // shoulders
+  p.rounded(180, 200, 220, 250, 10, skin, 2);     // neck
+  p.ellipse(200, 150, 75, 90, hair, 2);           // hair behind
+  p.ellipse(200, 165, 62, 75, skin, 2);           // face
+  p.ellipse(178, 165, 7, 10, {0.15, 0.15, 0.25, 1}, 1.5);
+  p.ellipse(222, 165, 7, 10, {0.15, 0.15, 0.25, 1}, 1.5);
+  p.ellipse(200, 205, 14, 5, {0.85, 0.45, 0.45, 1}, 1.5);
+  p.ellipse(200, 100, 70, 40, hair, 2);           // fringe
+  // A soft glow around the figure: low alpha that fades out.
+  for (int y = 0; y < p.h(); ++y) {
+    for (int x = 0; x < p.w(); ++x) {
+      if (p.at(x, y).a > 0) continue;
+      const double dx = (x - 200) / 190.0;
+      const double dy = (y - 330) / 290.0;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d < 1) p.at(x, y) = {1.0, 1.0, 0.9, 0.25 * (1 - d)};
+    }
+  }
+  return p;
+}
+
+Picture WindowPlate() {
+  Picture p(1200, 200);
+  p.rounded(0, 0, 1200, 200, 24, {0.05, 0.07, 0.15, 0.72}, 2);
+  p.rounded(6, 6, 1194, 194, 20, {0.55, 0.65, 0.90, 0.35}, 2);
+  p.rounded(9, 9, 1191, 191, 18, {0.05, 0.07, 0.15, 0.75}, 2);
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: picture_gen OUT_DIR\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
+                  WindowPlate().save(out + "/window.png");
+  if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
+  return ok ? 0 : 1;
+}
