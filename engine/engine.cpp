@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "audio/direct_sound.h"
+#include "audio/wave_sound_thread.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "render/gdi_text_renderer.h"
@@ -36,6 +38,11 @@ Engine::Engine(const Backends& backends, Options options)
 
   m_view = std::make_unique<CVUMAWinView>(m_backends.window_host, m_backends.clock);
   m_input = std::make_unique<CInputDevices>(m_backends.clock);
+  if (m_backends.sound_output) {
+    m_sound = std::make_unique<audio::CDirectSoundDevice>(*m_backends.sound_output,
+                                                          m_backends.message_box);
+  }
+  audio::SetSoundClock(m_backends.clock);
 
   AppEnvironment environment;
   environment.clock = m_backends.clock;
@@ -43,6 +50,7 @@ Engine::Engine(const Backends& backends, Options options)
   environment.executable_folder = m_options.game_folder;
   environment.window = m_view.get();
   environment.display = &m_display;
+  environment.audio = m_sound.get();
   environment.screen_saver = m_backends.screen_saver;
   environment.save_folder_override = m_options.save_folder_override;
   environment.instance_lock_folder = m_options.instance_lock_folder;
@@ -54,6 +62,9 @@ Engine::Engine(const Backends& backends, Options options)
 
 Engine::~Engine() {
   m_app.reset();
+  // After the application (the document releases the device when it ends).
+  m_sound.reset();
+  audio::SetSoundClock(nullptr);
   m_input.reset();
   m_view.reset();
 }

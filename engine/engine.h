@@ -18,9 +18,13 @@
 #include "core/app/vuma_win_app.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/sound_device.h"
 #include "platform/window_host.h"
 #include "script/script_vm.h"
 
+namespace audio {
+class CDirectSoundDevice;
+}
 class CInputDevices;
 class CVUMAWinView;
 
@@ -32,6 +36,9 @@ struct Backends {
   platform::MessageBox* message_box = nullptr;    // required
   platform::WindowHost* window_host = nullptr;    // required: the game's main window lives on it
   ScreenSaverInhibitor* screen_saver = nullptr;   // optional
+  // Optional: what pulls the sound device's mix (SDL audio, or the headless
+  // scheduler). Null: the game runs silently.
+  platform::SoundOutput* sound_output = nullptr;
 };
 
 struct Options {
@@ -69,6 +76,7 @@ class Engine {
   Backends m_backends;
   Options m_options;
   CountingDisplay m_display;  // until the display device draws
+  std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;

@@ -105,7 +105,9 @@ class IAudioChannel {
 };
 
 // The sound device: opened by the document's first start with the master
-// format of the settings and closed when the game's script flow is over.
+// format of the settings and closed when the game's script flow is over. The
+// engine's is audio::CDirectSoundDevice (the software mixer on SDL audio or on
+// the headless scheduler); SilentAudioDevice stands in where no output is given.
 class IAudioDevice {
  public:
   struct Format {

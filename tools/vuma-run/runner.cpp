@@ -10,6 +10,7 @@
 #include "core/app/vuma_win_app.h"
 #include "core/base/system_info.h"
 #include "engine/engine.h"
+#include "platform/headless/audio_scheduler.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/fake_window.h"
 #include "platform/headless/manual_clock.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]... [--events FILE]\n"
-    "                [--capture N:FILE.png]... [--save-dir DIR]\n";
+    "                [--capture N:FILE.png]... [--save-dir DIR] [--audio-out FILE.wav]\n";
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -88,6 +89,8 @@ bool ParseArguments(const std::vector<std::string>& args, RunOptions& options, s
       parsed.captures.push_back(capture);
     } else if (a == "--save-dir") {
       if (!value(parsed.save_dir)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(parsed.audio_out)) return false;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return false;
@@ -137,11 +140,15 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   // window that frame's scripted events.
   platform::headless::FakeWindow host;
   platform::headless::EventScriptPlayer player(std::move(events));
+  // Audio time on the manual clock; it outlives the engine, whose sound device uses it.
+  platform::headless::AudioScheduler audio;
+  if (!options.audio_out.empty()) audio.record_to(options.audio_out);
 
   engine::Backends backends;
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = &host;
+  backends.sound_output = &audio;
   engine::Options engine_options;
   engine_options.game_folder = options.game_dir;
   engine_options.save_folder_override = options.save_dir;
@@ -151,6 +158,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   CVUMAWinApp& app = engine.app();
   CVUMAWinView& view = engine.view();
   bool limit_reached = false;
+  bool audio_failed = false;
   // Runs before every frame's pump, so its common path is a few compares and
   // the clock's store; the events are looked at only while some are left.
   const uint64_t frame_limit = options.frames;
@@ -176,14 +184,17 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     CVUMAWinApp* app;
     platform::headless::ManualClock* clock;
     platform::headless::FakeWindow* host;
+    platform::headless::AudioScheduler* audio;
+    bool* audio_failed;
     uint64_t frame_limit;
     uint32_t ms_per_frame;
     bool* events_left;
     bool* limit_reached;
     decltype(inject_events)* inject;
   };
-  PumpHookContext hook_context{&app,          &clock,          &host,          frame_limit,
-                               ms_per_frame, &events_left, &limit_reached, &inject_events};
+  PumpHookContext hook_context{&app,          &clock,       &host,          &audio,
+                               &audio_failed, frame_limit, ms_per_frame,  &events_left,
+                               &limit_reached, &inject_events};
   view.SetPumpHook(
       [](void* context) {
         const PumpHookContext& c = *static_cast<PumpHookContext*>(context);
@@ -193,7 +204,13 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
           return PumpHookResult::kEnd;
         }
         // The clock reads frame x ms-per-frame (wrapping at 32 bits like the engine clock).
-        c.clock->set(static_cast<uint32_t>(frame * c.ms_per_frame));
+        const uint32_t now = static_cast<uint32_t>(frame * c.ms_per_frame);
+        c.clock->set(now);
+        // The sound of everything before this frame, before the frame runs.
+        if (!c.audio->AdvanceTo(now)) [[unlikely]] {
+          *c.audio_failed = true;
+          return PumpHookResult::kEnd;
+        }
         if (*c.events_left) [[unlikely]] (*c.inject)(frame);
         return c.host->has_pending() ? PumpHookResult::kPump : PumpHookResult::kNothingWaiting;
       },
@@ -205,9 +222,15 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   });
 
   const AppEndReason reason = engine.Run();
+  std::string audio_error;
+  if (!audio.Finish(clock.now_ms(), &audio_error)) {
+    err << "vuma-run: " << (audio_failed ? "the sound threads did not settle" : audio_error)
+        << "\n";
+    audio_failed = true;
+  }
   const char* word = "error";
   int status = kExitError;
-  switch (reason) {
+  switch (audio_failed ? AppEndReason::kError : reason) {
     case AppEndReason::kEmpty: word = "empty"; status = kExitNormal; break;
     case AppEndReason::kQuit: word = "quit"; status = kExitNormal; break;
     case AppEndReason::kPumpEnded:

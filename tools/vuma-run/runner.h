@@ -4,6 +4,7 @@
 //
 //   vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]...
 //            [--events FILE] [--capture N:FILE.png]... [--save-dir DIR]
+//            [--audio-out FILE.wav]
 //
 // Output (standard output), one line per message box and one closing line:
 //   messagebox <frame> <type> <answer> <text>
@@ -15,6 +16,12 @@
 // has "\" as "\\", newlines as "\n" and carriage returns as "\r". Exit status:
 // 0 normal end (stack empty or quit), 1 an engine error ended the run, 2 bad
 // usage, 3 the frame limit was reached.
+//
+// --audio-out FILE.wav writes the run's whole mix as a PCM WAV file in the
+// sound device's master format: output frame 0 is time 0, the file ends at the
+// clock's last reading, and a sound started in frame f begins at output frame
+// floor(f x M x rate / 1000). Without the option the mix is made all the same
+// (it drives the sound threads) and thrown away.
 //
 // The game runs in its main window on an in-memory window (FakeWindow). The
 // events file (--events, the format of platform/headless/event_script.h) is
@@ -51,6 +58,7 @@ struct RunOptions {
   std::string events_file;
   std::vector<CaptureRequest> captures;
   std::string save_dir;
+  std::string audio_out;
   // In-process callers (tests) may add script modules after the built-in ones
   // are registered; the executable leaves it empty.
   std::function<void(script::ModuleTable&)> extra_modules;

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "platform/clock.h"
 #include "platform/message_record.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_window_host.h"
 #include "platform/system.h"
@@ -48,10 +49,13 @@ int main() {
     return 1;
   }
 
+  // The sound device's mix, pulled by SDL audio.
+  platform::sdl::SdlAudioOutput audio(clock);
   engine::Backends backends;
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = host.get();
+  backends.sound_output = &audio;
   engine::Options options;
   options.game_folder = folder->string();
   engine::Engine engine(backends, std::move(options));
