@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/app/run_object.h"
 #include "core/base/exceptions.h"
+#include "script/func.h"
+#include "script/modules/func_hook.h"
+#include "script/modules/func_plugin.h"
 #include "script/script.h"
 #include "script/script_vm.h"
 #include "tests/script/fake_script_host.h"
@@ -35,16 +39,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.random = 12345;
   script::ModuleTable modules;
   modules.Set(0, &SmallModule);
-  CScriptVM vm(host, modules);
-  host.SetVM(&vm);
-
-  CScript script(script::kScriptPlain);
-  script.LoadImage(CStringUTF8("fuzz.sc"), image);
-  try {
-    host.RunToEnd(script, 4000);
-  } catch (const CExecException&) {
-  } catch (const CFileException&) {
-  } catch (script::ExceptionEvent) {
+  // The plug-in modules: definitions, calls in every mode, packages, tasks
+  // and user animations (loading files is refused by the fake document).
+  modules.Set(1, &script::RunModule<CFuncHook>);
+  modules.Set(11, &script::RunModule<CFuncLibrary>);
+  modules.Set(12, &script::RunModule<CFuncPackage>);
+  modules.Set(13, &script::RunModule<CFuncUserAnime>);
+  modules.Set(14, &script::RunModule<CFuncTask>);
+  // The script outlives nothing that points at it: the VM (and its plug-in
+  // registry) goes first.
+  // An odd first byte runs the image as a loaded library, whose top-level code
+  // may define functions.
+  const bool as_plugin = size > 0 && (data[0] & 1) != 0;
+  CScript script(as_plugin ? script::kScriptLibrary : script::kScriptPlain);
+  script.LoadImage(CStringUTF8("fuzz.lib"), image);
+  {
+    CScriptVM vm(host, modules);
+    host.SetVM(&vm);
+    if (as_plugin) vm.RegisterPlugin(CStringUTF8("fuzz.lib"));
+    try {
+      host.RunToEnd(script, 4000);
+    } catch (const CExecException&) {
+    } catch (const CFileException&) {
+    } catch (script::ExceptionEvent) {
+    }
+    // Package screens the fake document was handed: never started, deleted here.
+    for (CRunObject* object : host.run_objects) delete object;
+    host.run_objects.clear();
+    vm.GetValueStack().clear();
+    host.SetVM(nullptr);
   }
   // The host keeps no pointer to the script past this point: it is borrowed.
   return 0;

@@ -107,6 +107,23 @@ class ScriptHost {
   virtual CStringUTF8 FormatScriptError(const CStringUTF8& message) = 0;
   // The script that the next start of the document attaches (not owned).
   virtual void SetPendingScript(CScript* script) = 0;
+  // Runs `script` (kind 0 or 6, owned by the frame from here on) in a frame of
+  // its own: the document becomes the pending script's run object once more
+  // and the caller's frame waits below it until the script ends. A host
+  // without run objects pushes it on the current frame.
+  virtual void StartScriptAsRunObject(CScript* script) { PushScript(script); }
+  // Keeps a loaded plug-in script until the host is destroyed (the registry's
+  // entries point at it).
+  virtual void KeepPluginScript(std::unique_ptr<CScript> script) {
+    m_plugin_scripts.push_back(std::move(script));
+  }
+  // Keeps a share of an object that script values name only by a weak handle
+  // (a user animation until an animation step takes its own share). The
+  // document drops these shares at its resume and restart resets.
+  void KeepObjectShare(std::shared_ptr<const void> object) {
+    m_object_shares.push_back(std::move(object));
+  }
+  void DropObjectShares() { m_object_shares.clear(); }
   virtual void SaveMessageStack(CFlagTable& table) = 0;
 
   // ---- Frame values (argument tables of plug-in calls; scope 3) ----
@@ -160,6 +177,11 @@ class ScriptHost {
   // script trace) is shown and the result is false.
   virtual bool ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>& out) = 0;
   virtual bool ReadDiskFile(const CStringUTF8& name, std::vector<uint8_t>& out) = 0;
+
+ protected:
+  // The loaded plug-in scripts, in load order.
+  std::vector<std::unique_ptr<CScript>> m_plugin_scripts;
+  std::vector<std::shared_ptr<const void>> m_object_shares;
 };
 
 }  // namespace script

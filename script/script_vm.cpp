@@ -93,6 +93,11 @@ inline int32_t CScriptVM::ReadOperand(CScript& script, uint32_t flags) {
   return static_cast<int32_t>(v);
 }
 
+uint32_t CScriptVM::ReadCodeWord(CScript& script) {
+  CVariableTable* table = m_host.GetVariableTable();
+  return static_cast<uint32_t>(ReadOperand(script, table ? table->flag_word : 0));
+}
+
 void CScriptVM::Pop(CScriptValue& out) {
   if (m_stack.empty()) {
     ShowScriptError(CStringUTF8("Stack does not exist."));

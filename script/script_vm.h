@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/base/string_utf8.h"
+#include "script/plugin_registry.h"
 #include "script/script.h"
 #include "script/script_host.h"
 #include "script/script_value.h"
@@ -138,11 +139,46 @@ class CScriptVM {
   bool GetUnderflowCheck() const { return m_underflow_check; }
   void SetUnderflowCheck(bool on) { m_underflow_check = on; }
 
+  // Reads a 4-byte big-endian operand from `script`'s code through the
+  // code-byte reader that feeds the history recorder (for modules that read
+  // code after their call, as a function definition does).
+  uint32_t ReadCodeWord(CScript& script);
+
   // Instruction 23: pops the module number and runs that module.
   void CallModule(CScript& script);
 
   // Shows `message` with the script trace in a plain message box.
   void ShowScriptError(const CStringUTF8& message);
+
+  // ---- Plug-in registry (script_vm_plugins.cpp) ----
+  // Registration refusals are shown in a plain message box and answer false
+  // with the registry unchanged; the script goes on.
+  bool RegisterPlugin(CStringUTF8 name);
+  bool RegisterPluginFunction(CStringUTF8 name, PluginFunctionEntry entry);
+  bool IsPluginFunctionRegistered(CStringUTF8 name, int32_t function_id) const;
+  bool IsPluginRegistered(const CStringUTF8& name) const { return m_plugins.count(name) != 0; }
+  // Moves every function of `old_name` to `new_name`; the entries stay where
+  // they are in memory.
+  bool RenamePlugin(CStringUTF8 old_name, CStringUTF8 new_name);
+  // The check before every call: throws CExecException (with the trace) for an
+  // unregistered name or function; pops nothing.
+  bool CheckPluginFunction(CStringUTF8 name, int32_t function_id);
+  // The entry, or null.
+  PluginFunctionEntry* FindPluginFunction(const CStringUTF8& name, int32_t function_id);
+  PluginFunctionMap* FindPlugin(const CStringUTF8& name);
+  // The three call modes. Each pops the function's arguments into a new
+  // argument table on the frame-value stack in use and starts a script that
+  // shares the plug-in's code and locals:
+  // - CallPluginFunction: as the entry was defined (mode 1 runs to its end
+  //   inside the call; otherwise the function becomes the running script from
+  //   the next tick and the caller waits below it);
+  // - CallPluginFunctionNested: always to its end inside the call;
+  // - CallPluginFunctionAsRunObject: as defined, but a function that does not
+  //   run nested gets a frame of its own (the document is pushed again).
+  bool CallPluginFunction(CStringUTF8 name, int32_t function_id);
+  bool CallPluginFunctionNested(CStringUTF8 name, int32_t function_id);
+  bool CallPluginFunctionAsRunObject(CStringUTF8 name, int32_t function_id);
+  const PluginRegistry& GetPluginRegistry() const { return m_plugins; }
 
   script::ScriptHost& GetHost() { return m_host; }
   const script::ModuleTable& GetModules() const { return m_modules; }
@@ -161,6 +197,8 @@ class CScriptVM {
   void TextEscape(CScript& script, uint32_t flags);
   void MessageMarker(CScript& script, uint32_t flags);
   void ArithmeticOp(uint8_t opcode);
+  enum class CallMode { kAsDefined, kNested, kRunObject };
+  bool CallPlugin(const CStringUTF8& name, int32_t function_id, CallMode mode);
 
   // Escape-1 code runs nested inside the instruction (a C++ recursion); deeper
   // nesting than this is refused with a script error instead of exhausting the
@@ -171,6 +209,7 @@ class CScriptVM {
   bool m_underflow_check = false;
   int m_escape_depth = 0;
   std::vector<CScriptValue> m_stack;
+  PluginRegistry m_plugins;
   script::ScriptHost& m_host;
   const script::ModuleTable& m_modules;
 };

@@ -1,9 +1,11 @@
 // The document's file access: compiled scripts from the script archive, data
 // files from the data archive, and loose files on disk.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
@@ -23,11 +25,36 @@ std::vector<uint8_t> ReadWholeEntry(CArchiveFile& archive) {
   return bytes;
 }
 
+// True when `name` is a loose file (looked up as the script archive looks up
+// loose files: under the current folder, which is the game folder) that lies
+// in the save folder. The save folder holds the player's data, which anyone
+// can drop files into; no script or plug-in is ever run from there, also when
+// the save folder lies inside the game folder ("%game%save").
+bool IsLooseFileInSaveFolder(const CStringUTF8& name) {
+  CVUMAWinApp* app = GetApp();
+  if (app == nullptr || app->GetSaveFolder().IsEmpty()) return false;
+  const platform::Lookup found = platform::resolve_under(".", name.view());
+  if (!found.found()) return false;
+  std::string save = app->GetSaveFolder().str();
+  while (save.size() > 1 && save.back() == '/') save.pop_back();
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(found.path, ec);
+  if (ec) return true;  // a file we cannot place is not run
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(save, ec);
+  if (ec) return false;
+  auto [folder_end, file_part] =
+      std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  return folder_end == folder.end();
+}
+
 }  // namespace
 
 std::unique_ptr<CScript> CVUMAWinDoc::LoadScript(const CStringUTF8& name, int32_t kind) {
   auto script = std::make_unique<CScript>(kind);
   try {
+    if (IsLooseFileInSaveFolder(name)) {
+      throw CFileException(name, CStringUTF8("ファイルが見つかりません"));
+    }
     // The shared script archive opens with the first script and closes with the last.
     CSystemInfo& settings = CSystemInfo::Instance();
     CScript::CreateArchive(settings.GetArchiveName("script"), settings.GetArchiveEncode("script"),

@@ -20,7 +20,10 @@
 class ExContext {
  public:
   // How a library function is run: (registered name with ".lib", function
-  // number, as a run object?). Installed by the plug-in registry.
+  // number, as a run object?). The document installs it when it first starts
+  // (its VM holds the plug-in registry) and removes it when it goes: a run
+  // object call first drops the values above the frame base, then calls the
+  // function in a frame of its own; the other runs it nested.
   using LibraryCaller =
       std::function<void(const CStringUTF8& library, int32_t function, bool as_run_object)>;
 

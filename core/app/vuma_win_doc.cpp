@@ -20,6 +20,8 @@ bool IsOwnedByFrame(const CScript* script) {
 CVUMAWinDoc::CVUMAWinDoc() { m_persistent = true; }
 
 CVUMAWinDoc::~CVUMAWinDoc() {
+  if (CVUMAWinApp* app = GetApp()) app->GetExContext()->SetLibraryCaller(nullptr);
+  DiscardDeferredChanges();
   if (m_wnd_event) {
     // A main window that went first took its hook list with it.
     CVUMAWinView* view = GetView();
@@ -64,7 +66,8 @@ bool CVUMAWinDoc::Init() {
     ScriptsChanged();
     CScript* pending = m_pending_script;
     m_pending_script = nullptr;
-    if (pending != nullptr) AttachScript(pending);
+    // The new frame starts now, also when nested code asked for it.
+    if (pending != nullptr) AttachScriptNow(m_frames.back(), pending);
     m_running = true;
     return true;
   }
@@ -98,6 +101,17 @@ bool CVUMAWinDoc::Init() {
                                                   settings.GetArchiveEnable("data"));
 
   m_vm = std::make_unique<CScriptVM>(*this);
+  // The frame's requests and the hook module run numbered libraries through
+  // the plug-in registry.
+  app->GetExContext()->SetLibraryCaller(
+      [this](const CStringUTF8& library, int32_t function, bool as_run_object) {
+        if (as_run_object) {
+          m_vm->PopToFrameBase();
+          m_vm->CallPluginFunctionAsRunObject(library, function);
+        } else {
+          m_vm->CallPluginFunctionNested(library, function);
+        }
+      });
   m_frames.emplace_back();
   ScriptsChanged();
   // A restart before any script named another start-up script loads this one.
@@ -111,6 +125,9 @@ bool CVUMAWinDoc::Init() {
 }
 
 bool CVUMAWinDoc::Update() {
+  // A task that ran before this frame may have asked for a jump or call.
+  if (!m_deferred.empty()) [[unlikely]]
+    ApplyDeferredChanges();
   CScript* script = m_running_script;
   if (script == nullptr) [[unlikely]] {
     if (m_frames.empty()) m_frames.emplace_back();
@@ -132,6 +149,10 @@ bool CVUMAWinDoc::Update() {
     if (code == DOCUMENT_CODE_END || code == DOCUMENT_CODE_RETURN) {
       m_running = PopScript();
     }
+  }
+  if (!m_deferred.empty()) [[unlikely]] {
+    ApplyDeferredChanges();
+    m_running = !m_frames.empty() && !m_frames.back().empty();
   }
   return m_running;
 }
@@ -200,19 +221,78 @@ std::vector<CScript*>& CVUMAWinDoc::GetScriptStack() {
 
 void CVUMAWinDoc::ClearScripts() { DeleteFrame(GetScriptStack()); }
 
-void CVUMAWinDoc::AttachScript(CScript* script) {
-  ClearScripts();
+void CVUMAWinDoc::AttachScriptNow(Frame& frame, CScript* script) {
+  DeleteFrame(frame);
   if (script == nullptr) return;
   if (m_variables) m_variables->name = script->GetName();
-  GetScriptStack().push_back(script);
+  frame.push_back(script);
+}
+
+// A jump or call from nested code (escape code, a choice caption, a plug-in
+// function run to its end, a task or an animation stage) does not take effect
+// inside the nested run: the nested code runs on to its end, the instruction
+// that started it finishes with the scripts it started with, and then the jump
+// replaces that frame's scripts, or the called script goes on top of them (the
+// caller goes on after it when it ends), just as if the outer script had made
+// the jump or call itself at that instruction. Anything else would delete the
+// script that the outer instruction is still running, or leave nested code on
+// the frame after its owner is gone.
+void CVUMAWinDoc::AttachScript(CScript* script) {
+  if (m_nested_depth > 0) {
+    if (script != nullptr) m_deferred.push_back({script, m_nested_frame, true});
+    return;
+  }
+  AttachScriptNow(GetScriptStack(), script);
 }
 
 void CVUMAWinDoc::PushScript(CScript* script) {
-  if (script != nullptr) GetScriptStack().push_back(script);
+  if (script == nullptr) return;
+  if (m_nested_depth > 0) {
+    m_deferred.push_back({script, m_nested_frame, false});
+    return;
+  }
+  GetScriptStack().push_back(script);
 }
 
-bool CVUMAWinDoc::PopScript() {
-  Frame& frame = GetScriptStack();
+void CVUMAWinDoc::ApplyDeferredChanges() {
+  ScriptsChanged();
+  std::vector<DeferredChange> changes;
+  changes.swap(m_deferred);
+  for (const DeferredChange& change : changes) {
+    if (change.frame_index >= m_frames.size()) {
+      if (IsOwnedByFrame(change.script)) delete change.script;
+      continue;
+    }
+    Frame& frame = m_frames[change.frame_index];
+    if (change.replace) {
+      AttachScriptNow(frame, change.script);
+    } else {
+      frame.push_back(change.script);
+    }
+  }
+}
+
+void CVUMAWinDoc::DiscardDeferredChanges() {
+  for (const DeferredChange& change : m_deferred) {
+    if (IsOwnedByFrame(change.script)) delete change.script;
+  }
+  m_deferred.clear();
+}
+
+void CVUMAWinDoc::StartScriptAsRunObject(CScript* script) {
+  CVUMAWinApp* app = GetApp();
+  if (app == nullptr) {
+    PushScript(script);
+    return;
+  }
+  m_pending_script = script;
+  app->PushRunObject(this);
+}
+
+bool CVUMAWinDoc::PopScript() { return PopScriptOf(GetScriptStack()); }
+
+bool CVUMAWinDoc::PopScriptOf(Frame& frame) {
+  ScriptsChanged();
   if (frame.empty()) return false;
   CScript* top = frame.back();
   frame.pop_back();
@@ -244,24 +324,38 @@ void CVUMAWinDoc::PushFrameValues(std::unique_ptr<CVariableTable> values) {
 }
 
 void CVUMAWinDoc::RunNested(CScript* script) {
-  const size_t frame_index = m_frames.empty() ? 0 : m_frames.size() - 1;
-  const size_t entry_depth = GetScriptStack().size();
-  PushScript(script);
+  if (m_nested_depth >= kMaxNestedRuns) {
+    // Every level is a native recursion (instruction, module, call): refuse
+    // before the stack runs out.
+    if (IsOwnedByFrame(script)) delete script;
+    throw CExecException(FormatScriptError(CStringUTF8("Nested script calls are too deep.")));
+  }
+  if (m_frames.empty()) m_frames.emplace_back();
+  ScriptsChanged();
+  // The run stays in this frame even when its code pushes the document again
+  // (a frame above it) or asks for a jump (deferred, see AttachScript).
+  const size_t frame_index = m_frames.size() - 1;
+  const size_t entry_depth = m_frames[frame_index].size();
+  m_frames[frame_index].push_back(script);
+  const size_t outer_frame = m_nested_frame;
+  m_nested_frame = frame_index;
+  ++m_nested_depth;
   try {
-    for (;;) {
-      Frame& frame = GetScriptStack();
-      if (frame.empty()) return;
+    while (frame_index < m_frames.size() && m_frames[frame_index].size() > entry_depth) {
+      CScript* top = m_frames[frame_index].back();
       try {
-        m_vm->ExecuteInstruction(*frame.back());
+        m_vm->ExecuteInstruction(*top);
       } catch (tagDOCUMENT_CODE code) {
         if (code == DOCUMENT_CODE_RETURN) PopFrame();
         if (code == DOCUMENT_CODE_END || code == DOCUMENT_CODE_RETURN) {
-          PopScript();
-          return;
+          if (frame_index < m_frames.size()) PopScriptOf(m_frames[frame_index]);
+          break;
         }
       }
     }
   } catch (...) {
+    --m_nested_depth;
+    m_nested_frame = outer_frame;
     // A failed nested run must not leave its half-run script on the frame:
     // a caller that shows the error and goes on would otherwise run it at the
     // next frame. The frame goes back to its depth at entry.
@@ -274,8 +368,14 @@ void CVUMAWinDoc::RunNested(CScript* script) {
         if (IsOwnedByFrame(top)) delete top;
       }
     }
+    // Whatever the failed code asked for is void (a restart or quit resets
+    // the frames anyway).
+    if (m_nested_depth == 0) DiscardDeferredChanges();
     throw;
   }
+  --m_nested_depth;
+  m_nested_frame = outer_frame;
+  ScriptsChanged();
 }
 
 void CVUMAWinDoc::RunScriptNested(CScript* script) {
@@ -302,6 +402,11 @@ CStringUTF8 CVUMAWinDoc::FormatScriptError(const CStringUTF8& message) {
 
 void CVUMAWinDoc::ResetForControlEvent() {
   if (m_vm) m_vm->ResetValueStack();
+  // User animations not taken by an animation step end here.
+  DropObjectShares();
+  // A jump or call still waiting for its instruction belongs to the scripts
+  // this reset replaces.
+  DiscardDeferredChanges();
   if (m_sprite_anime) m_sprite_anime->Clear();
 }
 

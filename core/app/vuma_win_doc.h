@@ -72,6 +72,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   void RunCodeNested(const script::CodeAddress& code) override;
   CStringUTF8 FormatScriptError(const CStringUTF8& message) override;
   void SetPendingScript(CScript* script) override { m_pending_script = script; }
+  void StartScriptAsRunObject(CScript* script) override;
   CScript* GetPendingScript() const { return m_pending_script; }
   void SaveMessageStack(CFlagTable& table) override;
   // Rebuilds the frames from the table's records. The records come from save
@@ -84,6 +85,12 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   std::vector<std::unique_ptr<CScript>> LoadMessageStack(const CFlagTable& table);
   // Deletes the owned scripts of the current frame and empties it.
   void ClearScripts();
+  // How many nested runs are in progress (escape code, choice captions,
+  // plug-in functions run to their end, tasks, animation stages).
+  int GetNestedDepth() const { return m_nested_depth; }
+  // Nested runs deeper than this are refused with CExecException "Nested
+  // script calls are too deep." instead of exhausting the native stack.
+  static constexpr int kMaxNestedRuns = 64;
   size_t GetFrameCount() const { return m_frames.size(); }
   const std::vector<Frame>& GetFrames() const { return m_frames; }
 
@@ -171,6 +178,10 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
  private:
   void DeleteFrame(Frame& frame);
   void RunNested(CScript* script);
+  bool PopScriptOf(Frame& frame);
+  void AttachScriptNow(Frame& frame, CScript* script);
+  void ApplyDeferredChanges();
+  void DiscardDeferredChanges();
   void ShowFileError(const CStringUTF8& message);
   void ReleaseAudio();
 
@@ -182,6 +193,19 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
 
   std::vector<Frame> m_frames;
   CScript* m_running_script = nullptr;
+
+  // A jump or call made while nested code runs (module 10, a plug-in function
+  // started from escape code, ...) waits here until the instruction that
+  // started the nested run has finished: the scripts that instruction is
+  // still using are never deleted or covered under it.
+  struct DeferredChange {
+    CScript* script;     // owned by the frame it goes to (deleted if that is gone)
+    size_t frame_index;  // the frame the nested code ran in
+    bool replace;        // a jump: the frame's scripts are replaced
+  };
+  std::vector<DeferredChange> m_deferred;
+  int m_nested_depth = 0;
+  size_t m_nested_frame = 0;  // frame of the innermost nested run
   std::unique_ptr<CScriptVM> m_vm;
   CScript* m_pending_script = nullptr;  // not owned
   CStringUTF8 m_startup_name;

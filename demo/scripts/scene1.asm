@@ -1,5 +1,6 @@
 ; The first scene: a save in slot 1 and the resume from it, text with code
-; embedded in it, a counted loop, a longer wait, and the end of the game.
+; embedded in it, a counted loop, a longer wait, the task's count, and the
+; end of the game through the quit hook.
 .source "scene1"
 .locals 1
 .labels resume
@@ -49,5 +50,7 @@ loop:
 done:
     call 0 9 1000
     call 0 16 "シーン1が終わりました。"
-    call 0 6                        ; quit without asking
+    call 14 2 "count" 2             ; how often the task ran
+    call 14 4 "count.thread"
+    call 1 1 0                      ; the quit hook ends the game
     end

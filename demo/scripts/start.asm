@@ -1,6 +1,10 @@
-; The demo's start-up script: some text, a redraw, a timed wait on the engine
-; clock, a message, then a restart into the first scene.
+; The demo's start-up script: the quit hook and a counting task, some text, a
+; redraw, a timed wait on the engine clock, a message, then a restart into
+; the first scene.
 .source "start"
+    call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
+    call 14 0 0 "counter.thread" "count.thread"
+    call 14 3 "count.thread" 100    ; count every 100 ms
     text "ようこそ。"
     escape 0
     call 0 14                       ; ask for a redraw

@@ -4,9 +4,11 @@
 #include "script/modules/func_backup.h"
 #include "script/modules/func_debug.h"
 #include "script/modules/func_flag.h"
+#include "script/modules/func_hook.h"
 #include "script/modules/func_key.h"
 #include "script/modules/func_mouse.h"
 #include "script/modules/func_one_mes.h"
+#include "script/modules/func_plugin.h"
 #include "script/modules/func_reference.h"
 #include "script/modules/func_stub.h"
 #include "script/modules/func_system.h"
@@ -21,6 +23,11 @@ void RegisterScriptModules(ModuleTable& table) {
     if (IsListedModuleNumber(n) && n != kBareModuleNumber) RegisterStubModule(table, n);
   }
   table.Set(0, &RunModule<CFuncSystem>);
+  table.Set(1, &RunModule<CFuncHook>);
+  table.Set(11, &RunModule<CFuncLibrary>);
+  table.Set(12, &RunModule<CFuncPackage>);
+  table.Set(13, &RunModule<CFuncUserAnime>);
+  table.Set(14, &RunModule<CFuncTask>);
   table.Set(23, &RunModule<CFuncBacklog>);
   table.Set(24, &RunModule<CFuncOneMes>);
   table.Set(27, &RunModule<CFuncFlag>);

@@ -91,6 +91,16 @@ class FakeScriptHost : public ScriptHost {
     if (!frame_values.empty()) frame_values.pop_back();
   }
   void RunScriptNested(CScript* script) override {
+    // As the document does: nested runs are native recursion, so they are capped.
+    if (m_nested_depth >= 64) {
+      DeleteIfOwned(script);
+      throw CExecException(CStringUTF8("Nested script calls are too deep."));
+    }
+    struct Depth {
+      int& depth;
+      explicit Depth(int& d) : depth(d) { ++depth; }
+      ~Depth() { --depth; }
+    } depth_guard(m_nested_depth);
     PushScript(script);
     const size_t depth = GetScriptStack().size();
     for (uint64_t steps = 0; GetScriptStack().size() >= depth; ++steps) {
@@ -227,6 +237,7 @@ class FakeScriptHost : public ScriptHost {
   CScriptVM* m_vm = nullptr;
   std::vector<std::vector<CScript*>> m_frames;
   bool m_has_table = true;
+  int m_nested_depth = 0;
 };
 
 }  // namespace script::testing

@@ -178,6 +178,57 @@ struct Assembler {
   std::vector<std::string> label_table;  // names or raw numbers
   int label_table_line = 0;
   std::vector<std::unique_ptr<Block>> blocks;
+  // An open `function` block: where its after-body offset goes.
+  bool in_function = false;
+  uint32_t function_patch = 0;
+  int function_line = 0;
+  Block* top_block = nullptr;
+
+  // function BASE ID ARGC MODE ... end function: the compiled definition of a
+  // plug-in function. The definition pushes the call mode, the argument count,
+  // the id and the base name, then calls sub-function 1 of the kind's module,
+  // followed by the 4-byte offset of the code after the body; the body follows
+  // inline (it shares the top level's labels and offsets).
+  void function_block(Block& b, const Line& ln, size_t arg) {
+    const std::vector<Token>& t = ln.tokens;
+    const int line = ln.number;
+    if (&b != top_block) fail(line, "function blocks belong at the top level");
+    if (in_function) fail(line, "function blocks do not nest");
+    if (t.size() - arg != 4) fail(line, "function needs BASE ID ARGC MODE");
+    if (t[arg].kind != Token::kString && t[arg].kind != Token::kWord)
+      fail(line, "function needs a base name");
+    std::string base = t[arg].text;
+    uint32_t module = 11;
+    static const std::pair<const char*, uint32_t> kinds[] = {
+        {".lib", 11}, {".package", 12}, {".anime", 13}, {".thread", 14}};
+    for (const auto& [extension, number] : kinds) {
+      const std::string ext(extension);
+      if (base.size() > ext.size() &&
+          base.compare(base.size() - ext.size(), ext.size(), ext) == 0) {
+        base.resize(base.size() - ext.size());
+        module = number;
+      }
+    }
+    if (base.empty() || base.find('\0') != std::string::npos) fail(line, "bad base name");
+    b.put_u8(kOpPushInt);
+    put_int(b, t[arg + 3], line);
+    b.put_u8(kOpPushInt);
+    put_int(b, t[arg + 2], line);
+    b.put_u8(kOpPushInt);
+    put_int(b, t[arg + 1], line);
+    b.put_u8(kOpPushText);
+    for (char c : base) b.put_u8(static_cast<uint8_t>(c));
+    b.put_u8(0);
+    b.put_u8(kOpPushInt);
+    b.put_be32(1);
+    b.put_u8(kOpPushInt);
+    b.put_be32(module);
+    b.put_u8(kOpCall);
+    in_function = true;
+    function_patch = static_cast<uint32_t>(b.code.size());
+    function_line = line;
+    b.put_be32(0);
+  }
 
   void put_text(Block& b, const Token& t, int line) {
     if (t.kind != Token::kString) fail(line, "expected a string");
@@ -264,6 +315,17 @@ struct Assembler {
       b.put_u8(kOpPushInt);
       put_int(b, t[arg], line);
       b.put_u8(kOpCall);
+      return;
+    }
+    if (name == "function") {
+      function_block(b, ln, arg);
+      return;
+    }
+    if (name == "end" && t.size() == arg + 1 && t[arg].kind == Token::kWord &&
+        t[arg].text == "function") {
+      if (&b != top_block || !in_function) fail(line, "'end function' without a function");
+      b.patch_be32(function_patch, static_cast<uint32_t>(b.code.size()));
+      in_function = false;
       return;
     }
     if (name == "bytes") {
@@ -413,7 +475,9 @@ struct Assembler {
       if (ln.tokens[0].kind == Token::kWord && ln.tokens[0].text == ".labels") directive(ln, 0);
     }
     Block top;
+    top_block = &top;
     assemble_block(top, false);
+    if (in_function) fail(function_line, "function not closed (end function)");
     resolve(top);
     // Label-table entries: label names of the top level, or raw code offsets.
     std::vector<uint32_t> entries;

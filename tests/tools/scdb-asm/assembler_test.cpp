@@ -35,6 +35,14 @@ TEST(ScdbAsm, InstructionsAssembleToTheirBytes) {
       // Labels in a nested block count from the block's start.
       {"escape 1 {\n op 30\n in:\n jmp in\n}", {26, 1, 30, 22, 0, 0, 0, 1, 0}},
       {"read.local\nassign.frame\ndrop\ndrop2\nresult\nreturn", {10, 17, 250, 254, 255, 1}},
+      // A plug-in function: mode, argument count, id, base name, sub-function 1
+      // of the kind's module, the offset after the body, the body.
+      {"function \"u\" 3 2 1\n return\nend function\nend",
+       {50, 0, 0, 0, 1, 50, 0, 0, 0, 2, 50, 0, 0, 0, 3, 51, 'u', 0, 50, 0, 0, 0, 1, 50, 0, 0, 0,
+        11, 23, 0, 0, 0, 34, 1, 0}},
+      {"function \"fx.anime\" 0 0 0\nend function",
+       {50, 0, 0, 0, 0, 50, 0, 0, 0, 0, 50, 0, 0, 0, 0, 51, 'f', 'x', 0, 50, 0, 0, 0, 1, 50, 0, 0,
+        0, 13, 23, 0, 0, 0, 34}},
   };
   for (const Case& c : cases) {
     const scdb_asm::AssembleResult r = scdb_asm::assemble(c.source);
@@ -113,6 +121,11 @@ TEST(ScdbAsm, ErrorsNameTheLine) {
       {"push 99999999999", "bad integer"},
       {"a:\na:", "defined twice"},
       {"escape 1 {\n.locals 2\n}", "directives belong outside blocks"},
+      {"function \"a\" 0 0 0\n return", "line 1: function not closed"},
+      {"function \"a\" 0 0 0\nfunction \"b\" 0 0 0", "line 2: function blocks do not nest"},
+      {"end function", "line 1: 'end function' without a function"},
+      {"escape 1 {\n function \"a\" 0 0 0\n}", "top level"},
+      {"function \"a\" 0 0", "BASE ID ARGC MODE"},
   };
   for (const Case& c : cases) {
     const scdb_asm::AssembleResult r = scdb_asm::assemble(c.source);
