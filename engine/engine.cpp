@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "audio/direct_sound.h"
+#include "audio/func_audio.h"
 #include "audio/wave_sound_thread.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
@@ -23,7 +24,10 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 }  // namespace
 
-void RegisterEngineModules(script::ModuleTable& table) { script::RegisterScriptModules(table); }
+void RegisterEngineModules(script::ModuleTable& table) {
+  script::RegisterScriptModules(table);
+  audio::RegisterAudioModules(table);
+}
 
 Engine::Engine(const Backends& backends, Options options)
     : m_backends(backends), m_options(std::move(options)) {

@@ -72,13 +72,13 @@ class DocumentPlugins : public ::testing::Test {
 TEST_F(DocumentPlugins, AFunctionsCodeNeverEntersTheHistoryOfItsCaller) {
   Start(std::string(kPrefix) + kRecorded);
   for (int i = 0; i < 200 && app->RunFrame(generator); ++i) clock.advance(1);
-  ASSERT_EQ(doc->GetBacklog().GetEntries().size(), 1u);
+  ASSERT_EQ(doc->GetBacklog().GetCount(), 1u);
   // Every code byte the main script read from its first text on, once, and the
   // record's closing zero; not one byte of the function.
   std::vector<uint8_t> expected = Code(std::string(kPrefix) + kRecorded);
   expected.erase(expected.begin(), expected.begin() + Code(kPrefix).size());
   expected.push_back(0);
-  EXPECT_EQ(doc->GetBacklog().GetEntries().front().code, expected);
+  EXPECT_EQ(doc->GetBacklog().GetNewest()->code, expected);
   EXPECT_TRUE(box.log().empty());
 }
 
