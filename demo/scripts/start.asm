@@ -7,9 +7,9 @@
     call 14 3 "count.thread" 100    ; count every 100 ms
     call 29 0                       ; the music channels (Ogg Vorbis)
     call 30 0                       ; the effect channels
-    call 29 10 70 0                 ; music at 70 %
+    call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
     call 29 1 "bgm.ogg" 1 0         ; looping music on channel 0
-    call 30 10 90 0
+    call 30 10 100 0                ; effects at full level
     text "ようこそ。"
     escape 0
     call 0 14                       ; ask for a redraw
