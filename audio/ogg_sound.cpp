@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t kIntermediateSize = 0x100000;
 constexpr const char kBadHeaders[] = "データの構築に失敗しました。ファイルが不正です";
-// Pages a loop restart starts before the last page that ends before the loop
-// start: enough for the decoder to prime on whole packets and for a page whose
-// end sample says where the restarted decode stands.
-constexpr size_t kRestartLead = 2;
 
 }  // namespace
 
