@@ -1,6 +1,6 @@
 ; The first scene: a save in slot 1 and the resume from it, text with code
-; embedded in it, a counted loop, a longer wait, the task's count, and the
-; end of the game through the quit hook.
+; embedded in it, a counted loop, a longer wait, whether the counting task
+; ran, and the end of the game through the quit hook.
 .source "scene1"
 .locals 1
 .labels resume
@@ -52,7 +52,7 @@ done:
     call 29 7 60 0                  ; the music fades out over 60 steps of 15 ms
     call 0 9 1000
     call 0 16 "シーン1が終わりました。"
-    call 14 2 "count" 2             ; how often the task ran
+    call 14 2 "count" 2             ; whether the task ran
     call 14 4 "count.thread"
     call 1 1 0                      ; the quit hook ends the game
     end
