@@ -14,12 +14,15 @@
 #include <memory>
 #include <string>
 
-#include "core/app/frame_services.h"
+#include "core/app/display_switch.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/win_hook.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/sound_device.h"
+#include "platform/render_device.h"
 #include "platform/window_host.h"
+#include "render/display_device.h"
 #include "script/script_vm.h"
 
 namespace audio {
@@ -39,6 +42,9 @@ struct Backends {
   // Optional: what pulls the sound device's mix (SDL audio, or the headless
   // scheduler). Null: the game runs silently.
   platform::SoundOutput* sound_output = nullptr;
+  // Required: makes the render device on the main window once it exists (the
+  // SDL window's renderer, or the headless memory surface).
+  platform::RenderDeviceFactory* render = nullptr;
 };
 
 struct Options {
@@ -65,6 +71,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   CVUMAWinApp& app() { return *m_app; }
+  render::CDisplayDevice& display() { return m_display; }
   CVUMAWinView& view() { return *m_view; }
   CInputDevices& input() { return *m_input; }
   const std::string& game_folder() const { return m_options.game_folder; }
@@ -73,10 +80,33 @@ class Engine {
   AppEndReason Run();
 
  private:
+  // The main window's full-screen switch through the display device.
+  class DeviceModeSwitch final : public IDisplayModeSwitch {
+   public:
+    explicit DeviceModeSwitch(render::CDisplayDevice& device) : m_device(device) {}
+    ModeSwitchResult SwitchDisplayMode(bool full_screen) override;
+
+   private:
+    render::CDisplayDevice& m_device;
+  };
+  // A resized window gets back buffers of its new size, and a new frame.
+  class ResizeHook final : public IWinHook {
+   public:
+    explicit ResizeHook(Engine& engine) : m_engine(engine) {}
+    int OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+   private:
+    Engine& m_engine;
+  };
+
   Backends m_backends;
   Options m_options;
-  CountingDisplay m_display;  // until the display device draws
   std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
+  // Before the application and the view: the document's sprites and the
+  // window go first, the device last.
+  render::CDisplayDevice m_display;
+  DeviceModeSwitch m_mode_switch{m_display};
+  ResizeHook m_resize_hook{*this};
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;
