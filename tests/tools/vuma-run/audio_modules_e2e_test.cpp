@@ -93,6 +93,7 @@ class Probe : public CFunc {
 
 struct Kinds {
   std::string music = "pcm", effect = "pcm", voice = "pcm";
+  bool music_archive = false;  // "Enable" of the music archive
 };
 
 // A game folder whose settings have the three kinds (two channels each, loose
@@ -113,7 +114,8 @@ class AudioGame {
     const std::string files = "\"GameFile\": {\n";
     info.replace(info.find(files), files.size(),
                  files +
-                     "    \"music\": {\"Archive\": \"bgm.arc\", \"Encode\": false, \"Enable\": false},\n"
+                     "    \"music\": {\"Archive\": \"bgm.arc\", \"Encode\": false, \"Enable\": " +
+                     (kinds.music_archive ? "true" : "false") + "},\n"
                      "    \"effect\": {\"Archive\": \"se.arc\", \"Encode\": false, \"Enable\": false},\n"
                      "    \"voice\": {\"Archive\": \"voice.arc\", \"Encode\": false, \"Enable\": false},\n");
     std::ofstream(m_game.dir() / "SystemInfo.json") << info;
@@ -130,6 +132,14 @@ class AudioGame {
       for (int c = 0; c < 2; ++c) sound_test::Put16(pcm, static_cast<uint16_t>(f(i)));
     sound_test::Chunk(chunks, "data", pcm);
     sound_test::WriteFile(m_game.dir() / name, sound_test::Riff(chunks));
+  }
+
+  // Packs the folder `from` (beside the settings) into `archive` with arc-pack.
+  void Pack(const std::string& from, const std::string& archive, bool lzss) {
+    const std::string command = std::string(ARC_PACK_EXE) + (lzss ? " --lzss '" : " '") +
+                                (m_game.dir() / from).string() + "' '" +
+                                (m_game.dir() / archive).string() + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
   test_game::RunOutput Run() {
@@ -480,6 +490,47 @@ TEST(AudioModules, AnMp3PlaysItsLengthThenStops) {
   for (uint64_t i = start; i < start + kRate / 2; ++i) nonzero += game.Sample(i) != 0;
   EXPECT_GT(nonzero, static_cast<int>(kRate) / 3);
   for (uint64_t f = stop; f < game.frames(); ++f) ASSERT_EQ(game.Sample(f), 0) << f;
+}
+
+// Sounds in an archive are stored plainly: one packed without compression
+// plays sample for sample; a compressed entry is bad data and plays nothing,
+// and the channel's next sound plays.
+TEST(AudioModules, ArchivedSoundsPlayFromTheirEntries) {
+  for (bool lzss : {false, true}) {
+    SCOPED_TRACE(lzss ? "compressed" : "plain");
+    AudioGame game(
+        "call 29 0\n"
+        "call 29 10 100 0\n"
+        "call 29 10 100 1\n"
+        "call 29 1 \"a.wav\" 0 0\n"
+        "call 11 0\n"
+        "call 0 9 300\n"
+        "call 29 1 \"b.wav\" 0 1\n"
+        "call 11 0\n"
+        "call 0 9 300\n"
+        "end\n",
+        {"pcm", "pcm", "pcm", true});
+    std::filesystem::create_directories(game.dir() / "sounds");
+    game.AddWav("sounds/a.wav", 4410, Counter);
+    game.AddWav("sounds/b.wav", 4410, Negative);
+    game.Pack("sounds", "bgm.arc", lzss);
+    std::filesystem::remove_all(game.dir() / "sounds");
+    auto r = game.Run();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Boxes(r).empty()) << r.out;
+    ASSERT_EQ(g_frames.size(), 2u);
+    const uint64_t a = AudioGame::OutputFrame(ActionFrame(0));
+    const uint64_t b = AudioGame::OutputFrame(ActionFrame(1));
+    ASSERT_GE(game.frames(), b + 4410);
+    if (lzss) {
+      for (uint64_t f = 0; f < game.frames(); ++f) ASSERT_EQ(game.Sample(f), 0) << f;
+      continue;
+    }
+    for (uint32_t i = 0; i < 4410; ++i) {
+      ASSERT_EQ(game.Sample(a + i), Counter(i)) << i;
+      ASSERT_EQ(game.Sample(b + i), Negative(i)) << i;
+    }
+  }
 }
 
 // The effect (Ogg) with silent music, then with music (PCM): the mix is
