@@ -19,8 +19,8 @@
 #include "core/app/win_hook.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
-#include "platform/sound_device.h"
 #include "platform/render_device.h"
+#include "platform/sound_device.h"
 #include "platform/window_host.h"
 #include "render/display_device.h"
 #include "script/script_vm.h"
@@ -39,12 +39,12 @@ struct Backends {
   platform::MessageBox* message_box = nullptr;    // required
   platform::WindowHost* window_host = nullptr;    // required: the game's main window lives on it
   ScreenSaverInhibitor* screen_saver = nullptr;   // optional
-  // Optional: what pulls the sound device's mix (SDL audio, or the headless
-  // scheduler). Null: the game runs silently.
-  platform::SoundOutput* sound_output = nullptr;
   // Required: makes the render device on the main window once it exists (the
   // SDL window's renderer, or the headless memory surface).
   platform::RenderDeviceFactory* render = nullptr;
+  // Optional: what pulls the sound device's mix (SDL audio, or the headless
+  // scheduler). Null: the game runs silently.
+  platform::SoundOutput* sound_output = nullptr;
 };
 
 struct Options {
@@ -101,12 +101,12 @@ class Engine {
 
   Backends m_backends;
   Options m_options;
-  std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
   // Before the application and the view: the document's sprites and the
   // window go first, the device last.
   render::CDisplayDevice m_display;
   DeviceModeSwitch m_mode_switch{m_display};
   ResizeHook m_resize_hook{*this};
+  std::unique_ptr<audio::CDirectSoundDevice> m_sound;  // with a sound output
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;

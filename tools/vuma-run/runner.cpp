@@ -153,9 +153,9 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = &host;
-  backends.sound_output = &audio;
   platform::headless::HeadlessRenderDeviceFactory render;
   backends.render = &render;
+  backends.sound_output = &audio;
   engine::Options engine_options;
   engine_options.game_folder = options.game_dir;
   engine_options.save_folder_override = options.save_dir;
@@ -230,9 +230,9 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     const uint64_t* capture_after;
     decltype(take_captures)* capture;
   };
-  PumpHookContext hook_context{&app,           &clock,          &host,         &audio,
-                               &audio_failed,  frame_limit,     ms_per_frame,  &events_left,
-                               &limit_reached, &inject_events,  &capture_after, &take_captures};
+  PumpHookContext hook_context{&app,           &clock,        &host,         &audio,
+                               &audio_failed,  frame_limit,   ms_per_frame,  &events_left,
+                               &limit_reached, &inject_events, &capture_after, &take_captures};
   view.SetPumpHook(
       [](void* context) {
         const PumpHookContext& c = *static_cast<PumpHookContext*>(context);

@@ -39,9 +39,9 @@ int main() {
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = host.get();
-  backends.sound_output = &audio;
   platform::sdl::SdlRenderDeviceFactory render;
   backends.render = &render;
+  backends.sound_output = &audio;
   engine::Options options;
   options.game_folder = folder->string();
   engine::Engine engine(backends, std::move(options));
