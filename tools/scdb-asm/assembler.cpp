@@ -180,6 +180,7 @@ struct Assembler {
   std::vector<std::string> label_table;  // names or raw numbers
   int label_table_line = 0;
   std::vector<std::unique_ptr<Block>> blocks;
+  int depth = 0;  // nesting of the block being read
   // An open `function` block: where its after-body offset goes.
   bool in_function = false;
   uint32_t function_patch = 0;
@@ -231,7 +232,6 @@ struct Assembler {
     function_line = line;
     b.put_be32(0);
   }
-  int depth = 0;  // nesting of the block being read
 
   void put_text(Block& b, const Token& t, int line) {
     if (t.kind != Token::kString) fail(line, "expected a string");
