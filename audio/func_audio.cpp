@@ -8,7 +8,8 @@
 
 namespace audio {
 
-const AudioKind kMusicKind{"music", "Invalid Music format", "ミュージックチャンネル (%d)はありません",
+const AudioKind kMusicKind{"music", "Invalid Music format",
+                           "ミュージックチャンネル (%d)はありません",
                            &CVUMAWinDoc::GetMusicChannels};
 const AudioKind kEffectKind{"effect", "Invalid effect format", "ＳＥチャンネル (%d)はありません",
                             &CVUMAWinDoc::GetEffectChannels};

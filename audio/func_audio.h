@@ -59,8 +59,7 @@ class CFuncAudio : public CFunc {
 
   void Execute(CScript& script) override;
 
-  virtual void Play(const CStringUTF8& name, uint8_t loop_flag, int32_t channel,
-                    bool apply_volume);
+  virtual void Play(const CStringUTF8& name, uint8_t loop_flag, int32_t channel, bool apply_volume);
   virtual void Stop(int32_t channel, bool clear_queue);
   virtual void Enqueue(const CStringUTF8& name, uint8_t flag, int32_t channel);
   virtual void PlayNext(int32_t channel);

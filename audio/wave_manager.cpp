@@ -46,7 +46,9 @@ void IWaveManager::PlayNext() {
   Play(front.name, front.loop);
 }
 
-void IWaveManager::Enqueue(const CStringUTF8& name, uint8_t flag) { m_queue.push_back({name, flag}); }
+void IWaveManager::Enqueue(const CStringUTF8& name, uint8_t flag) {
+  m_queue.push_back({name, flag});
+}
 
 void IWaveManager::Stop(bool clear_queue) {
   if (m_player) m_player->Stop();

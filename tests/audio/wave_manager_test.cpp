@@ -20,11 +20,16 @@ TEST(WaveManager, AttenuationFromVolumeAndMode) {
     uint8_t on;
     int32_t percent, min_volume, expected;
   } cases[] = {
-      {1, 50, -5000, -2500}, {1, 0, -5000, -5000},   {1, 100, -5000, 0},
-      {0, 50, -5000, -10000}, {0, 100, -5000, -10000}, {1, -1, -5000, -10000},
+      {1, 50, -5000, -2500},
+      {1, 0, -5000, -5000},
+      {1, 100, -5000, 0},
+      {0, 50, -5000, -10000},
+      {0, 100, -5000, -10000},
+      {1, -1, -5000, -10000},
       {1, 150, -5000, 2500},  // above 100: positive, the player clamps it to 0
       // Single precision, truncated toward zero: 1 - 0.33f is 0.66999996.
-      {1, 33, -10000, -6699}, {1, 1, -3333, -3299},
+      {1, 33, -10000, -6699},
+      {1, 1, -3333, -3299},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IWaveManager::Attenuation(c.on, c.percent, c.min_volume), c.expected)

@@ -104,20 +104,27 @@ class AudioGame {
     m_game.AddScript("start.scd", script);
     m_game.Write();
     std::string info = m_game.SystemInfo("start.scd", false);
-    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
+    const std::string audio =
+        "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
     info.replace(info.find(audio), audio.size(),
                  "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
                  "  \"minVolume\": -10000,\n"
-                 "  \"music\": {\"cnt\": 2, \"format\": \"" + kinds.music + "\"},\n"
-                 "  \"effect\": {\"cnt\": 2, \"format\": \"" + kinds.effect + "\"},\n"
-                 "  \"voice\": {\"cnt\": 2, \"format\": \"" + kinds.voice + "\"}}");
+                 "  \"music\": {\"cnt\": 2, \"format\": \"" +
+                     kinds.music +
+                     "\"},\n"
+                     "  \"effect\": {\"cnt\": 2, \"format\": \"" +
+                     kinds.effect +
+                     "\"},\n"
+                     "  \"voice\": {\"cnt\": 2, \"format\": \"" +
+                     kinds.voice + "\"}}");
     const std::string files = "\"GameFile\": {\n";
-    info.replace(info.find(files), files.size(),
-                 files +
-                     "    \"music\": {\"Archive\": \"bgm.arc\", \"Encode\": false, \"Enable\": " +
-                     (kinds.music_archive ? "true" : "false") + "},\n"
-                     "    \"effect\": {\"Archive\": \"se.arc\", \"Encode\": false, \"Enable\": false},\n"
-                     "    \"voice\": {\"Archive\": \"voice.arc\", \"Encode\": false, \"Enable\": false},\n");
+    info.replace(
+        info.find(files), files.size(),
+        files + "    \"music\": {\"Archive\": \"bgm.arc\", \"Encode\": false, \"Enable\": " +
+            (kinds.music_archive ? "true" : "false") +
+            "},\n"
+            "    \"effect\": {\"Archive\": \"se.arc\", \"Encode\": false, \"Enable\": false},\n"
+            "    \"voice\": {\"Archive\": \"voice.arc\", \"Encode\": false, \"Enable\": false},\n");
     std::ofstream(m_game.dir() / "SystemInfo.json") << info;
     g_frames.clear();
     g_stack.clear();
@@ -181,8 +188,8 @@ class AudioGame {
     ASSERT_TRUE(sound_gen::ParseToneList(list_text, list, &error)) << error;
     const auto wav = m_game.dir() / "mp3-source.wav";
     sound_test::WriteFile(wav, sound_gen::EncodeWav(list));
-    const std::string command = "lame --quiet -b 128 '" + wav.string() + "' '" +
-                                (m_game.dir() / name).string() + "'";
+    const std::string command =
+        "lame --quiet -b 128 '" + wav.string() + "' '" + (m_game.dir() / name).string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
@@ -206,11 +213,11 @@ TEST(AudioModules, BadChannelsAndMissingSoundsAreShownAndTheStackStaysBalanced) 
       "push 7777\n"
       "call 29 1 \"a.wav\" 0 0\n"  // before function 0: no channel 0 yet
       "call 29 0\n"
-      "call 29 12 -1\n"            // negative
-      "call 30 5 2\n"              // one past the end; function 5 pushes ""
+      "call 29 12 -1\n"  // negative
+      "call 30 5 2\n"    // one past the end; function 5 pushes ""
       "call 31 17 2\n"
       "call 29 1 \"none.wav\" 0 1\n"
-      "call 29 12 1\n"             // the channel lives on
+      "call 29 12 1\n"  // the channel lives on
       "call 11 1\n"
       "end\n");
   auto r = game.Run();
@@ -300,7 +307,7 @@ TEST(AudioModules, AFadeOutReachesSilenceInItsStepsAndStops) {
       "call 30 10 100 1\n"
       "call 30 1 \"flat.wav\" 1 1\n"  // looping
       "call 0 9 200\n"
-      "call 30 7 10 1\n"              // ten steps of 15 ms
+      "call 30 7 10 1\n"  // ten steps of 15 ms
       "call 11 0\n"
       "poll:\n"
       "    call 0 9 5\n"
@@ -337,23 +344,23 @@ TEST(AudioModules, VolumesModesAndTheFadeInOfTheQueue) {
       "call 29 0\n"
       "call 29 1 \"a.wav\" 1 0\n"  // volume 0: silent
       "call 11 2 29 0\n"
-      "call 29 10 50 0\n"          // stored only
+      "call 29 10 50 0\n"  // stored only
       "call 11 2 29 0\n"
-      "call 29 9 0\n"              // now applied
+      "call 29 9 0\n"  // now applied
       "call 11 2 29 0\n"
       "call 29 10 75 1\n"
       "call 29 1 \"a.wav\" 1 1\n"  // play applies it
       "call 11 2 29 1\n"
-      "call 29 11 0 1\n"           // muted: the fade-out stops at once
+      "call 29 11 0 1\n"  // muted: the fade-out stops at once
       "call 29 7 10 1\n"
       "call 29 12 1\n"
       "call 29 3 \"a.wav\" 1 0\n"
       "call 29 3 \"b.wav\" 0 0\n"
-      "call 29 8 10 0\n"           // the queued sound fades in from silence
+      "call 29 8 10 0\n"  // the queued sound fades in from silence
       "call 11 2 29 0\n"
       "call 29 13 0\n"
       "call 29 15 0\n"
-      "call 29 14 0\n"             // a looping sound plays
+      "call 29 14 0\n"  // a looping sound plays
       "call 0 9 300\n"
       "call 11 2 29 0\n"
       "call 29 15 0\n"
@@ -382,16 +389,16 @@ TEST(AudioModules, VoicesNeedTheirBitPassTheLibrariesAndMarkTheBacklog) {
       "call 31 1 \"missing.wav\" 0 0\n"  // voice bit clear: nothing, not even a lookup
       "call 31 12 0\n"
       "call 0 2 2048 1\n"
-      "call 31 1 \"orig\" 0 0\n"         // library 6 names a.wav
+      "call 31 1 \"orig\" 0 0\n"  // library 6 names a.wav
       "call 31 12 0\n"
-      "call 31 1 \"empty\" 0 1\n"        // an empty name plays nothing
+      "call 31 1 \"empty\" 0 1\n"  // an empty name plays nothing
       "call 31 12 1\n"
       "call 0 9 100\n"
-      "call 31 2 0 1\n"                  // silenced and stopped at once
+      "call 31 2 0 1\n"  // silenced and stopped at once
       "call 11 0\n"
       "call 31 12 0\n"
       "call 11 4\n"
-      "call 0 2 16 1\n"                  // history on, code not recorded: no mark
+      "call 0 2 16 1\n"  // history on, code not recorded: no mark
       "call 31 3 \"x\" 0 0\n"
       "call 11 5\n"
       "call 0 2 64 1\n"
@@ -408,8 +415,8 @@ TEST(AudioModules, VoicesNeedTheirBitPassTheLibrariesAndMarkTheBacklog) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(Boxes(r).empty()) << r.out;
   EXPECT_EQ(g_stack, (std::vector<std::string>{"0", "1", "0", "0", "0", "1", "'x'"}));
-  EXPECT_EQ(g_library_calls,
-            (std::vector<std::string>{"names.lib:6:orig", "notice.lib:7:a.wav", "names.lib:6:empty"}));
+  EXPECT_EQ(g_library_calls, (std::vector<std::string>{"names.lib:6:orig", "notice.lib:7:a.wav",
+                                                       "names.lib:6:empty"}));
   ASSERT_EQ(g_frames.size(), 1u);
   const uint64_t stop = AudioGame::OutputFrame(ActionFrame(0));
   ASSERT_GE(game.frames(), stop + 1000);
@@ -551,7 +558,8 @@ TEST(AudioModules, PcmAndOggKindsSumInTheMix) {
                        "call 0 9 600\n"
                        "end\n",
                    {"pcm", "ogg", "pcm"});
-    game.AddWav("a.wav", 22050, [](uint32_t i) { return static_cast<int16_t>(Counter(i) - 30000); });
+    game.AddWav("a.wav", 22050,
+                [](uint32_t i) { return static_cast<int16_t>(Counter(i) - 30000); });
     game.AddWav("q.wav", 22050, [](uint32_t) { return int16_t{0}; });
     game.AddOgg("e.ogg", "rate 44100\nchannels 2\ntone 660 0.5 0.6\n");
     auto r = game.Run();
