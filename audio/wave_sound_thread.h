@@ -80,6 +80,8 @@ class CDirectSound {
   virtual void ThreadMain() = 0;
 
   int32_t GetStatusCode() const { return m_status.load(); }
+  // The buffer's own volume, as the mixer applies it (0 without a buffer).
+  int32_t GetBufferVolume() const { return m_buffer ? m_buffer->GetVolume() : 0; }
 
  protected:
   // Every player's worker runs here: ThreadMain, then the thread leaves the sync.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/direct_sound.h"
+#include "audio/func_audio.h"
 #include "audio/wave_sound_thread.h"
 #include "core/app/app_task.h"
 #include "core/app/input_devices.h"
@@ -30,7 +31,10 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 }  // namespace
 
-void RegisterEngineModules(script::ModuleTable& table) { script::RegisterScriptModules(table); }
+void RegisterEngineModules(script::ModuleTable& table) {
+  script::RegisterScriptModules(table);
+  audio::RegisterAudioModules(table);
+}
 
 ModeSwitchResult Engine::DeviceModeSwitch::SwitchDisplayMode(bool full_screen) {
   const bool is_full = m_device.GetDisplayMode() != render::CDisplayDevice::kModeWindow;

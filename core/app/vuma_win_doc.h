@@ -143,6 +143,8 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   CBacklogList& GetBacklog() { return m_backlog; }
   // The already-read record: one bit per message; empty until a script creates it.
   std::optional<std::vector<uint8_t>>& GetReadBuffer() { return m_read_buffer; }
+  // The sound channels of modules 29-31 (audio::IWaveManager objects), by
+  // channel number; deleted at the last End, before the sound device goes.
   std::vector<std::unique_ptr<IAudioChannel>>& GetMusicChannels() { return m_music; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetEffectChannels() { return m_effects; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetVoiceChannels() { return m_voices; }

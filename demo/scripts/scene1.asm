@@ -48,6 +48,8 @@ loop:
     call 0 9 100                    ; wait 100 ms each round
     jmp loop
 done:
+    call 30 1 "chime.ogg" 0 1       ; the effect on a second channel
+    call 29 7 60 0                  ; the music fades out over 60 steps of 15 ms
     call 0 9 1000
     call 0 16 "シーン1が終わりました。"
     call 14 2 "count" 2             ; whether the task ran

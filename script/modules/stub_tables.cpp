@@ -36,11 +36,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";  // movie
     case 26:
       return "0:3t";  // value
-    case 29:          // music
-    case 30:          // effects
-    case 31:          // voice
-      return "0:0- 1:3- 2:2- 3:3- 4:1- 5:1t 6:1- 7:2- 8:2- 9:1- 10:2- 11:2- 12:1i 13:1i 14:1i "
-             "15:1i 16:1i 17:1i";
     case 32:
       return "0:* 1:2- 2:1i 3:14- 4:2- 5:2- 6:3- 7:2- 8:3- 9:1i 10:1i 11:2- 12:6- 13:1-";
     case 33:

@@ -36,7 +36,7 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
       {"call 14 0 0 \"t.thread\" \"alias\"", {}},
       {"call 11 0 1 \"base\"", {0}},
       {"call 16 2 \"t\" \"1:1\" 0", {-1000}},
-      {"call 29 5 0", {-1000}},
+      {"call 22 2 0", {-1000}},
       {"call 100 3 1 2", {2, 1}},  // module 100's stand-in pops only its sub-function
   };
   for (const Case& c : cases) {

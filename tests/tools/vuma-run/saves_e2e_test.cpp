@@ -183,10 +183,8 @@ TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
   const int rounds = soak && std::string(soak) == "1" ? 1000 : 100;
   std::mt19937 random(12345);
   const fs::path slot = game.dir() / "save/flag01.dat";
-  int saved_rounds = 0;
-  for (int round = 0; round < rounds; ++round) {
+  const auto start_game = [&]() {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       ::setenv("XDG_RUNTIME_DIR", game.dir().c_str(), 1);
       const std::string save = (game.dir() / "save").string();
@@ -194,8 +192,29 @@ TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
               "--frames", "100000000", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    return child;
+  };
+  // How long this machine takes to reach the first save (start-up under the
+  // sanitizers, and however loaded the machine is): the kills fall after it.
+  const auto first_start = std::chrono::steady_clock::now();
+  const pid_t first = start_game();
+  ASSERT_GE(first, 0);
+  while (!fs::exists(slot) &&
+         std::chrono::steady_clock::now() - first_start < std::chrono::seconds(60)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const auto to_first_save = std::chrono::steady_clock::now() - first_start;
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  ASSERT_TRUE(fs::exists(slot)) << "the game never saved";
+  fs::remove(slot);
+  int saved_rounds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const pid_t child = start_game();
+    ASSERT_GE(child, 0);
     std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
+        to_first_save / 2 +
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

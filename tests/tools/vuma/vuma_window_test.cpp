@@ -39,7 +39,7 @@ TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
   EXPECT_TRUE(asked.empty()) << "a box was answered before anyone pressed a key: " << asked[0];
 
   // The question is OK / Cancel; Escape answers Cancel and the game goes on.
-  ASSERT_TRUE(AnswerBox(question->id, XK_Escape)) << "Escape did not close the question";
+  ASSERT_TRUE(AnswerBox("Test", XK_Escape)) << "Escape did not close the question";
   std::vector<std::string> lines = WaitForBoxLines(1);
   ASSERT_EQ(lines.size(), 1u) << Log();
   EXPECT_EQ(lines[0], "messagebox 49 2 ゲームを終了しますか？");
@@ -49,7 +49,7 @@ TEST_F(VumaWindowTest, OpensAtTheWindowSizeAndAsksBeforeQuitting) {
   ASSERT_TRUE(CloseMain("Test"));
   const std::optional<TopWindow> again = WaitForBox("Test");
   ASSERT_TRUE(again.has_value());
-  ASSERT_TRUE(AnswerBox(again->id, XK_Return));
+  ASSERT_TRUE(AnswerBox("Test", XK_Return));
   const std::optional<int> status = WaitForExit();
   ASSERT_TRUE(status.has_value()) << "the game did not end after OK";
   EXPECT_EQ(*status, 0) << Log();
@@ -86,7 +86,7 @@ TEST_F(VumaWindowTest, RunsAGameThatCallsModulesOfSeveralKinds) {
   EXPECT_NE(json.find("\"name\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"5-x\""), std::string::npos) << json;
 
-  ASSERT_TRUE(AnswerBox(box->id, XK_Return));
+  ASSERT_TRUE(AnswerBox("Test", XK_Return));
   const std::vector<std::string> lines = WaitForBoxLines(1);
   // Exactly the script's box: no error box came before or with it.
   ASSERT_EQ(lines.size(), 1u) << Log();

@@ -249,12 +249,16 @@ class XSession : public ::testing::Test {
     return main.has_value();
   }
 
-  // Presses `key` on the box until it goes; false if it stays.
-  bool AnswerBox(Window box, KeySym key, int ms = kTimeoutMs) {
+  // Presses `key` on the game's box until no box is left. The box is looked
+  // up afresh each time: a key that reaches a box before it listens is lost,
+  // and a window that only looked like a box for a moment is passed over.
+  bool AnswerBox(const std::string& title, KeySym key, int ms = kTimeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      PressKey(box, key);
-      if (WaitUntilGone(box, 500)) return true;
+      const std::optional<TopWindow> box = WaitForBox(title, 200);
+      if (!box) return true;
+      PressKey(box->id, key);
+      WaitUntilGone(box->id, 500);
     }
     return false;
   }
@@ -313,10 +317,7 @@ class XSession : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (!Running()) return true;
-      const std::optional<TopWindow> box = WaitForBox(title, 50);
-      // A key that reaches a box before it listens is lost: press again until
-      // the box goes.
-      if (box) AnswerBox(box->id, XK_Return);
+      if (WaitForBox(title, 50)) AnswerBox(title, XK_Return, 5000);
     }
     return !Running();
   }
