@@ -38,6 +38,18 @@
 
 namespace {
 
+// A display that counts the frames it is asked to draw.
+class CountingFrameDisplay final : public IFrameDisplay {
+ public:
+  bool IsDeviceCreated() const override { return true; }
+  bool IsReadyToDraw() override { return true; }
+  void DrawFrame() override { ++m_frames_drawn; }
+  uint64_t GetFramesDrawn() const { return m_frames_drawn; }
+
+ private:
+  uint64_t m_frames_drawn = 0;
+};
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -104,7 +116,7 @@ double RunBare(const fs::path& dir) {
   CInputDevices input(&clock);
   window.SetInputDevices(&input);
   window.SetCreateOnFirstPump(true);
-  CountingDisplay display;
+  CountingFrameDisplay display;
   AppEnvironment env;
   env.clock = &clock;
   env.message_box = &box;

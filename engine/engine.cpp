@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/app/app_task.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
+#include "platform/message_record.h"
 #include "render/gdi_text_renderer.h"
 #include "script/modules/register_modules.h"
 
@@ -22,6 +24,23 @@ std::string AbsoluteFolder(const std::string& folder) {
 }  // namespace
 
 void RegisterEngineModules(script::ModuleTable& table) { script::RegisterScriptModules(table); }
+
+ModeSwitchResult Engine::DeviceModeSwitch::SwitchDisplayMode(bool full_screen) {
+  const bool is_full = m_device.GetDisplayMode() != render::CDisplayDevice::kModeWindow;
+  if (full_screen == is_full) return ModeSwitchResult::kSwitched;
+  return m_device.SetFullScreen(1) == render::kResultOk ? ModeSwitchResult::kSwitched
+                                                        : ModeSwitchResult::kFailed;
+}
+
+int Engine::ResizeHook::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_t) {
+  if (message != platform::WM_SIZE) return 0;
+  if (wparam != platform::SIZE_RESTORED && wparam != platform::SIZE_MAXIMIZED) return 0;
+  render::CDisplayDevice& display = m_engine.m_display;
+  if (!display.IsDeviceCreated() || display.IsSwitching()) return 0;
+  display.UpdateBackBuffer();
+  m_engine.m_app->SetRedrawFlag();
+  return 0;  // the window's own handling of the size still runs
+}
 
 Engine::Engine(const Backends& backends, Options options)
     : m_backends(backends), m_options(std::move(options)) {
@@ -47,12 +66,39 @@ Engine::Engine(const Backends& backends, Options options)
   environment.save_folder_override = m_options.save_folder_override;
   environment.instance_lock_folder = m_options.instance_lock_folder;
   m_app = std::make_unique<CVUMAWinApp>(std::move(environment));
+
+  render::DisplayEnvironment display;
+  display.window = m_backends.window_host;
+  display.factory = m_backends.render;
+  display.clock = m_backends.clock;
+  display.render_lock = &m_app->GetGlobalRenderLock();
+  display.lock_task_list = [this](bool lock) {
+    CAppTask* tasks = m_app->GetTaskList();
+    if (tasks == nullptr) return;
+    if (lock) {
+      tasks->Lock();
+    } else {
+      tasks->Unlock();
+    }
+  };
+  m_display.SetEnvironment(std::move(display));
+  m_view->SetModeSwitch(&m_mode_switch);
+  m_view->GetHookList().Add(&m_resize_hook);
+  m_view->SetViewportSource([this] {
+    if (!m_display.IsDeviceCreated()) {
+      const platform::Size s = m_backends.window_host->client_size();
+      return platform::Rect{0, 0, s.width, s.height};
+    }
+    const render::Viewport& v = m_display.GetViewport();
+    return platform::Rect{v.x, v.y, v.x + v.width, v.y + v.height};
+  });
   // The main window (and with it the input devices) is made during start-up,
   // after the settings are read and before the document loads its script.
   ConnectMainWindow(*m_view, *m_input, *m_app);
 }
 
 Engine::~Engine() {
+  m_view->GetHookList().Remove(&m_resize_hook);
   m_app.reset();
   m_input.reset();
   m_view.reset();

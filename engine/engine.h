@@ -14,11 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "core/app/frame_services.h"
+#include "core/app/display_switch.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/win_hook.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/render_device.h"
 #include "platform/window_host.h"
+#include "render/display_device.h"
 #include "script/script_vm.h"
 
 class CInputDevices;
@@ -32,6 +35,9 @@ struct Backends {
   platform::MessageBox* message_box = nullptr;    // required
   platform::WindowHost* window_host = nullptr;    // required: the game's main window lives on it
   ScreenSaverInhibitor* screen_saver = nullptr;   // optional
+  // Required: makes the render device on the main window once it exists (the
+  // SDL window's renderer, or the headless memory surface).
+  platform::RenderDeviceFactory* render = nullptr;
 };
 
 struct Options {
@@ -58,6 +64,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   CVUMAWinApp& app() { return *m_app; }
+  render::CDisplayDevice& display() { return m_display; }
   CVUMAWinView& view() { return *m_view; }
   CInputDevices& input() { return *m_input; }
   const std::string& game_folder() const { return m_options.game_folder; }
@@ -66,9 +73,32 @@ class Engine {
   AppEndReason Run();
 
  private:
+  // The main window's full-screen switch through the display device.
+  class DeviceModeSwitch final : public IDisplayModeSwitch {
+   public:
+    explicit DeviceModeSwitch(render::CDisplayDevice& device) : m_device(device) {}
+    ModeSwitchResult SwitchDisplayMode(bool full_screen) override;
+
+   private:
+    render::CDisplayDevice& m_device;
+  };
+  // A resized window gets back buffers of its new size, and a new frame.
+  class ResizeHook final : public IWinHook {
+   public:
+    explicit ResizeHook(Engine& engine) : m_engine(engine) {}
+    int OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+   private:
+    Engine& m_engine;
+  };
+
   Backends m_backends;
   Options m_options;
-  CountingDisplay m_display;  // until the display device draws
+  // Before the application and the view: the document's sprites and the
+  // window go first, the device last.
+  render::CDisplayDevice m_display;
+  DeviceModeSwitch m_mode_switch{m_display};
+  ResizeHook m_resize_hook{*this};
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;  // after the view: it leaves the view's hooks first
   std::unique_ptr<CVUMAWinApp> m_app;

@@ -49,6 +49,7 @@ VUMA_AVX2 inline void StoreAligned(uint8_t* p, __m256i v) {
 }
 
 VUMA_AVX2 inline bool AllAlphaZero(__m256i s) { return _mm256_testz_si256(s, AlphaMask()) != 0; }
+VUMA_AVX2 inline bool AllAlphaOpaque(__m256i s) { return _mm256_testc_si256(s, AlphaMask()) != 0; }
 
 VUMA_AVX2 inline __m256i MixBytes(__m256i s, __m256i d, __m256i wb) {
   const __m256i z = _mm256_setzero_si256();
@@ -93,6 +94,11 @@ VUMA_AVX2 void BlendAlphaRow(uint8_t* d, const uint8_t* s, int n) {
     const __m256i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
     const __m256i dv = Load(d + 4 * i);
+    // Opaque pixels take the source colour exactly (the mix at weight 255).
+    if (AllAlphaOpaque(sv)) {
+      Store(d + 4 * i, Select(AlphaMask(), dv, sv));
+      continue;
+    }
     const __m256i slo = _mm256_unpacklo_epi8(sv, z), shi = _mm256_unpackhi_epi8(sv, z);
     const __m256i lo = Mix16(slo, _mm256_unpacklo_epi8(dv, z), SpreadAlpha16(slo));
     const __m256i hi = Mix16(shi, _mm256_unpackhi_epi8(dv, z), SpreadAlpha16(shi));

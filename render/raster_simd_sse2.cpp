@@ -47,6 +47,10 @@ inline bool AllAlphaZero(__m128i s) {
          0xFFFF;
 }
 
+inline bool AllAlphaOpaque(__m128i s) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, AlphaMask()), AlphaMask())) == 0xFFFF;
+}
+
 // Mixes four pixels with per-byte weights wb (all four channels).
 inline __m128i MixBytes(__m128i s, __m128i d, __m128i wb) {
   const __m128i z = _mm_setzero_si128();
@@ -94,6 +98,11 @@ void BlendAlphaRow(uint8_t* d, const uint8_t* s, int n) {
     const __m128i sv = Load(s + 4 * i);
     if (AllAlphaZero(sv)) continue;
     const __m128i dv = Load(d + 4 * i);
+    // Opaque pixels take the source colour exactly (the mix at weight 255).
+    if (AllAlphaOpaque(sv)) {
+      Store(d + 4 * i, Select(AlphaMask(), dv, sv));
+      continue;
+    }
     const __m128i slo = _mm_unpacklo_epi8(sv, z), shi = _mm_unpackhi_epi8(sv, z);
     const __m128i lo = Mix16(slo, _mm_unpacklo_epi8(dv, z), SpreadAlpha16(slo));
     const __m128i hi = Mix16(shi, _mm_unpackhi_epi8(dv, z), SpreadAlpha16(shi));

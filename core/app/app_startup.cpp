@@ -126,6 +126,8 @@ bool CVUMAWinApp::InitInstance() {
     // The main window and the input devices come before the document, so a
     // window that cannot be made is reported before any script runs.
     m_window->CreateAtStartUp();
+    // The display device draws on the main window, so it follows it.
+    if (m_display) m_display->CreateDevice();
     PushRunObject(GetDocument());
     return true;
   } catch (const CFileException& e) {

@@ -11,12 +11,6 @@ constexpr uint32_t kModeChangeSettleMs = 1000;
 constexpr int kPumpLimit = 1000;
 }  // namespace
 
-ModeSwitchResult DesktopModeSwitch::SwitchDisplayMode(bool full_screen) {
-  if (m_window == nullptr) return ModeSwitchResult::kFailed;
-  return m_window->set_fullscreen(full_screen) ? ModeSwitchResult::kSwitched
-                                               : ModeSwitchResult::kFailed;
-}
-
 void CDisplay::CheckAltRelease() {
   if (IKeyboard* keyboard = m_owner->GetKeyboard()) keyboard->CheckAltRelease();
 }

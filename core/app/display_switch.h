@@ -31,15 +31,11 @@ class IDisplayModeSwitch {
   virtual ModeSwitchResult SwitchDisplayMode(bool full_screen) = 0;
 };
 
-// The switch without a display device of its own: desktop full screen through the
-// window host, which never changes the display mode.
-class DesktopModeSwitch final : public IDisplayModeSwitch {
+// The switch of a main window that has no display device (connected): there is
+// no screen to switch, so every switch fails and the window stays as it is.
+class NoDisplayModeSwitch final : public IDisplayModeSwitch {
  public:
-  explicit DesktopModeSwitch(platform::WindowHost* window) : m_window(window) {}
-  ModeSwitchResult SwitchDisplayMode(bool full_screen) override;
-
- private:
-  platform::WindowHost* m_window;
+  ModeSwitchResult SwitchDisplayMode(bool) override { return ModeSwitchResult::kFailed; }
 };
 
 // What CDisplay needs of the main window.

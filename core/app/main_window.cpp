@@ -145,8 +145,7 @@ CVUMAWinView::CVUMAWinView(WindowHost* host, Clock* clock)
     : AppWindow(),
       CWindow(host),
       m_clock(clock),
-      m_desktop_switch(host),
-      m_mode_switch(&m_desktop_switch),
+      m_mode_switch(&m_no_display_switch),
       m_previous_view(g_view) {
   g_view = this;
 }

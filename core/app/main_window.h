@@ -180,9 +180,10 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   // The display device's top viewport offset and width (0: none, the client width).
   void SetViewportSource(std::function<platform::Rect()> source) { m_viewport = std::move(source); }
   platform::Rect GetViewport() const;
-  // The display device's mode switch; default desktop full screen through the host.
+  // The display device's mode switch (the engine connects the display device);
+  // without one every switch fails.
   void SetModeSwitch(IDisplayModeSwitch* device) {
-    m_mode_switch = device ? device : &m_desktop_switch;
+    m_mode_switch = device ? device : &m_no_display_switch;
   }
   void SetInputDevices(CInputDevices* input) { m_input = input; }
   CInputDevices* GetInputDevices() const;
@@ -254,7 +255,7 @@ class CVUMAWinView final : public AppWindow, public CWindow, public IDisplayOwne
   std::unique_ptr<CPopUpMenu> m_popup;
   std::unique_ptr<CVUMAWinMenuEvent> m_menu_event;
   uint16_t m_game_command = 0;
-  DesktopModeSwitch m_desktop_switch;
+  NoDisplayModeSwitch m_no_display_switch;
   IDisplayModeSwitch* m_mode_switch;
   CInputDevices* m_input = nullptr;
   std::function<uint32_t()> m_flag_word;

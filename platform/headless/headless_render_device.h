@@ -1,45 +1,48 @@
 #pragma once
-// The headless render device: a texture is a block of memory that receives an
-// exact copy of every update, and counts them, so tests can check both what a
-// layer uploaded and how often.
-#include <cstdint>
-#include <vector>
+// The headless render device: SDL's software renderer on a memory surface of the
+// window's size, without SDL's video subsystem. It runs the same batch
+// translation as the window's renderer (platform/sdl/sdl_render_device.h), so
+// a headless frame is the picture a player sees, exactly and the same every run.
+// Textures count their uploads, so tests can check how often a layer uploaded.
+#include <memory>
+#include <string>
 
 #include "platform/render_device.h"
+#include "platform/sdl/sdl_render_device.h"
 
 namespace platform::headless {
 
-class HeadlessTexture final : public Texture {
- public:
-  HeadlessTexture(int width, int height);
-  int width() const override { return m_width; }
-  int height() const override { return m_height; }
-  bool update(const uint8_t* pixels, int pitch) override;
+using HeadlessTexture = platform::sdl::SdlTexture;
 
-  // Rows top-down, width() x 4 bytes each, with no padding.
-  const std::vector<uint8_t>& pixels() const { return m_pixels; }
-  uint32_t upload_count() const { return m_upload_count; }
+class HeadlessRenderDevice final : public platform::sdl::SdlRenderDevice {
+ public:
+  // The maximum side defaults to what current desktop GPUs offer; the back
+  // buffer is width x height (at least 1 x 1), opaque black at first.
+  explicit HeadlessRenderDevice(int max_texture_size = 16384, int width = 1, int height = 1);
+  ~HeadlessRenderDevice() override;
+
+  int output_width() const override { return m_width; }
+  int output_height() const override { return m_height; }
+  // A new surface of the size (opaque black); false and the old one kept when
+  // it cannot be made.
+  bool resize_output(int width, int height) override;
+  // A surface has nothing to show; presenting counts.
+  bool present() override;
+  uint32_t present_count() const { return m_present_count; }
 
  private:
-  int m_width;
-  int m_height;
-  std::vector<uint8_t> m_pixels;
-  uint32_t m_upload_count = 0;
+  struct Surface;
+  std::unique_ptr<Surface> m_surface;
+  int m_width = 0;
+  int m_height = 0;
+  uint32_t m_present_count = 0;
 };
 
-class HeadlessRenderDevice final : public RenderDevice {
+// Makes a headless device whose back buffer is the window's client size.
+class HeadlessRenderDeviceFactory final : public RenderDeviceFactory {
  public:
-  // The maximum side defaults to what current desktop GPUs offer.
-  explicit HeadlessRenderDevice(int max_texture_size = 16384);
-  int max_texture_size() const override { return m_max_texture_size; }
-  std::unique_ptr<Texture> create_texture(int width, int height) override;
-
-  // The number of textures created so far.
-  uint32_t created_count() const { return m_created_count; }
-
- private:
-  int m_max_texture_size;
-  uint32_t m_created_count = 0;
+  std::unique_ptr<RenderDevice> create(WindowHost& window, int width, int height,
+                                       std::string* error) override;
 };
 
 }  // namespace platform::headless

@@ -317,14 +317,6 @@ void SdlWindowHost::translate_sdl(const SDL_Event& e) {
   translate(w);
 }
 
-void SdlWindowHost::paint_blank() {
-  if (!m_window) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(m_window);
-}
-
 void SdlWindowHost::show_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool SdlWindowHost::cursor_shown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }

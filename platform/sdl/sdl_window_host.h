@@ -67,9 +67,6 @@ class SdlWindowHost final : public WindowHost {
              const std::vector<std::string>& buttons) override;
 
   SDL_Window* sdl_window() const { return m_window; }
-  // Fills the client area with black through SDL's window surface. Only for a
-  // window that nothing else draws on: it cannot be mixed with a renderer.
-  void paint_blank();
 
  private:
   SdlWindowHost() = default;

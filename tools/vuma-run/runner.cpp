@@ -1,5 +1,6 @@
 #include "tools/vuma-run/runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -12,8 +13,10 @@
 #include "engine/engine.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/fake_window.h"
+#include "platform/headless/headless_render_device.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/headless/scripted_message_box.h"
+#include "platform/png_write.h"
 
 namespace vuma_run {
 namespace {
@@ -126,9 +129,11 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     }
     events = std::move(*parsed);
   }
-  for (size_t i = 0; i < options.captures.size(); ++i) {
-    err << "vuma-run: capture is not available yet\n";
-  }
+  // Captures in frame order (a stable sort keeps the command line's order
+  // within a frame).
+  std::vector<CaptureRequest> captures = options.captures;
+  std::stable_sort(captures.begin(), captures.end(),
+                   [](const CaptureRequest& a, const CaptureRequest& b) { return a.frame < b.frame; });
 
   platform::headless::ManualClock clock(0);
   platform::headless::ScriptedMessageBox message_box(options.answers);
@@ -142,6 +147,8 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = &host;
+  platform::headless::HeadlessRenderDeviceFactory render;
+  backends.render = &render;
   engine::Options engine_options;
   engine_options.game_folder = options.game_dir;
   engine_options.save_folder_override = options.save_dir;
@@ -150,7 +157,36 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   engine::Engine engine(backends, std::move(engine_options));
   CVUMAWinApp& app = engine.app();
   CVUMAWinView& view = engine.view();
+  render::CDisplayDevice& display = engine.display();
   bool limit_reached = false;
+  size_t next_capture = 0;
+  // The frame after which the next capture is taken (none: never).
+  uint64_t capture_after = captures.empty() ? UINT64_MAX : captures[0].frame;
+  // Frame N's drawing step is over when frame N + 1 begins: the back buffer then
+  // holds what frame N (or the last frame that drew) left on screen.
+  auto take_captures = [&](uint64_t frame) __attribute__((noinline)) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool have_pixels = false;
+    while (next_capture < captures.size() && captures[next_capture].frame < frame) {
+      const CaptureRequest& capture = captures[next_capture++];
+      if (!have_pixels) {
+        if (!display.ReadBackBuffer(pixels, width, height)) {
+          // Nothing drawn and no device yet: the screen is opaque black.
+          const platform::Size client = host.client_size();
+          width = std::max(client.width, 1);
+          height = std::max(client.height, 1);
+          pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
+        }
+        have_pixels = true;
+      }
+      std::string error;
+      if (!platform::write_png_opaque(capture.file, pixels.data(), width, height, &error)) {
+        err << "vuma-run: cannot write " << capture.file << "\n";
+      }
+    }
+    capture_after = next_capture < captures.size() ? captures[next_capture].frame : UINT64_MAX;
+  };
   // Runs before every frame's pump, so its common path is a few compares and
   // the clock's store; the events are looked at only while some are left.
   const uint64_t frame_limit = options.frames;
@@ -181,13 +217,17 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     bool* events_left;
     bool* limit_reached;
     decltype(inject_events)* inject;
+    const uint64_t* capture_after;
+    decltype(take_captures)* capture;
   };
-  PumpHookContext hook_context{&app,          &clock,          &host,          frame_limit,
-                               ms_per_frame, &events_left, &limit_reached, &inject_events};
+  PumpHookContext hook_context{&app,          &clock,         &host,          frame_limit,
+                               ms_per_frame, &events_left,   &limit_reached, &inject_events,
+                               &capture_after, &take_captures};
   view.SetPumpHook(
       [](void* context) {
         const PumpHookContext& c = *static_cast<PumpHookContext*>(context);
         const uint64_t frame = c.app->GetFrameCount();
+        if (frame > *c.capture_after) [[unlikely]] (*c.capture)(frame);
         if (frame >= c.frame_limit) [[unlikely]] {
           *c.limit_reached = true;
           return PumpHookResult::kEnd;
@@ -205,6 +245,9 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   });
 
   const AppEndReason reason = engine.Run();
+  for (size_t i = next_capture; i < captures.size(); ++i) {
+    err << "vuma-run: capture at frame " << captures[i].frame << " not reached\n";
+  }
   const char* word = "error";
   int status = kExitError;
   switch (reason) {

@@ -8,29 +8,13 @@
 #include "platform/clock.h"
 #include "platform/message_record.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_render_device.h"
 #include "platform/sdl/sdl_window_host.h"
 #include "platform/system.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
-namespace {
-
-// Until a display device draws the game, the window shows the clear colour.
-class BlankPainter final : public IWinHook {
- public:
-  explicit BlankPainter(platform::sdl::SdlWindowHost& host) : m_host(host) {}
-  int OnMessage(CWindow*, uint32_t message, uintptr_t, intptr_t) override {
-    if (message == platform::WM_PAINT) m_host.paint_blank();
-    return 0;  // the window's own handling (the redraw request) still runs
-  }
-
- private:
-  platform::sdl::SdlWindowHost& m_host;
-};
-
-}  // namespace
 
 int main() {
   platform::MonotonicClock clock;
@@ -52,17 +36,16 @@ int main() {
   backends.clock = &clock;
   backends.message_box = &message_box;
   backends.window_host = host.get();
+  platform::sdl::SdlRenderDeviceFactory render;
+  backends.render = &render;
   engine::Options options;
   options.game_folder = folder->string();
   engine::Engine engine(backends, std::move(options));
   CVUMAWinView& view = engine.view();
-  BlankPainter blank(*host);
-  view.GetHookList().Add(&blank);
   view.SetPumpHook([&] {
     if (host->sdl_window()) message_box.set_parent(host->sdl_window());
     return true;
   });
   const AppEndReason reason = engine.Run();
-  view.GetHookList().Remove(&blank);
   return reason == AppEndReason::kError ? 1 : 0;
 }

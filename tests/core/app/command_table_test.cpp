@@ -22,6 +22,7 @@
 #include "platform/headless/manual_clock.h"
 #include "platform/message_record.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/host_mode_switch.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ constexpr const char* kSettings = R"({
                 "FullScreen": false }
 })";
 
+// Without a display device the window host alone switches to full screen.
 struct Rig {
-  explicit Rig(Clock* clock) : view(&window, clock), input(clock) {}
+  explicit Rig(Clock* clock) : view(&window, clock), input(clock) { view.SetModeSwitch(&host_switch); }
   FakeWindow window;
+  test_support::HostModeSwitch host_switch{&window};
   CVUMAWinView view;
   CInputDevices input;
 };

@@ -18,6 +18,19 @@ namespace mb = platform::mb;
 using platform::headless::ManualClock;
 using platform::headless::ScriptedMessageBox;
 
+// A display that counts the frames it is asked to draw.
+class CountingFrameDisplay final : public IFrameDisplay {
+ public:
+  bool IsDeviceCreated() const override { return true; }
+  bool IsReadyToDraw() override { return true; }
+  void DrawFrame() override { ++m_frames_drawn; }
+  uint64_t GetFramesDrawn() const { return m_frames_drawn; }
+
+ private:
+  uint64_t m_frames_drawn = 0;
+};
+
+
 struct Probe : CRunObject {
   explicit Probe(bool persistent = false, int* deaths = nullptr) : deaths(deaths) {
     m_persistent = persistent;
@@ -69,7 +82,7 @@ class FrameLoop : public ::testing::Test {
 
   ManualClock clock{100};
   ScriptedMessageBox box;
-  CountingDisplay display;
+  CountingFrameDisplay display;
   std::unique_ptr<CVUMAWinApp> app;
   std::mt19937 generator{7};
 };

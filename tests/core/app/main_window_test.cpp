@@ -22,6 +22,7 @@
 #include "platform/headless/manual_clock.h"
 #include "platform/message_record.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/host_mode_switch.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ std::string Settings(int window_w, int window_h, bool full_screen) {
 
 // One window with its view and input devices; the input devices go first at the
 // end, while the view's hook list they leave still exists.
+// Without a display device the window host alone switches to full screen.
 struct Rig {
-  explicit Rig(Clock* clock) : view(&window, clock), input(clock) {}
+  explicit Rig(Clock* clock) : view(&window, clock), input(clock) { view.SetModeSwitch(&host_switch); }
   FakeWindow window;
+  test_support::HostModeSwitch host_switch{&window};
   CVUMAWinView view;
   CInputDevices input;
 };
@@ -311,7 +314,7 @@ TEST_F(MainWindowTest, RequestsDuringASwitchAreIgnored) {
   EXPECT_EQ(device.switches, 1);
   EXPECT_EQ(State(), CDisplay::kFullScreen);  // the minimise pumped during the switch was ignored
   EXPECT_EQ(clock.now_ms() - before, 1000u);  // the monitor got its second
-  rig->view.SetModeSwitch(nullptr);
+  rig->view.SetModeSwitch(&rig->host_switch);
 }
 
 TEST_F(MainWindowTest, PaintAsksForADrawAndEndsThePump) {

@@ -24,6 +24,7 @@
 #include "platform/sdl/ico_file.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "tests/support/ci_skip.h"
+#include "tests/support/host_mode_switch.h"
 #include "tests/support/virtual_display.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
@@ -179,7 +180,7 @@ class SdlDisplayOwner final : public IDisplayOwner {
 
  private:
   SdlWindowHost& m_host;
-  DesktopModeSwitch m_switch;
+  test_support::HostModeSwitch m_switch;
 };
 
 TEST_F(SdlWindowHostTest, RestoringAMinimisedWindowGoesBackToTheStateBefore) {

@@ -23,6 +23,7 @@
 #include "tests/support/ci_skip.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/host_mode_switch.h"
 
 // The system's D-Bus library keeps one buffer for the life of the process, which
 // SDL cannot hand back; the leak checker of sanitizer builds is told so.
@@ -45,6 +46,9 @@ class WindowModuleOnSdl : public script::testing::VmFixture {
                    "Window": {"width": 320, "height": 240}}})");
     CSystemInfo::Instance().LoadFromFolder(m_temp.path().string());
     m_view = std::make_unique<CVUMAWinView>(m_host.get(), &m_clock);
+    // Without a display device the window host alone switches to full screen.
+    m_host_switch = std::make_unique<test_support::HostModeSwitch>(m_host.get());
+    m_view->SetModeSwitch(m_host_switch.get());
     m_input = std::make_unique<CInputDevices>(&m_clock);
     m_view->SetInputDevices(m_input.get());
     m_view->SetRequestWordSource([this] { return &m_request; });
@@ -88,6 +92,7 @@ class WindowModuleOnSdl : public script::testing::VmFixture {
   test_support::TempFolder m_temp{"vuma-window-sdl"};
   platform::headless::ManualClock m_clock{0, true};
   std::unique_ptr<platform::sdl::SdlWindowHost> m_host;
+  std::unique_ptr<test_support::HostModeSwitch> m_host_switch;
   std::unique_ptr<CVUMAWinView> m_view;
   std::unique_ptr<CInputDevices> m_input;
   uint32_t m_request = 0;

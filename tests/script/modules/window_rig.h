@@ -17,7 +17,9 @@
 #include "platform/headless/scripted_message_box.h"
 #include "script/modules/register_modules.h"
 #include "tests/script/vm_fixture.h"
+#include "tests/support/fake_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/host_mode_switch.h"
 
 namespace script::testing {
 
@@ -27,6 +29,7 @@ class WindowRig : public VmFixture {
     RegisterScriptModules(modules);
     UseDisplay(&display);
     view.SetInputDevices(&input);
+    view.SetModeSwitch(&host_switch);
     view.SetRequestWordSource([this] { return &request; });
     input.SetFlagWordSource([this] { return host.variables.flag_word; });
   }
@@ -68,8 +71,10 @@ class WindowRig : public VmFixture {
   platform::headless::ScriptedMessageBox box;
   platform::headless::FakeWindow window;
   CVUMAWinView view{&window, &clock};
+  // Without a display device the window host alone switches to full screen.
+  test_support::HostModeSwitch host_switch{&window};
   CInputDevices input{&clock};
-  CountingDisplay display;
+  test_support::FakeDisplay display;
   std::unique_ptr<CVUMAWinApp> app;
   uint32_t request = 0;
 };

@@ -380,9 +380,7 @@ std::vector<Case> GameCases() {
                    false, [saved](const fs::path& dir) { EXPECT_EQ(ReadAll(dir / "save" / "s.json"), saved); }});
   cases.push_back({"--capture writes the frame", plain, {{"script:start.scd", Say("hi") + "end\n"}},
                    kDir + " --capture 2:'@DIR@/f.png'", kHi, 0, true,
-                   [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "f.png")); },
-                   "the runner says \"capture is not available yet\" and writes no file",
-                   [](const fs::path& dir) { return fs::exists(dir / "f.png"); }});
+                   [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "f.png")); }});
   return cases;
 }
 

@@ -84,7 +84,8 @@ TEST(VumaRunBinary, EndsAndExitStatus) {
   Result r = RunBinary(dir + save + " --capture 3:" + Quote(game.dir() / "f.png"), game.dir());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "messagebox 3 48 1 a\\\\b\\rc\\nstart.scd(18)\nend 4 empty\n");
-  EXPECT_NE(r.err.find("vuma-run: capture is not available yet"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "") << r.err;
+  EXPECT_TRUE(std::filesystem::exists(game.dir() / "f.png"));
 
   // The same folder with another start-up script: the frame limit.
   std::ofstream(game.dir() / "SystemInfo.json") << game.SystemInfo("loop.scd", true);
