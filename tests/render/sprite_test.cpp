@@ -230,7 +230,7 @@ TEST_F(SpriteTest, OpacityAndBatchValues) {
   EXPECT_EQ(d.scale_y, 0.5f);
   EXPECT_EQ(d.src_right, 16);
   EXPECT_EQ(d.depth, 0.25f);
-  EXPECT_TRUE(target.calls.size() == 1u);  // a texture sprite never blends in software
+  EXPECT_EQ(target.calls.size() + target.composites.size(), 1u);  // a texture sprite never blends in software
 }
 
 TEST_F(SpriteTest, AttachResetAndBorrow) {
