@@ -186,8 +186,7 @@ ILayer* CFukidashiSprite::GetPixelLayer() const {
 
 // ---- Step hooks ----
 
-void CFukidashiSprite::ApplyAlphaStep(const SpriteAnimeStep* step, float a) {
-  (void)step;
+void CFukidashiSprite::ApplyAlphaStep(float a) {
   if (m_frame) m_frame->SetAlpha(TruncatedAlpha(m_frame_factor * a));
   if (m_text) m_text->SetAlpha(TruncatedAlpha(a * 255.0f));
 }
@@ -214,7 +213,7 @@ void CFukidashiSprite::AnimePrepare(SpriteAnimeStep* step) {
 void CFukidashiSprite::AnimeBegin(SpriteAnimeStep* step, uint32_t elapsed) {
   if (Skipped(step)) return;
   if (const SpriteAnimeStep::Alpha* a = AlphaOf(step)) {
-    ApplyAlphaStep(step, a->a0);
+    ApplyAlphaStep(a->a0);
   } else if (m_frame) {
     m_frame->AnimeBegin(step, elapsed);
   }
@@ -225,7 +224,7 @@ void CFukidashiSprite::AnimeStep(SpriteAnimeStep* step, uint32_t elapsed) {
   if (const SpriteAnimeStep::Alpha* a = AlphaOf(step)) {
     const uint32_t len = step->end != step->start ? step->end - step->start : 1u;
     const uint32_t t = elapsed - step->start;
-    ApplyAlphaStep(step, (a->a1 - a->a0) * static_cast<float>(t) / static_cast<float>(len) + a->a0);
+    ApplyAlphaStep((a->a1 - a->a0) * static_cast<float>(t) / static_cast<float>(len) + a->a0);
   } else if (m_frame) {
     m_frame->AnimeStep(step, elapsed);
   }
@@ -234,7 +233,7 @@ void CFukidashiSprite::AnimeStep(SpriteAnimeStep* step, uint32_t elapsed) {
 void CFukidashiSprite::AnimeEnd(SpriteAnimeStep* step, uint32_t elapsed) {
   if (Skipped(step)) return;
   if (const SpriteAnimeStep::Alpha* a = AlphaOf(step)) {
-    ApplyAlphaStep(step, a->a1);
+    ApplyAlphaStep(a->a1);
   } else if (m_frame) {
     m_frame->AnimeEnd(step, elapsed);
   }

@@ -93,7 +93,7 @@ class CFukidashiSprite : public ISpriteLayer {
   // (frame x, frame y, + trunc(width x scale x), + trunc(height x scale y)).
   void LayoutText();
   void KeepFrameUnlisted();
-  void ApplyAlphaStep(const SpriteAnimeStep* step, float a);
+  void ApplyAlphaStep(float a);
 
   TextAreaFactory m_text_areas;
   std::unique_ptr<CSpriteTexture> m_frame;
