@@ -142,6 +142,11 @@ void CContainerSprite::ComposeChildren(const SpriteRect& clip) {
   }
 }
 
+void CContainerSprite::Compose() {
+  std::scoped_lock lock(GetStepLock());
+  if (m_inner) ComposeChildren(m_clip);
+}
+
 void CContainerSprite::DrawTextureChildren(const SpriteDrawTarget& target, int offset_x,
                                            int offset_y, float alpha_factor) {
   const SpritePoint at = GetPosition();

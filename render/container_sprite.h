@@ -55,6 +55,9 @@ class CContainerSprite : public ISpriteLayer {
                 const SpriteRect* clip) override;
   void DrawTexturePass(const SpriteDrawTarget& target, int offset_x, int offset_y,
                        float alpha_factor) override;
+  // Builds the picture now (cleared, then the software children composited
+  // inside the clip), without drawing it: for callers that read the picture.
+  void Compose();
 
   // False (and nothing changes) for null, the container itself or one of the
   // containers it lies in. A child of another container moves here; a child

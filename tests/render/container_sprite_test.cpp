@@ -166,12 +166,19 @@ TEST_F(Containers, EqualPrioritiesKeepInsertionOrderAndMinusOneIsNeverDrawn) {
   hidden.SetPriority(-1);  // a child given -1 leaves its container
   EXPECT_EQ(hidden.GetParent(), nullptr);
   EXPECT_FALSE(Listed(hidden));
+  // A child whose priority is -1 stays a child but is never drawn.
+  auto& unset = Add<CSpriteLayer>(4, 4, 4, 4, -1, kRed);
+  ASSERT_TRUE(box.AddChild(&unset));
   auto got = Capture();
   EXPECT_EQ(Pixel(*got, 1, 1), kBlue);
   EXPECT_EQ(Pixel(*got, 5, 5), kBlack);
+  // Composing the picture alone leaves the -1 child out too.
+  box.Compose();
+  EXPECT_EQ(Pixel(*box.GetPixelLayer(), 1, 1), kBlue);
+  EXPECT_EQ(Pixel(*box.GetPixelLayer(), 5, 5), 0u);
   // Re-prioritised children re-sort inside the container.
   blue.SetPriority(1);
-  EXPECT_EQ(box.GetChildren(), (std::vector<ISpriteLayer*>{&blue, &red}));
+  EXPECT_EQ(box.GetChildren(), (std::vector<ISpriteLayer*>{&unset, &blue, &red}));
   auto again = Capture();
   EXPECT_EQ(Pixel(*again, 1, 1), kRed);
 }
