@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +45,10 @@ int Engine::ResizeHook::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, 
 
 Engine::Engine(const Backends& backends, Options options)
     : m_backends(backends), m_options(std::move(options)) {
+  // Past the file-size limit (ulimit -f) a write would otherwise end the
+  // process without a word; ignored, it fails with EFBIG and the save reports
+  // it like a full disk, keeping the old file.
+  std::signal(SIGXFSZ, SIG_IGN);
   m_options.game_folder = AbsoluteFolder(m_options.game_folder);
   // The game's own faces (its "fonts" folder) join the glyph source before any
   // style package names one; font failures reach the player as message boxes.

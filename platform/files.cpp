@@ -2,9 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
@@ -215,21 +219,45 @@ Lookup resolve_under(const std::filesystem::path& root, std::string_view name) {
   Lookup result;
   if (!is_confined_name(name)) return result;
   std::filesystem::path current = root;
+  // The longest leading part that exists, and whether a symbolic link lies on it.
+  std::filesystem::path existing = root;
+  bool through_link = false;
   bool missing = false;
   for (const std::string& part : split_components(name)) {
     if (part == ".") continue;
     if (!missing) {
       if (std::optional<std::string> on_disk = match_component(current, part)) {
         current /= *on_disk;
+        existing = current;
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) through_link = true;
         continue;
       }
       missing = true;
     }
     current /= part;
   }
+  // Without a link, a name free of ".." stays below the root by its text alone.
+  // A link is followed only when where it leads is still below the root; one
+  // that cannot be followed (it dangles or loops) is refused too.
+  if (through_link && !is_below(root, existing)) return result;
   result.status = missing ? LookupStatus::kMissing : LookupStatus::kFound;
   result.path = std::move(current);
   return result;
+}
+
+bool is_below(const std::filesystem::path& root, const std::filesystem::path& path) {
+  const std::string root_name = folder_key(root);
+  const std::string path_name = folder_key(path);
+  char root_buffer[PATH_MAX];
+  char path_buffer[PATH_MAX];
+  if (::realpath(root_name.c_str(), root_buffer) == nullptr) return false;
+  if (::realpath(path_name.c_str(), path_buffer) == nullptr) return false;
+  const std::string_view real_root(root_buffer);
+  const std::string_view real_path(path_buffer);
+  if (real_path.substr(0, real_root.size()) != real_root) return false;
+  return real_path.size() == real_root.size() || real_root == "/" ||
+         real_path[real_root.size()] == '/';
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -311,6 +339,53 @@ FileResult write_file_atomic(const std::filesystem::path& path, std::span<const 
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
   return write_file_atomic(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+
+// The process id of a temporary file's name ".<name>.tmp-<pid>-<n>", or 0.
+pid_t temporary_owner(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const size_t mark = name.rfind(".tmp-");
+  if (mark == std::string_view::npos || mark < 1) return 0;
+  std::string_view rest = name.substr(mark + 5);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 >= rest.size()) return 0;
+  auto all_digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid_text = rest.substr(0, dash);
+  if (!all_digits(pid_text) || !all_digits(rest.substr(dash + 1))) return 0;
+  const long long pid = std::stoll(std::string(pid_text));
+  return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int remove_stale_temporaries(const std::filesystem::path& folder) {
+  const std::string key = folder_key(folder);
+  DIR* dir = ::opendir(key.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = temporary_owner(entry->d_name);
+    if (pid == 0 || pid == ::getpid() || process_runs(pid)) continue;
+    stale.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const std::filesystem::path path = std::filesystem::path(key) / name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  if (removed > 0) invalidate_folder(folder);
+  return removed;
 }
 
 namespace {

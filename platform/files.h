@@ -62,7 +62,17 @@ struct Lookup {
 // used as it is given, not resolved). For a missing name, the existing leading
 // folders are matched as above and the rest is kept as written, so a caller
 // that creates the file puts it where a later lookup finds it.
+//
+// Symbolic links on the way are followed only while they lead to a place below
+// `root` (compared after resolving both); a link that leads out of it, dangles
+// or loops makes the name refused, exactly like "..". A file link as the last
+// component that stays inside is answered as the link itself, so an atomic
+// save replaces the link and never writes through it.
 Lookup resolve_under(const std::filesystem::path& root, std::string_view name);
+
+// True when `path` exists and, with every symbolic link resolved, is `root` or
+// lies below it (also resolved).
+bool is_below(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // Matches every component of `path` (absolute, or relative to the current
 // folder) that exists ignoring ASCII case; the components from the first one
@@ -90,6 +100,12 @@ void invalidate_folder(const std::filesystem::path& folder);
 // keeps its permission bits.
 FileResult write_file_atomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 FileResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes from `folder` (not its sub-folders) the temporary files that atomic
+// writes of processes no longer running left behind when they were killed:
+// regular files named ".<name>.tmp-<pid>-<n>" whose process id is not a
+// running process. Answers how many were removed.
+int remove_stale_temporaries(const std::filesystem::path& folder);
 
 // The steps of an atomic write, as the fault hook sees them.
 enum class AtomicFileStep {

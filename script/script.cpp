@@ -1,13 +1,59 @@
 #include "script/script.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
+#include "core/base/limits.h"
 #include "core/base/unicode_utf8.h"
 #include "script/byte_io.h"
+#include "script/script_vm.h"
 
 namespace script {
+namespace {
+
+// True when every instruction of the code area has its operands inside it.
+// The code is read straight through: embedded code (text escape 1, choice
+// captions) lies inline and is itself made of instructions. A jump or choice
+// operand cut by the end of the file would otherwise read as 0 and loop.
+bool CodeOperandsComplete(const std::vector<uint8_t>& bytes, size_t begin) {
+  const size_t end = bytes.size();
+  size_t at = begin;
+  while (at < end) {
+    const uint8_t opcode = bytes[at++];
+    size_t operand = 0;
+    switch (opcode) {
+      case op::kJumpIfZero:
+      case op::kJump:
+      case op::kChoice:
+      case op::kPushInt:
+        operand = 4;
+        break;
+      case op::kMarker:
+        operand = 8;
+        break;
+      case op::kEscape:
+        operand = 1;
+        break;
+      case op::kText:
+      case op::kPushText: {
+        const auto zero = std::find(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                                    uint8_t{0});
+        if (zero == bytes.end()) return false;
+        at = static_cast<size_t>(zero - bytes.begin()) + 1;
+        continue;
+      }
+      default:
+        break;
+    }
+    if (operand > end - at) return false;
+    at += operand;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool ScriptImage::label(uint32_t i, uint32_t& code_position) const {
   if (i >= label_count) return false;
@@ -38,7 +84,10 @@ std::shared_ptr<const ScriptImage> ParseScriptImage(std::vector<uint8_t> bytes,
   const uint64_t size = bytes.size();
   if (image->label_offset > size) return fail("label table offset past the end of the file");
   if (image->code_offset > size) return fail("code offset past the end of the file");
-  if (image->local_count > kMaxScriptLocals) return fail("implausible local count");
+  if (image->local_count > kMaxScriptLocals) return fail("too many locals");
+  if (!CodeOperandsComplete(bytes, image->code_offset)) {
+    return fail("an operand is cut by the end of the code");
+  }
   // Labels run up to the code area when it follows them, else to the end of the file.
   const uint64_t label_end = image->code_offset >= image->label_offset ? image->code_offset : size;
   image->label_count = static_cast<uint32_t>((label_end - image->label_offset) / 4);
@@ -93,7 +142,12 @@ void CScript::Load(const CStringUTF8& file_name) {
   if (archive == nullptr || !archive->OpenEntry(file_name)) {
     throw CFileException(file_name, CStringUTF8("ファイルが見つかりません"));
   }
-  std::vector<uint8_t> bytes(archive->GetSize(), 0);
+  const uint32_t size = archive->GetSize();
+  if (size > base::kMaxWholeFileBytes) {
+    archive->Close();
+    throw CFileException(file_name, CStringUTF8(base::kFileTooLarge));
+  }
+  std::vector<uint8_t> bytes(size, 0);
   const bool ok = bytes.empty() || archive->Read(bytes.data());
   archive->Close();
   if (!ok) throw CFileException(file_name, CStringUTF8("ファイルが見つかりません"));

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/limits.h"
 #include "core/base/string_utf8.h"
 #include "script/script_value.h"
 
@@ -38,8 +39,9 @@ namespace script {
 
 constexpr uint32_t kScdbMagic = 0x42444353;
 constexpr size_t kScdbHeaderSize = 20;
-// More locals than this is taken as a damaged header (each costs a value).
-constexpr uint32_t kMaxScriptLocals = 1u << 20;
+// More locals than this is refused at load (each costs a value, and every
+// call of the script has its own).
+constexpr uint32_t kMaxScriptLocals = base::kMaxScriptLocals;
 
 enum ScriptKind : int32_t {
   kScriptPlain = 0,

@@ -1,5 +1,6 @@
 #include "script/script_vm.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "core/base/exceptions.h"
@@ -93,6 +94,49 @@ inline int32_t CScriptVM::ReadOperand(CScript& script, uint32_t flags) {
   return static_cast<int32_t>(v);
 }
 
+void CScriptVM::ValueStackFull() {
+  throw CExecException(m_host.FormatScriptError(
+      FormatString("The value stack is full (%d values).", static_cast<int>(base::kMaxValueStack))));
+}
+
+void CScriptVM::CheckScriptStack() {
+  std::vector<CScript*>& stack = m_host.GetScriptStack();
+  if (stack.size() > base::kMaxScriptStackDepth) {
+    throw CExecException(m_host.FormatScriptError(
+        FormatString("Scripts are called too deeply (more than %d).",
+                     static_cast<int>(base::kMaxScriptStackDepth))));
+  }
+  uint64_t locals = 0;
+  uint64_t bytes = 0;
+  for (CScript* s : stack) {
+    if (s == nullptr) continue;
+    locals += s->GetLocals().size();
+    // Nested code and attached copies share the file of a script counted already.
+    if (s->GetKind() == script::kScriptPlain && s->GetImage()) bytes += s->GetImage()->bytes.size();
+  }
+  if (locals > base::kMaxStackLocals) {
+    throw CExecException(m_host.FormatScriptError(
+        FormatString("The called scripts hold too many locals (more than %d).",
+                     static_cast<int>(base::kMaxStackLocals))));
+  }
+  if (bytes > base::kMaxStackScriptBytes) {
+    throw CExecException(m_host.FormatScriptError(
+        FormatString("The called scripts are too large together (more than %d MiB).",
+                     static_cast<int>(base::kMaxStackScriptBytes >> 20))));
+  }
+}
+
+void CScriptVM::AppendToTextBuffer(std::string text) {
+  CStringUTF8& buffer = m_host.GetTextBuffer();
+  const size_t held = std::min(buffer.view().size(), base::kMaxTextBuffer);
+  if (text.size() > base::kMaxTextBuffer - held) {
+    throw CExecException(m_host.FormatScriptError(
+        FormatString("The message text is too long (more than %d bytes).",
+                     static_cast<int>(base::kMaxTextBuffer))));
+  }
+  buffer.Append(std::move(text));
+}
+
 void CScriptVM::Pop(CScriptValue& out) {
   if (m_stack.empty()) {
     ShowScriptError(CStringUTF8("Stack does not exist."));
@@ -136,6 +180,7 @@ void CScriptVM::ExecuteInstruction(CScript& script) {
   const bool in_place = n >= 2 && !m_underflow_check;
   switch (opcode) {
     case script::op::kPushInt:
+      CheckPush();
       m_stack.emplace_back(ReadOperand(script, flags));
       return;
     case script::op::kAdd:
@@ -473,7 +518,7 @@ void CScriptVM::AppendText(CScript& script, uint32_t flags) {
     text.push_back(static_cast<char>(b));
   }
   if (record_read) m_host.AppendHistoryCode(0);
-  m_host.GetTextBuffer().Append(std::move(text));
+  AppendToTextBuffer(std::move(text));
 }
 
 void CScriptVM::PushStringLiteral(CScript& script, uint32_t flags) {
@@ -490,7 +535,7 @@ void CScriptVM::TextEscape(CScript& script, uint32_t flags) {
   const uint8_t escape = ReadCodeByte(script, flags);
   if (RecordsTextBytes(flags)) m_host.AppendHistoryCode(escape);
   if (escape == 0) {
-    m_host.GetTextBuffer().Append("\n");
+    AppendToTextBuffer("\n");
     return;
   }
   if (escape != 1) {
@@ -498,11 +543,11 @@ void CScriptVM::TextEscape(CScript& script, uint32_t flags) {
     return;
   }
   if (m_escape_depth >= kMaxNestedEscapes) {
-    ShowScriptError(CStringUTF8("Embedded code is nested too deeply."));
-    return;
+    // Thrown, not shown: every level below would otherwise show its own box.
+    throw CExecException(m_host.FormatScriptError(CStringUTF8("Embedded code is nested too deeply.")));
   }
   std::unique_ptr<CScript> nested = CScript::MakeNested(script.GetCodePointer());
-  m_host.GetTextBuffer().Append("\r");
+  AppendToTextBuffer("\r");
   struct DepthGuard {
     int& depth;
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -517,7 +562,7 @@ void CScriptVM::TextEscape(CScript& script, uint32_t flags) {
     std::erase(stack, nested.get());
     throw;
   }
-  m_host.GetTextBuffer().Append("\r");
+  AppendToTextBuffer("\r");
   script.GetIPRef() += nested->GetIP();
   CVariableTable* table = m_host.GetVariableTable();
   if (table && RecordsTextBytes(table->flag_word)) m_host.AppendHistoryCode(0);
@@ -541,4 +586,7 @@ void CScriptVM::CallModule(CScript& script) {
         m_host.FormatScriptError(CStringUTF8("Calling a function that is not registered.")));
   }
   fn(*this, script);
+  // A module may push a script (a call, a plug-in function); recursion without
+  // end stops here with an error.
+  CheckScriptStack();
 }

@@ -23,8 +23,10 @@
 // Threading: main thread only.
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "core/base/limits.h"
 #include "core/base/string_utf8.h"
 #include "script/script.h"
 #include "script/script_host.h"
@@ -113,10 +115,24 @@ class CScriptVM {
   void ExecuteInstruction(CScript& script);
 
   // ---- Value stack ----
-  void Push(const CScriptValue& value) { m_stack.push_back(value); }
-  void Push(CScriptValue&& value) { m_stack.push_back(std::move(value)); }
-  void PushInt(int32_t value) { m_stack.emplace_back(value); }
-  void PushText(const CStringUTF8& text) { m_stack.emplace_back(text); }
+  // A push beyond base::kMaxValueStack values throws CExecException (a script
+  // that pushes without end ends with that error, not with the machine's memory).
+  void Push(const CScriptValue& value) {
+    CheckPush();
+    m_stack.push_back(value);
+  }
+  void Push(CScriptValue&& value) {
+    CheckPush();
+    m_stack.push_back(std::move(value));
+  }
+  void PushInt(int32_t value) {
+    CheckPush();
+    m_stack.emplace_back(value);
+  }
+  void PushText(const CStringUTF8& text) {
+    CheckPush();
+    m_stack.emplace_back(text);
+  }
   // Removes the top value into out, reference included (see the header comment
   // for the empty stack and the underflow check).
   void Pop(CScriptValue& out);
@@ -148,6 +164,14 @@ class CScriptVM {
   const script::ModuleTable& GetModules() const { return m_modules; }
 
  private:
+  void CheckPush() {
+    if (m_stack.size() >= base::kMaxValueStack) [[unlikely]] ValueStackFull();
+  }
+  [[noreturn]] void ValueStackFull();
+  // Throws when the running frame's script stack passed its limits.
+  void CheckScriptStack();
+  // Appends to the message text buffer within base::kMaxTextBuffer.
+  void AppendToTextBuffer(std::string text);
   uint8_t ReadCodeByte(CScript& script, uint32_t flags);
   int32_t ReadOperand(CScript& script, uint32_t flags);
   void PopRaw(CScriptValue& out);

@@ -2,6 +2,7 @@
 // the last frame to the exit, in a fixed order.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -13,11 +14,14 @@
 #include "core/base/file_path.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace {
 
 constexpr const char kSaveFolderFailed[] = "セーブフォルダの作成に失敗しました。\n%s";
+constexpr const char kInstanceLockFailed[] =
+    "The lock that keeps a second copy of the game from starting cannot be made.\n%s";
 
 CStringUTF8 SettingText(const char* path) {
   IProfileJson* node = CSystemInfo::Instance().GetValueByPath(path);
@@ -27,6 +31,31 @@ CStringUTF8 SettingText(const char* path) {
 std::string WithTrailingSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
+}
+
+// "System" "SaveFolder" is the game maker's own setting, not a name from a
+// script: besides a folder under "%game%" (confined there like any game name)
+// it may be an absolute folder, or one under the player's home ("~/..."),
+// taken as written (letter case matched where folders exist). A relative
+// folder lies in the game folder. Empty when the setting leaves the game
+// folder through "..", a link or a drive prefix.
+CStringUTF8 ExpandSaveFolder(const CStringUTF8& setting, const CStringUTF8& game_folder) {
+  std::string text = platform::to_native_separators(setting.view());
+  const char* home = std::getenv("HOME");
+  if (text.size() >= 2 && text[0] == '~' && text[1] == '/' && home != nullptr && home[0] == '/') {
+    text = WithTrailingSlash(home) + text.substr(2);
+  }
+  if (!text.empty() && text[0] == '/') {
+    CStringUTF8 expanded(text);
+    ExpandPathMacroText(expanded);
+    const std::filesystem::path folder =
+        std::filesystem::path(expanded.str()).lexically_normal();
+    return CStringUTF8(platform::match_existing_case(folder).string());
+  }
+  CStringUTF8 expanded(text);
+  ExpandPathMacros(expanded);
+  if (expanded.IsEmpty() || expanded.str()[0] == '/') return expanded;
+  return CStringUTF8(WithTrailingSlash(game_folder.str()) + expanded.str());
 }
 
 }  // namespace
@@ -48,8 +77,19 @@ const std::string& CWinApp::GetInstanceLockFolder() const {
 }
 
 bool CWinApp::CreateInstanceMutex(const CStringUTF8& name) {
-  return m_instance_lock.Acquire(name.view(), GetInstanceLockFolder()) ==
-         InstanceLock::Result::kAcquired;
+  switch (m_instance_lock.Acquire(name.view(), GetInstanceLockFolder())) {
+    case InstanceLock::Result::kAcquired:
+      return true;
+    case InstanceLock::Result::kHeldElsewhere:
+      return false;
+    case InstanceLock::Result::kFailed:
+      break;
+  }
+  // No lock can be made (a read-only or foreign lock folder): that is no sign
+  // of another copy, so the player is told and the game runs without one.
+  ShowMessage(FormatString(kInstanceLockFailed, CStringUTF8(m_instance_lock.GetError())),
+              platform::mb::kOk);
+  return true;
 }
 
 void CWinApp::ReleaseInstanceMutex() { m_instance_lock.Release(); }
@@ -91,14 +131,22 @@ bool CWinApp::StartUp() {
     // not a name from the game's data.
     m_save_folder = CStringUTF8(override_folder);
   } else {
-    m_save_folder = SettingText("System:SaveFolder");
-    ExpandPathMacros(m_save_folder);
+    const CStringUTF8 setting = SettingText("System:SaveFolder");
+    m_save_folder = ExpandSaveFolder(setting, m_executable_folder);
+    // A refused folder is named as the game wrote it.
+    if (m_save_folder.IsEmpty()) {
+      ShowMessage(FormatString(kSaveFolderFailed, setting), platform::mb::kOk);
+    }
   }
-  if (!CreateFolderPath(m_save_folder)) {
+  if (!m_save_folder.IsEmpty() && !CreateFolderPath(m_save_folder)) {
     ShowMessage(FormatString(kSaveFolderFailed, m_save_folder), platform::mb::kOk);
   }
   if (!m_save_folder.IsEmpty()) m_save_folder = CStringUTF8(WithTrailingSlash(m_save_folder.str()));
   base::set_macro_save_folder(m_save_folder);
+  // Saves and settings rewrites of a copy that was killed leave their
+  // temporary files behind; ours are known by name and a process that is gone.
+  if (!m_executable_folder.IsEmpty()) platform::remove_stale_temporaries(m_executable_folder.str());
+  if (!m_save_folder.IsEmpty()) platform::remove_stale_temporaries(m_save_folder.str());
 
   m_game_title = SettingText("System:GameTitle");
   return true;

@@ -7,6 +7,7 @@
 #include "core/app/vuma_win_doc.h"
 #include "core/base/archive_file.h"
 #include "core/base/exceptions.h"
+#include "core/base/limits.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
 #include "platform/files.h"
@@ -16,8 +17,13 @@ namespace {
 constexpr const char kNotFound[] = "%s が見つかりません。";
 
 // Reads the whole current entry; the archive checks every size against its file.
-std::vector<uint8_t> ReadWholeEntry(CArchiveFile& archive) {
-  std::vector<uint8_t> bytes(archive.GetSize());
+std::vector<uint8_t> ReadWholeEntry(CArchiveFile& archive, const CStringUTF8& name) {
+  const uint32_t size = archive.GetSize();
+  if (size > base::kMaxWholeFileBytes) {
+    archive.Close();
+    throw CFileException(name, CStringUTF8(base::kFileTooLarge));
+  }
+  std::vector<uint8_t> bytes(size);
   if (!bytes.empty()) archive.Read(bytes.data());
   archive.Close();
   return bytes;
@@ -51,7 +57,7 @@ bool CVUMAWinDoc::ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>&
       ShowFileError(FormatString(kNotFound, name));
       return false;
     }
-    out = ReadWholeEntry(*m_data_archive);
+    out = ReadWholeEntry(*m_data_archive, name);
     return true;
   } catch (const CFileException& e) {
     ShowFileError(CStringUTF8(e.utf8_text()));
@@ -75,6 +81,10 @@ bool CVUMAWinDoc::ReadDiskFile(const CStringUTF8& name, std::vector<uint8_t>& ou
   const uintmax_t size = std::filesystem::file_size(path.str(), ec);
   if (!file || ec) {
     ShowFileError(FormatString(kNotFound, name));
+    return false;
+  }
+  if (size > base::kMaxWholeFileBytes) {
+    ShowFileError(FormatString("%s\n%s", name, CStringUTF8(base::kFileTooLarge)));
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));

@@ -1,6 +1,8 @@
 #include "core/app/main_window.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "core/app/command_table.h"
 #include "core/app/input_devices.h"
@@ -11,6 +13,7 @@
 #include "core/app/vuma_win_doc.h"
 #include "core/app/window_size_dialog.h"
 #include "core/base/exceptions.h"
+#include "core/base/limits.h"
 #include "core/base/path_macros.h"
 #include "core/base/system_info.h"
 #include "script/variable_table.h"
@@ -191,28 +194,38 @@ void CVUMAWinView::CreateMainWindow() {
   params.title = SettingText("System:GameTitle");
   params.class_name = params.title;
   params.menu = 103;
-  params.client_width = static_cast<int32_t>(settings.GetWindowSize("width"));
-  params.client_height = static_cast<int32_t>(settings.GetWindowSize("height"));
+  const uint64_t wanted_width = settings.GetWindowSize("width");
+  const uint64_t wanted_height = settings.GetWindowSize("height");
+  params.client_width = static_cast<int32_t>(std::min<uint64_t>(wanted_width, INT32_MAX));
+  params.client_height = static_cast<int32_t>(std::min<uint64_t>(wanted_height, INT32_MAX));
   params.style = kMainStyle;
   CStringUTF8 icon = SettingText("System:Icon");
   if (!icon.str().empty()) params.icon_file = ExpandPathMacros(icon).str();
   m_menu_state = 0;
   // A missing "Screen" "Window" reads as 0 by 0, which makes a window with no
-  // client area rather than an error; only sizes past 31 bits are refused.
-  if (params.client_width < 0 || params.client_height < 0 || !Create(params)) {
+  // client area rather than an error; a side no display could show is refused
+  // (the frame and centring sums below must also fit in 32 bits).
+  if (wanted_width > base::kMaxWindowSide || wanted_height > base::kMaxWindowSide ||
+      !Create(params)) {
     throw CExecException(CStringUTF8("ウィンドウの作成に失敗しました"));
   }
 
   // Centred on the desktop; a window at least as tall as the screen starts at its top.
+  // Summed in 64 bits: the frame extents come from the window system.
   const Monitor desktop = m_host->desktop();
   const FrameExtents f = m_host->frame();
-  const int32_t width = params.client_width + f.left + f.right;
-  const int32_t height = params.client_height + f.top + f.bottom;
-  const int32_t left = desktop.bounds.left + (desktop.bounds.width() - width) / 2;
-  const int32_t top = height >= desktop.bounds.height()
-                          ? desktop.bounds.top
-                          : desktop.bounds.top + (desktop.bounds.height() - height) / 2;
-  MoveToRect(Rect{left, top, left + width, top + height});
+  const int64_t width = int64_t{params.client_width} + f.left + f.right;
+  const int64_t height = int64_t{params.client_height} + f.top + f.bottom;
+  const int64_t desk_left = desktop.bounds.left;
+  const int64_t desk_top = desktop.bounds.top;
+  const int64_t desk_width = int64_t{desktop.bounds.right} - desktop.bounds.left;
+  const int64_t desk_height = int64_t{desktop.bounds.bottom} - desktop.bounds.top;
+  const int64_t left = desk_left + (desk_width - width) / 2;
+  const int64_t top = height >= desk_height ? desk_top : desk_top + (desk_height - height) / 2;
+  auto clamp32 = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  MoveToRect(Rect{clamp32(left), clamp32(top), clamp32(left + width), clamp32(top + height)});
 
   m_display = std::make_unique<CDisplay>(this);
   m_hooks.Add(m_display.get());

@@ -1,11 +1,14 @@
 #include "core/base/archive_file.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "core/base/codepage.h"
 #include "core/base/exceptions.h"
+#include "core/base/limits.h"
 #include "core/base/lzss.h"
 #include "core/base/path.h"
+#include "core/base/path_macros.h"
 #include "platform/files.h"
 
 namespace {
@@ -44,7 +47,13 @@ CStringUTF8 archive_entry_key(const std::string& cp932_name) {
 CArchiveFile::CArchiveFile() = default;
 
 CArchiveFile::CArchiveFile(CStringUTF8 path, bool compressed, bool open) {
-  OpenArchive(std::move(path), compressed, open);
+  if (!open) return;
+  // The settings name the archive: it must lie in the game folder like every
+  // other game file (no "..", absolute path or link out of it, and not in the
+  // save folder).
+  const CStringUTF8 confined = ExpandGameFilePath(path);
+  if (confined.IsEmpty()) throw CFileException(path, kNotFound);
+  OpenArchive(confined, compressed, open);
 }
 
 CArchiveFile::~CArchiveFile() { m_loose.Close(); }
@@ -165,7 +174,13 @@ bool CArchiveFile::Close() {
 }
 
 uint32_t CArchiveFile::GetSize() {
-  if (m_loose.is_open()) return m_loose.GetSize();
+  if (m_loose.is_open()) {
+    // Entries have 32-bit sizes; a loose file that does not fit is never
+    // answered modulo 2^32.
+    const uint32_t low = m_loose.GetSize();
+    if (m_loose.last_size() > UINT32_MAX) throw CFileException(m_current_name, base::kFileTooLarge);
+    return low;
+  }
   const ArchiveIndexEntry* e = current_entry();
   if (!e) throw CFileException(m_current_name, kNoSize);
   return IsCompressed() ? e->decoded_size : e->stored_size;

@@ -39,7 +39,9 @@ class CArchiveFile : public CFile {
 
   // Leaves everything empty; OpenArchive comes later.
   CArchiveFile();
-  // Calls OpenArchive with the same arguments (which may throw).
+  // A game archive named by the settings: with open true, the path is expanded and
+  // confined to the game folder (ExpandGameFilePath), then OpenArchive runs; a path
+  // that would leave the game folder throws CFileException(path, not found).
   CArchiveFile(CStringUTF8 path, bool compressed, bool open);
   ~CArchiveFile();
   CArchiveFile(const CArchiveFile&) = delete;

@@ -129,3 +129,19 @@ CStringUTF8 ExpandPathMacros(CStringUTF8& path) {
   path = CStringUTF8(resolve(expanded, game, save));
   return path;
 }
+
+CStringUTF8 ExpandGameFilePath(const CStringUTF8& name) {
+  CStringUTF8 path = name;
+  ExpandPathMacros(path);
+  if (path.IsEmpty()) return path;
+  const std::string save = base::macro_save_folder().str();
+  std::string absolute = path.str();
+  if (absolute[0] != '/') absolute = base::macro_game_folder().str() + absolute;
+  const std::string_view save_folder = std::string_view(save).substr(
+      0, save.empty() ? 0 : save.size() - 1);  // without its trailing '/'
+  if (!save_folder.empty() && starts_with(absolute, save_folder) &&
+      (absolute.size() == save_folder.size() || absolute[save_folder.size()] == '/')) {
+    return CStringUTF8();
+  }
+  return path;
+}

@@ -30,6 +30,11 @@ CStringUTF8 ExpandPathMacros(CStringUTF8& path);
 // as written and nothing is looked up. Changes its argument in place too.
 CStringUTF8 ExpandPathMacroText(CStringUTF8& path);
 
+// The expansion of a name of the game's own files that the engine loads code or
+// data from (an archive named by the settings): like ExpandPathMacros, and
+// also empty when the name lies in the save folder, which holds save data only.
+CStringUTF8 ExpandGameFilePath(const CStringUTF8& name);
+
 namespace base {
 
 // The folder "%save%" stands for; empty until start-up has made it.

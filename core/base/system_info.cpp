@@ -1,9 +1,14 @@
 #include "core/base/system_info.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #include "core/base/exceptions.h"
+#include "core/base/file.h"
+#include "core/base/limits.h"
 
 namespace {
 
@@ -46,6 +51,13 @@ void CSystemInfo::Load(CStringUTF8 path, const CStringUTF8& shown_name) {
       document = std::make_unique<CProfileJsonDocument>();
     } catch (const std::bad_alloc&) {
       throw CString("SystemInfo の作成に失敗しました。");
+    }
+    // The game's description is small; a huge file is refused before it is
+    // read (a parsed JSON tree costs several times the file's size).
+    struct stat st {};
+    if (::stat(base::native_file_path(path).c_str(), &st) == 0 &&
+        static_cast<uint64_t>(st.st_size) > base::kMaxSystemInfoBytes) {
+      throw CString(FormatString("%s\n%s", shown_name, CStringUTF8(base::kFileTooLarge)));
     }
     if (!document->LoadFile(path)) {
       throw CString(FormatString("%s の読み込みに失敗しました。", shown_name));

@@ -114,6 +114,44 @@ TEST_F(FilesTest, RefusesEscapes) {
   }
 }
 
+TEST_F(FilesTest, LinksAreFollowedOnlyWhileTheyStayInside) {
+  put("outside/secret.txt", "s");
+  put("game/real/file.txt", "f");
+  const fs::path game = m_root / "game";
+  fs::create_symlink(m_root / "outside", game / "out");                // folder, out
+  fs::create_symlink(m_root / "outside" / "secret.txt", game / "s");  // file, out
+  fs::create_symlink("real", game / "in");                             // folder, in
+  fs::create_symlink("real/file.txt", game / "f");                     // file, in
+  fs::create_symlink("../game/real", game / "round");                  // out and back in
+  fs::create_symlink("nowhere", game / "dangling");
+  fs::create_symlink("loop", game / "loop");
+  fs::create_symlink(game, m_root / "gamelink");  // the root itself may be a link
+  struct Case {
+    fs::path root;
+    const char* name;
+    platform::LookupStatus status;
+  };
+  using platform::LookupStatus;
+  const Case cases[] = {
+      {game, "out/secret.txt", LookupStatus::kRefused},
+      {game, "OUT/new.txt", LookupStatus::kRefused},  // not even to create a file there
+      {game, "s", LookupStatus::kRefused},
+      {game, "in/FILE.TXT", LookupStatus::kFound},
+      {game, "in/new.txt", LookupStatus::kMissing},
+      {game, "f", LookupStatus::kFound},
+      {game, "round/file.txt", LookupStatus::kFound},
+      {game, "dangling", LookupStatus::kRefused},
+      {game, "loop/x", LookupStatus::kRefused},
+      {m_root / "gamelink", "in/file.txt", LookupStatus::kFound},
+      {m_root / "gamelink", "out/secret.txt", LookupStatus::kRefused},
+  };
+  for (const Case& c : cases) {
+    const platform::Lookup found = platform::resolve_under(c.root, c.name);
+    EXPECT_EQ(found.status, c.status) << c.root << " " << c.name;
+  }
+  EXPECT_EQ(platform::resolve_under(game, "f").path, game / "f") << "a file link is answered as itself";
+}
+
 TEST_F(FilesTest, FindsFilesCreatedAfterAListing) {
   put("Save/a.dat", "a");
   ASSERT_FALSE(platform::resolve_under(m_root, "save/later.dat").found());

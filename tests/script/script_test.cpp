@@ -29,8 +29,8 @@ std::vector<uint8_t> Fixture() {
   b[22] = 'b';
   Put32(b, 40, 2);  // label 0 -> code offset 2
   Put32(b, 44, 3);  // label 1 -> code offset 3
-  b[48] = 50;
-  b[49] = 51;
+  b[48] = 60;  // no instruction here takes an operand
+  b[49] = 61;
   b[50] = 52;
   b[51] = 53;
   return b;
@@ -126,7 +126,7 @@ TEST(Script, AttachedCopySharesCodeAndWritesThroughToTheSourceLocals) {
     EXPECT_EQ(copy.GetResult(), 4);
     copy.GetLocals()[0].Assign(CScriptValue(21));
     EXPECT_EQ(source->GetLocals()[0].GetInt(), 21);
-    EXPECT_EQ(copy.Fetch(1), 50);
+    EXPECT_EQ(copy.Fetch(1), 60);
   }
   EXPECT_EQ(source->GetLocals()[0].GetInt(), 21) << "deleting the copy leaves the source intact";
 
@@ -134,7 +134,7 @@ TEST(Script, AttachedCopySharesCodeAndWritesThroughToTheSourceLocals) {
   CScript orphan(script::kScriptPlain);
   source->Attach(orphan);
   source.reset();
-  EXPECT_EQ(orphan.Fetch(1), 50);
+  EXPECT_EQ(orphan.Fetch(1), 60);
   EXPECT_EQ(orphan.GetLocals()[0].GetReferenced(), nullptr);
 }
 
@@ -145,7 +145,7 @@ TEST(Script, NestedCodeCountsFromItsOwnStart) {
   std::unique_ptr<CScript> nested = CScript::MakeNested(s.GetCodePointer());
   EXPECT_EQ(nested->GetKind(), script::kScriptNested);
   EXPECT_EQ(nested->GetName().str(), "Attach Script");
-  EXPECT_EQ(nested->Fetch(1), 51);
+  EXPECT_EQ(nested->Fetch(1), 61);
   EXPECT_EQ(nested->GetIP(), 1u);
   EXPECT_TRUE(nested->GetLocals().empty());
   EXPECT_FALSE(nested->JumpToLabel(0));

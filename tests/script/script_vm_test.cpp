@@ -296,13 +296,19 @@ TEST_F(VmTest, NestedEscapeJumpsCountFromTheBlockStart) {
 }
 
 TEST_F(VmTest, DeeplyNestedEmbeddedCodeIsRefusedNotAStackOverflow) {
-  std::string code;
-  for (int i = 0; i < 70; ++i) code += "escape 1 {\n";
-  code += "text \"deep\"\n";
-  for (int i = 0; i < 70; ++i) code += "}\n";
-  Run(code + "end");
-  ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages[0].rfind("Embedded code is nested too deeply.", 0), 0u);
+  // 50,000 escape-1 blocks that never end: one error at the first level past
+  // the cap ends the run, instead of a box from every level below it.
+  std::vector<uint8_t> code;
+  for (int i = 0; i < 50000; ++i) code.insert(code.end(), {script::op::kEscape, 1});
+  code.insert(code.end(), {script::op::kText, 'd', 0, 0});
+  try {
+    RunBytes(code);
+    FAIL() << "the nesting passed the cap";
+  } catch (const CExecException& e) {
+    EXPECT_NE(e.str().find("Embedded code is nested too deeply."), std::string::npos) << e.str();
+  }
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.text.IsEmpty() || host.text.view().size() <= 64u);
 }
 
 TEST_F(VmTest, ResultWordGoesToTheTopScript) {

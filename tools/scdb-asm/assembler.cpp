@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "core/base/codepage.h"
+#include "core/base/limits.h"
 #include "tools/scdb-asm/instructions.h"
 
 namespace scdb_asm {
@@ -178,6 +180,7 @@ struct Assembler {
   std::vector<std::string> label_table;  // names or raw numbers
   int label_table_line = 0;
   std::vector<std::unique_ptr<Block>> blocks;
+  int depth = 0;  // nesting of the block being read
 
   void put_text(Block& b, const Token& t, int line) {
     if (t.kind != Token::kString) fail(line, "expected a string");
@@ -218,6 +221,16 @@ struct Assembler {
   // Assembles a nested block opened on `line` (its '{' already consumed) into a
   // block of its own, ended by an end instruction. Answers its bytes.
   std::vector<uint8_t> nested_block(int line) {
+    // The engine runs embedded code no deeper than this; deeper source is an
+    // error here too, not a native stack overflow.
+    if (depth >= base::kMaxCodeNesting) {
+      fail(line, "blocks nested more than " + std::to_string(base::kMaxCodeNesting) + " deep");
+    }
+    ++depth;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth};
     auto owned = std::make_unique<Block>();
     Block& b = *owned;
     blocks.push_back(std::move(owned));

@@ -4,7 +4,10 @@
 //
 // assemble() turns source text into a complete file image; disassemble() turns an
 // image back into source that assembles to the same bytes (for images this
-// assembler wrote). Both are pure functions: no files, no globals.
+// assembler wrote). Both are pure functions: no files, no state kept between
+// calls. Blocks nest at most 64 deep (deeper source is an error; a deeper image
+// is listed as plain instructions there), and a listing takes time linear in
+// the image.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "tools/scdb-asm/assembler.h"
 #include "core/base/codepage.h"
+#include "core/base/limits.h"
 #include "tools/scdb-asm/instructions.h"
 
 namespace scdb_asm {
@@ -72,6 +78,25 @@ struct Insn {
 // The offset just past the first end instruction at this level, or none.
 bool find_block_end(std::span<const uint8_t> code, uint32_t begin, uint32_t& end_pos, int depth);
 
+// Where each block search of one listing ended, so no block is searched twice,
+// and a budget of bytes the searches may decode: linear in the code's size.
+// Code that would take more (blocks that never end, nested without end) is
+// listed as plain instructions from then on.
+struct BlockSearch {
+  struct Key {
+    const uint8_t* begin;
+    const uint8_t* limit;
+    int depth;
+    bool operator<(const Key& o) const {
+      return std::tie(begin, limit, depth) < std::tie(o.begin, o.limit, o.depth);
+    }
+  };
+  std::map<Key, std::optional<uint32_t>> found;
+  uint64_t budget = 0;
+};
+
+thread_local BlockSearch* g_search = nullptr;
+
 Insn decode(std::span<const uint8_t> code, uint32_t pos, int depth) {
   Insn in;
   in.pos = pos;
@@ -117,7 +142,7 @@ Insn decode(std::span<const uint8_t> code, uint32_t pos, int depth) {
       // The canonical shape: the target lies just past the caption, whose code
       // ends with its own end instruction.
       uint32_t end = 0;
-      if (depth < 16 && in.a > p && in.a <= size &&
+      if (depth + 1 < base::kMaxCodeNesting && in.a > p && in.a <= size &&
           find_block_end(code.first(in.a), p, end, depth + 1) && end == in.a) {
         in.has_block = true;
         in.block_begin = p;
@@ -131,7 +156,7 @@ Insn decode(std::span<const uint8_t> code, uint32_t pos, int depth) {
       if (!need(1)) return in;
       in.a = code[p++];
       uint32_t end = 0;
-      if (in.a == 1 && depth < 16 && find_block_end(code, p, end, depth + 1)) {
+      if (in.a == 1 && depth + 1 < base::kMaxCodeNesting && find_block_end(code, p, end, depth + 1)) {
         in.has_block = true;
         in.block_begin = p;
         in.block_end = end - 1;
@@ -145,17 +170,30 @@ Insn decode(std::span<const uint8_t> code, uint32_t pos, int depth) {
 }
 
 bool find_block_end(std::span<const uint8_t> code, uint32_t begin, uint32_t& end_pos, int depth) {
+  if (g_search == nullptr) return false;
+  const BlockSearch::Key key{code.data() + begin, code.data() + code.size(), depth};
+  if (auto it = g_search->found.find(key); it != g_search->found.end()) {
+    if (!it->second) return false;
+    end_pos = *it->second;
+    return true;
+  }
+  std::optional<uint32_t> result;
   uint32_t p = begin;
   while (p < code.size()) {
+    if (g_search->budget == 0) return false;  // not remembered: the budget decides
     const Insn in = decode(code, p, depth);
-    if (in.truncated) return false;
+    g_search->budget -= std::min<uint64_t>(g_search->budget, in.size);
+    if (in.truncated) break;
     p += in.size;
     if (in.opcode == kOpEnd) {
-      end_pos = p;
-      return true;
+      result = p;
+      break;
     }
   }
-  return false;
+  g_search->found.emplace(key, result);
+  if (!result) return false;
+  end_pos = *result;
+  return true;
 }
 
 void list_block(std::span<const uint8_t> code, int depth, std::string& out,
@@ -236,6 +274,14 @@ void list_block(std::span<const uint8_t> code, int depth, std::string& out,
 }  // namespace
 
 std::string disassemble(std::span<const uint8_t> image) {
+  BlockSearch search;
+  search.budget = uint64_t{64} * image.size() + 65536;
+  BlockSearch* const outer = g_search;
+  g_search = &search;
+  struct Restore {
+    BlockSearch* outer;
+    ~Restore() { g_search = outer; }
+  } restore{outer};
   std::string out = "; scdb-asm listing\n";
   if (image.size() < 20) {
     return out + "; not a compiled script: " + std::to_string(image.size()) +

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 #include "script/script.h"
 
 namespace {
+
+std::string repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
 
 std::vector<uint8_t> CodeOf(const std::vector<uint8_t>& image) {
   auto parsed = script::ParseScriptImage(image);
@@ -99,7 +108,7 @@ loop:
 
 TEST(ScdbAsm, ErrorsNameTheLine) {
   struct Case {
-    const char* source;
+    std::string source;
     const char* error;
   };
   const Case cases[] = {
@@ -113,12 +122,40 @@ TEST(ScdbAsm, ErrorsNameTheLine) {
       {"push 99999999999", "bad integer"},
       {"a:\na:", "defined twice"},
       {"escape 1 {\n.locals 2\n}", "directives belong outside blocks"},
+      // Deeper than the engine runs: refused, never a native stack overflow.
+      {(repeat("escape 1 {\n", 4000) + repeat("}\n", 4000)).c_str(), "line 65: blocks nested"},
+      {(repeat("choice {\n", 5000) + repeat("}\n", 5000)).c_str(), "line 65: blocks nested"},
   };
   for (const Case& c : cases) {
     const scdb_asm::AssembleResult r = scdb_asm::assemble(c.source);
-    EXPECT_FALSE(r.ok) << c.source;
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.source << " -> " << r.error;
+    EXPECT_FALSE(r.ok) << c.source.substr(0, 80);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.source.substr(0, 80) << " -> " << r.error;
   }
+}
+
+TEST(ScdbAsm, NestingToTheEnginesCapRoundTrips) {
+  const std::string source =
+      repeat("escape 1 {\n", 32) + repeat("choice {\n", 31) + "text \"deep\"\n" + repeat("}\n", 63) + "end";
+  const std::vector<uint8_t> image = scdb_asm::assemble_or_throw(source);
+  EXPECT_EQ(scdb_asm::assemble_or_throw(scdb_asm::disassemble(image)), image);
+}
+
+TEST(ScdbAsm, ListingOfBlocksThatNeverEndIsLinear) {
+  // The header, then escape 1 thirty times with no end anywhere (84 bytes): each
+  // level used to search every level below it again.
+  std::vector<uint8_t> image = scdb_asm::assemble_or_throw(".locals 0\n");
+  ASSERT_EQ(image.size(), 24u);
+  for (int i = 0; i < 30; ++i) image.insert(image.end(), {0x1A, 0x01});
+  const auto start = std::chrono::steady_clock::now();
+  const std::string listing = scdb_asm::disassemble(image);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_NE(listing.find("escape 1  ; 003A"), std::string::npos) << listing;
+  // Fifty thousand levels that do end: listed to the cap, then as plain code.
+  std::vector<uint8_t> deep = scdb_asm::assemble_or_throw(".locals 0\n");
+  for (int i = 0; i < 50000; ++i) deep.insert(deep.end(), {0x1A, 0x01});
+  deep.insert(deep.end(), 50000, 0);
+  const std::string deep_listing = scdb_asm::disassemble(deep);
+  EXPECT_EQ(scdb_asm::assemble_or_throw(deep_listing), deep);
 }
 
 TEST(ScdbAsm, ListingOfDamagedImagesSaysSo) {

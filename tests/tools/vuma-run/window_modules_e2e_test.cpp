@@ -194,7 +194,7 @@ TEST(WindowModulesEndToEnd, PluginPathsOutsideTheGameFolderOrInTheSaveFolderAreR
       {"%game%save\\event.so", dir + "save/event.so"},
       {"..\\event.so", "..\\event.so"},
       {"%game%..\\event.so", "%game%..\\event.so"},
-      {"%game%link.so", dir + "link.so"},
+      {"%game%link.so", "%game%link.so"},  // a link out is refused like ".."
       {"%game%plugins", dir + "plugins"},
       {"%game%windows.dll", dir + "windows.dll"},
       {"%game%missing.so", dir + "missing.so"},
