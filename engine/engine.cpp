@@ -7,6 +7,7 @@
 #include "core/app/app_task.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
+#include "core/app/vuma_win_doc.h"
 #include "platform/message_record.h"
 #include "render/gdi_text_renderer.h"
 #include "script/modules/register_modules.h"
@@ -43,6 +44,26 @@ int Engine::ResizeHook::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, 
   return 0;  // the window's own handling of the size still runs
 }
 
+void Engine::StartUpDisplay::CreateDevice() {
+  m_engine.m_display.CreateDevice();
+  m_engine.m_images.Open(m_engine.m_options.game_folder, {});
+  render::SetImageArchive(&m_engine.m_images);
+}
+
+void Engine::StartUpDisplay::Shutdown() {
+  if (render::GetImageArchive() == &m_engine.m_images) render::SetImageArchive(nullptr);
+  m_engine.m_display.Shutdown();
+}
+
+CStringUTF8 Engine::ImageHost::FormatScriptError(const CStringUTF8& message) {
+  CVUMAWinDoc* document = GetDocument();
+  return document != nullptr ? document->FormatScriptError(message) : message;
+}
+
+void Engine::ImageHost::ShowWarning(const CStringUTF8& text) {
+  ShowMessageBox(text, platform::mb::kOk | platform::mb::kIconWarning);
+}
+
 Engine::Engine(const Backends& backends, Options options)
     : m_backends(backends), m_options(std::move(options)) {
   // Past the file-size limit (ulimit -f) a write would otherwise end the
@@ -66,7 +87,7 @@ Engine::Engine(const Backends& backends, Options options)
   environment.message_box = m_backends.message_box;
   environment.executable_folder = m_options.game_folder;
   environment.window = m_view.get();
-  environment.display = &m_display;
+  environment.display = &m_startup_display;
   environment.screen_saver = m_backends.screen_saver;
   environment.save_folder_override = m_options.save_folder_override;
   environment.instance_lock_folder = m_options.instance_lock_folder;

@@ -22,6 +22,7 @@
 #include "platform/render_device.h"
 #include "platform/window_host.h"
 #include "render/display_device.h"
+#include "render/image_archive.h"
 #include "script/script_vm.h"
 
 class CInputDevices;
@@ -65,6 +66,8 @@ class Engine {
 
   CVUMAWinApp& app() { return *m_app; }
   render::CDisplayDevice& display() { return m_display; }
+  // The pictures: opened at start-up, right after the display device.
+  render::CImageArchive& images() { return m_images; }
   CVUMAWinView& view() { return *m_view; }
   CInputDevices& input() { return *m_input; }
   const std::string& game_folder() const { return m_options.game_folder; }
@@ -92,11 +95,39 @@ class Engine {
     Engine& m_engine;
   };
 
+  // The application's display: the device, and at start-up (once the
+  // settings are read and the device exists) the image archive with its
+  // loaders; a loader that cannot be opened stops the start like a device
+  // that cannot be made.
+  class StartUpDisplay final : public IFrameDisplay {
+   public:
+    explicit StartUpDisplay(Engine& engine) : m_engine(engine) {}
+    void CreateDevice() override;
+    bool IsDeviceCreated() const override { return m_engine.m_display.IsDeviceCreated(); }
+    bool IsReadyToDraw() override { return m_engine.m_display.IsReadyToDraw(); }
+    void DrawFrame() override { m_engine.m_display.DrawFrame(); }
+    void Shutdown() override;
+    void ApplyScreenMode(int32_t mode) override { m_engine.m_display.ApplyScreenMode(mode); }
+    DisplayPlacement GetPlacement() const override { return m_engine.m_display.GetPlacement(); }
+
+   private:
+    Engine& m_engine;
+  };
+  // The document's script trace and message box, for picture failures.
+  class ImageHost final : public render::IImageArchiveHost {
+   public:
+    CStringUTF8 FormatScriptError(const CStringUTF8& message) override;
+    void ShowWarning(const CStringUTF8& text) override;
+  };
+
   Backends m_backends;
   Options m_options;
   // Before the application and the view: the document's sprites and the
   // window go first, the device last.
   render::CDisplayDevice m_display;
+  ImageHost m_image_host;
+  render::CImageArchive m_images{&m_image_host};
+  StartUpDisplay m_startup_display{*this};
   DeviceModeSwitch m_mode_switch{m_display};
   ResizeHook m_resize_hook{*this};
   std::unique_ptr<CVUMAWinView> m_view;
