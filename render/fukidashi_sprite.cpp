@@ -5,9 +5,21 @@
 #include <mutex>
 
 #include "render/display_device.h"
+#include "render/image_archive.h"
 
 namespace render {
 namespace {
+
+class ArchiveFrames final : public IFrameImageSource {
+ public:
+  explicit ArchiveFrames(CImageArchive& archive) : m_archive(archive) {}
+  std::unique_ptr<ILayer> LoadLayer(const CStringUTF8& name, int kind, int parameter) override {
+    return m_archive.LoadLayer(name, kind, parameter);
+  }
+
+ private:
+  CImageArchive& m_archive;
+};
 
 int TruncatedAlpha(float value) {
   if (!(value > 0.0f)) return 0;
@@ -59,6 +71,12 @@ bool CFukidashiSprite::Create(const CStringUTF8& frame_name, const FukidashiPlac
     Unlist();
   }
   return true;
+}
+
+bool CFukidashiSprite::Create(const CStringUTF8& frame_name, const FukidashiPlacement& placement,
+                              CImageArchive& images) {
+  ArchiveFrames frames(images);
+  return Create(frame_name, placement, frames);
 }
 
 void CFukidashiSprite::Release() {

@@ -18,6 +18,8 @@
 
 namespace render {
 
+class CImageArchive;
+
 // The image archive's side the balloon uses: decodes a picture as a layer of
 // `kind` with the creation `parameter`; null when it cannot (it reports why).
 class IFrameImageSource {
@@ -50,6 +52,10 @@ class CFukidashiSprite : public ISpriteLayer {
   // unlisted, the text rectangle laid out, listed unless the priority is -1.
   bool Create(const CStringUTF8& frame_name, const FukidashiPlacement& placement,
               IFrameImageSource& images);
+  // The same through the document's image archive (CImageArchive::LoadLayer); its
+  // failures are shown or thrown as it reports them, before anything changes.
+  bool Create(const CStringUTF8& frame_name, const FukidashiPlacement& placement,
+              CImageArchive& images);
   void Release() override;
   void SetShowState(int mode) override;
   void Draw(const SpriteDrawTarget& target, int offset_x, int offset_y,

@@ -12,7 +12,10 @@
 #include "platform/headless/headless_render_device.h"
 #include "render/display_device.h"
 #include "render/fukidashi_sprite.h"
+#include "render/image_archive.h"
 #include "render/texture_layer.h"
+#include "tests/fixtures/images/png_fixture.h"
+#include "tests/render/image_test_support.h"
 
 namespace render {
 namespace {
@@ -257,6 +260,24 @@ TEST_F(Balloons, AlphaStepsSetFrameAndTextFromTheRecord) {
   }
   EXPECT_EQ(balloon->GetFrame()->GetAlpha(), 200);
   EXPECT_EQ(log->alpha, 255);
+}
+
+TEST_F(Balloons, FramesComeFromTheImageArchive) {
+  image_test::GameFolder game;
+  game.Write("frame.png", image_test::Bytes(fixture::WritePng(fixture::RgbaSpec(21, 11))));
+  game.Write("bad.png", "not a picture");
+  game.Open({"png"});
+  ASSERT_TRUE(balloon->Create(CStringUTF8("frame.png"), placement, game.archive));
+  CSpriteTexture* frame = balloon->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetPixelLayer()->GetLayerKind(), 2);
+  EXPECT_EQ(log->rect, (SpriteRect{10, 20, 41, 36}));
+  // A damaged frame is shown by the archive; a missing one is its file error.
+  EXPECT_FALSE(balloon->Create(CStringUTF8("bad.png"), placement, game.archive));
+  EXPECT_EQ(game.host.shown.size(), 1u);
+  EXPECT_THROW(balloon->Create(CStringUTF8("gone.png"), placement, game.archive), CFileException);
+  EXPECT_EQ(balloon->GetFrame(), frame);
+  EXPECT_TRUE(log->alive);
 }
 
 }  // namespace
