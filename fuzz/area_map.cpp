@@ -1,10 +1,10 @@
 // An area map file as the area module loads it, then hit tests around and inside
 // the map and a scale taken from the input: a refused file makes nothing, and a
 // hit test never reads outside the numbers.
+#include "render/area_map.h"
+
 #include <cstdlib>
 #include <cstring>
-
-#include "render/area_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   render::CArea area;

@@ -191,8 +191,8 @@ void CContainerSprite::DrawWith(ILayer* target, int offset_x, int offset_y, floa
   m_inner->DrawWith(target, offset_x, offset_y, alpha_factor, clip);
 }
 
-void CContainerSprite::DrawTexturePass(const SpriteDrawTarget& target, int offset_x,
-                                       int offset_y, float alpha_factor) {
+void CContainerSprite::DrawTexturePass(const SpriteDrawTarget& target, int offset_x, int offset_y,
+                                       float alpha_factor) {
   std::scoped_lock lock(GetStepLock());
   if (!m_inner || !IsVisible()) return;
   DrawTextureChildren(target, offset_x, offset_y, alpha_factor);
@@ -230,7 +230,9 @@ void CContainerSprite::SetRect(const SpriteRect& rect) {
   if (m_inner) m_inner->SetRect(rect);
 }
 
-const SpriteRect& CContainerSprite::GetRect() const { return m_inner ? m_inner->GetRect() : m_rect; }
+const SpriteRect& CContainerSprite::GetRect() const {
+  return m_inner ? m_inner->GetRect() : m_rect;
+}
 
 void CContainerSprite::SetPriority(int priority) {
   if (m_inner) {

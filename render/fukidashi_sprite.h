@@ -43,8 +43,8 @@ class CFukidashiSprite : public ISpriteLayer {
  public:
   explicit CFukidashiSprite(bool immediate_upload = false, TextAreaFactory text_areas = {});
   ~CFukidashiSprite() override;
-  using ILayer::Create;
   using CSprite::Create;
+  using ILayer::Create;
 
   // Decodes the frame (kind 2, the owner value); when that gives nothing the
   // balloon stays as it was and the answer is false. Otherwise the balloon is

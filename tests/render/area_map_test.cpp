@@ -1,6 +1,8 @@
 // Area maps: files written by areamap-pack from the readable fixtures, hit tests
 // with position, centre and scale, the damaged files the reader refuses (with
 // nothing made), and that an area map never touches the draw list.
+#include "render/area_map.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "platform/headless/headless_render_device.h"
-#include "render/area_map.h"
 #include "render/display_device.h"
 #include "tests/script/fake_script_host.h"
 #include "tests/support/temp_folder.h"
@@ -46,8 +47,8 @@ std::vector<uint8_t> Slurp(const fs::path& p) {
 
 // Runs areamap-pack on a grid and answers the file it wrote.
 std::vector<uint8_t> Pack(const fs::path& grid, const fs::path& out) {
-  const std::string command = std::string(AREAMAP_PACK_BINARY) + " '" + grid.string() + "' '" +
-                              out.string() + "'";
+  const std::string command =
+      std::string(AREAMAP_PACK_BINARY) + " '" + grid.string() + "' '" + out.string() + "'";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   return Slurp(out);
@@ -56,7 +57,8 @@ std::vector<uint8_t> Pack(const fs::path& grid, const fs::path& out) {
 std::vector<uint8_t> Header(int32_t w, int32_t h) {
   std::vector<uint8_t> b;
   for (int32_t v : {w, h}) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
   }
   return b;
 }
@@ -64,8 +66,8 @@ std::vector<uint8_t> Header(int32_t w, int32_t h) {
 class AreaMaps : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.files["small.map"] =
-        Pack(fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/areamaps/small.txt", folder.path() / "s.map");
+    host.files["small.map"] = Pack(fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/areamaps/small.txt",
+                                   folder.path() / "s.map");
     // 320 x 240: cell (x, y) holds y x 320 + x (cells past 65534 wrap below it).
     std::ofstream grid(folder.path() / "big.txt");
     grid << "320 240\n";

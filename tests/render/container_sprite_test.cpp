@@ -7,6 +7,8 @@
 // Expected pixels come from the raster rules themselves: CompositeOpacity of each
 // child into a cleared layer, then BlendAlphaOpacity of that picture into the
 // background at the container's opacity.
+#include "render/container_sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/headless/headless_render_device.h"
-#include "render/container_sprite.h"
 #include "render/display_device.h"
 #include "render/sprite_layer.h"
 
@@ -273,7 +274,8 @@ TEST_F(Containers, PriorityChangesListTheContainerNotItsPicture) {
   EXPECT_EQ(a.GetPriority(), 70);
   EXPECT_FALSE(Listed(*a.GetInnerSprite()));
   std::vector<ISpriteLayer*> listed = display.GetDrawList().GetSprites();
-  EXPECT_LT(std::find(listed.begin(), listed.end(), &b), std::find(listed.begin(), listed.end(), &a));
+  EXPECT_LT(std::find(listed.begin(), listed.end(), &b),
+            std::find(listed.begin(), listed.end(), &a));
   a.SetPriority(-1);
   EXPECT_FALSE(Listed(a));
   a.SetPriority(10);

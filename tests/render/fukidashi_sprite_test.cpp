@@ -3,6 +3,8 @@
 // sides truncated, the balloon's offset and factor reach both parts, its parts
 // stay out of the draw list, a frame that cannot be decoded changes nothing, and
 // the alpha step hooks set frame and text alpha from the step record.
+#include "render/fukidashi_sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 
 #include "platform/headless/headless_render_device.h"
 #include "render/display_device.h"
-#include "render/fukidashi_sprite.h"
 #include "render/image_archive.h"
 #include "render/texture_layer.h"
 #include "tests/fixtures/images/png_fixture.h"
@@ -113,9 +114,8 @@ class Balloons : public ::testing::Test {
   void SetUp() override {
     display.Create({{64, 48}, {64, 48}, 0}, std::make_unique<HeadlessRenderDevice>(16384, 64, 48));
     images = std::make_unique<FrameImages>(display.GetRenderDevice());
-    balloon = std::make_unique<CFukidashiSprite>(false, [this] {
-      return std::make_unique<RecordingTextArea>(log);
-    });
+    balloon = std::make_unique<CFukidashiSprite>(
+        false, [this] { return std::make_unique<RecordingTextArea>(log); });
     placement.x = 10;
     placement.y = 20;
     placement.scale = 1.5f;
@@ -237,8 +237,8 @@ TEST_F(Balloons, AFrameThatCannotBeDecodedChangesNothing) {
 TEST_F(Balloons, AlphaStepsSetFrameAndTextFromTheRecord) {
   ASSERT_TRUE(balloon->Create(CStringUTF8("frame"), placement, *images));
   balloon->SetFrameOpacityFactor(200.0f);
-  auto step = SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 100, 300,
-                                    SpriteAnimeStep::Alpha{0.25f, 1.0f});
+  auto step =
+      SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 100, 300, SpriteAnimeStep::Alpha{0.25f, 1.0f});
   balloon->AnimeBegin(step.get(), 100);
   EXPECT_EQ(balloon->GetFrame()->GetAlpha(), 50);  // 200 x 0.25
   EXPECT_EQ(log->alpha, 63);                       // 255 x 0.25, truncated
@@ -251,7 +251,8 @@ TEST_F(Balloons, AlphaStepsSetFrameAndTextFromTheRecord) {
 
   // Mask and cross-fade steps are not run; a move step goes to the frame only.
   auto mask = SpriteAnimeStep::Make(SpriteAnimeStep::kMask, 0, 10, SpriteAnimeStep::Mask{});
-  auto fade = SpriteAnimeStep::Make(SpriteAnimeStep::kCrossFade, 0, 10, SpriteAnimeStep::CrossFade{});
+  auto fade =
+      SpriteAnimeStep::Make(SpriteAnimeStep::kCrossFade, 0, 10, SpriteAnimeStep::CrossFade{});
   for (SpriteAnimeStep* s : {mask.get(), fade.get()}) {
     balloon->AnimePrepare(s);
     balloon->AnimeBegin(s, 0);

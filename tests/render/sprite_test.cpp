@@ -230,7 +230,8 @@ TEST_F(SpriteTest, OpacityAndBatchValues) {
   EXPECT_EQ(d.scale_y, 0.5f);
   EXPECT_EQ(d.src_right, 16);
   EXPECT_EQ(d.depth, 0.25f);
-  EXPECT_EQ(target.calls.size() + target.composites.size(), 1u);  // a texture sprite never blends in software
+  // A texture sprite never blends in software: only the layer's DrawWith above.
+  EXPECT_EQ(target.calls.size() + target.composites.size(), 1u);
 }
 
 TEST_F(SpriteTest, AttachResetAndBorrow) {

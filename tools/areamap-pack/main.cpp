@@ -156,7 +156,8 @@ int list(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!read_whole(path, bytes)) return fail(path, "cannot open");
   AreaMapData map;
-  if (!render::ParseAreaMap(bytes, map)) return fail(path, "not an area map (damaged or too short)");
+  if (!render::ParseAreaMap(bytes, map))
+    return fail(path, "not an area map (damaged or too short)");
   std::string out = std::to_string(map.width) + " " + std::to_string(map.height) + "\n";
   for (int32_t y = 0; y < map.height; ++y) {
     for (int32_t x = 0; x < map.width; ++x) {

@@ -55,8 +55,8 @@ class AreaMapPack : public ::testing::Test {
   render::AreaMapData parsed(const std::string& name) {
     const std::string bytes = folder.read(dir / name);
     render::AreaMapData map;
-    EXPECT_TRUE(render::ParseAreaMap(
-        {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, map));
+    EXPECT_TRUE(
+        render::ParseAreaMap({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, map));
     return map;
   }
 
