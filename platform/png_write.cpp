@@ -39,6 +39,8 @@ std::vector<uint8_t> encode_png_opaque(const uint8_t* bgra, int width, int heigh
   }
   png_set_write_fn(png, &out, AppendBytes, NoFlush);
   png_set_compression_level(png, 1);
+  // No row filter: the cheapest encoding, which suits a fast compression level.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

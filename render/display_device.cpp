@@ -360,9 +360,23 @@ DisplayPlacement CDisplayDevice::GetPlacement() const {
 
 void CDisplayDevice::EditLayerList(int op, ISpriteLayer* sprite) { m_list.Edit(op, sprite); }
 
-int CDisplayDevice::DrawInto(int limit, const platform::ViewTransform& view) {
+int CDisplayDevice::DrawInto(int limit, const platform::ViewTransform& view, int target_width,
+                             int target_height) {
   m_device->set_view(view);
-  m_device->clear(0, 0, 0, 255);
+  // The root is drawn opaque over the whole viewport: only a viewport that
+  // leaves part of the target uncovered (the bars of full screen) needs the
+  // clear to opaque black.
+  const bool root_drawn =
+      m_root && m_root->IsVisible() && (limit == -1 || m_root->GetPriority() < limit);
+  const bool root_covers = root_drawn && view.origin_x <= 0 &&
+                           view.origin_y <= 0 &&
+                           view.origin_x + view.width >= target_width &&
+                           view.origin_y + view.height >= target_height &&
+                           static_cast<float>(m_settings.logical.width) * view.scale_x >=
+                               static_cast<float>(view.width) &&
+                           static_cast<float>(m_settings.logical.height) * view.scale_y >=
+                               static_cast<float>(view.height);
+  if (!root_covers) m_device->clear(0, 0, 0, 255);
   if (m_root) {
     if (ILayer* layer = m_root->GetPixelLayer()) {
       layer->FillColor(0, 0, layer->GetWidth(), layer->GetHeight(), m_background, 1);
@@ -384,7 +398,7 @@ int CDisplayDevice::RenderFrame(int limit, bool present) {
   const std::array<float, 16>& t = m_list.GetTransform();
   view.scale_x = t[0];
   view.scale_y = t[5];
-  DrawInto(limit, view);
+  DrawInto(limit, view, m_device->output_width(), m_device->output_height());
   if (!present) return kResultOk;
   return m_device->present() ? kResultOk : kResultFail;
 }
@@ -402,7 +416,7 @@ int CDisplayDevice::CaptureTo(int limit, ILayer* target) {
   platform::ViewTransform identity;
   identity.width = w;
   identity.height = h;
-  DrawInto(draw_limit, identity);
+  DrawInto(draw_limit, identity, w, h);
   std::vector<uint8_t> pixels;
   int pw = 0, ph = 0;
   const bool read = m_device->read_back(pixels, pw, ph);

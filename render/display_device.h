@@ -162,7 +162,8 @@ class CDisplayDevice : public IFrameDisplay {
   void ComputeArea();
   int ResizeBuffers();
   platform::Size OutputSize() const;
-  int DrawInto(int limit, const platform::ViewTransform& view);
+  int DrawInto(int limit, const platform::ViewTransform& view, int target_width,
+               int target_height);
 
   DisplayEnvironment m_env;
   DisplaySettings m_settings;

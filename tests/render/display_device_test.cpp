@@ -211,6 +211,21 @@ TEST_F(DisplaySwitch, AFailedResizeReportsKeepsTheOldStateAndIsReadyAgain) {
   EXPECT_EQ(display.GetDisplayMode(), CDisplayDevice::kModeWindow);
 }
 
+TEST_F(DisplaySwitch, ACaptureThatCannotBeReadLeavesTheTargetAlone) {
+  // The spy has no off-screen picture to give (its own renderer is null).
+  CDIB target;
+  target.Create(4, 4, 0);
+  target.FillColor(0, 0, 4, 4, 0x12345678u, 1);
+  EXPECT_NE(display.CaptureTo(-1, &target), 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t* p = target.GetPixelPtr(x, y);
+      EXPECT_EQ(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24, 0x12345678u);
+    }
+  }
+  EXPECT_NE(display.CaptureTo(-1, nullptr), 0);
+}
+
 TEST_F(DisplaySwitch, ResizedWindowGetsItsBackBufferAndViewport) {
   window.set_client_rect(Rect{0, 0, 1600, 900});
   EXPECT_EQ(display.UpdateBackBuffer(), 0);

@@ -124,6 +124,10 @@ TEST_F(Frames, PassesLimitsAndCaptures) {
   // A frame's limit leaves out its own priority; a capture's takes it in.
   display.RenderFrame(100, false);
   EXPECT_EQ(BackBufferAt(21, 1), kBlack);
+  // A limit that leaves out the root itself still clears the screen.
+  display.RenderFrame(0, false);
+  EXPECT_EQ(BackBufferAt(10, 10), kBlack);
+  display.RenderFrame(100, false);
   EXPECT_EQ(BackBufferAt(10, 10), kBlue);
   EXPECT_EQ(CapturedAt(100, 21, 1), kGreen);
   EXPECT_EQ(CapturedAt(100, 29, 1), kBlack);
