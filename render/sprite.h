@@ -279,6 +279,10 @@ class ISpriteLayer : public CSpriteAnimeBase, public ILayer {
   // A container's side of its children: the base has none.
   virtual void RemoveChild(ISpriteLayer*) {}
   virtual void SortChildren() {}
+  // The texture pass's part of a software sprite: a container of kind 3 queues
+  // its texture children here, once the sprite batch has begun. Nothing for
+  // other sprites.
+  virtual void DrawTexturePass(const SpriteDrawTarget&, int, int, float) {}
 
   // Script values naming this sprite watch this token.
   script::Liveness GetLiveness() const { return m_life.watch(); }

@@ -75,9 +75,12 @@ void CSpriteDrawList::Draw(CSpriteTexture* root, int limit, platform::RenderDevi
   if (target.layer != nullptr) target.layer->MarkModified();
   if (batch != nullptr) batch->begin_batch();
   for (ISpriteLayer* sprite : m_sprites) {
-    if (sprite->IsVisible() && IsTextureKind(sprite->GetLayerKind()) && within(sprite)) {
-      target.depth = sprite->GetDepth();
+    if (!sprite->IsVisible() || !within(sprite)) continue;
+    target.depth = sprite->GetDepth();
+    if (IsTextureKind(sprite->GetLayerKind())) {
       sprite->Draw(target, 0, 0, 1.0f);
+    } else if (batch != nullptr) {
+      sprite->DrawTexturePass(target, 0, 0, 1.0f);
     }
   }
   if (batch != nullptr) batch->end_batch();

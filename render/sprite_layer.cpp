@@ -51,7 +51,7 @@ void CSpriteLayer::Release() {
 }
 
 void CSpriteLayer::BlendInto(ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                             const SpriteRect* clip) {
+                             const SpriteRect* clip, bool composite) {
   const SpriteRect dest{m_rect.left + offset_x, m_rect.top + offset_y, m_rect.right + offset_x,
                         m_rect.bottom + offset_y};
   SpriteRect bounds{0, 0, target->GetWidth(), target->GetHeight()};
@@ -63,20 +63,25 @@ void CSpriteLayer::BlendInto(ILayer* target, int offset_x, int offset_y, float a
   const SpriteRect c = IntersectRect(IntersectRect(dest, bounds), own);
   if (c.width() <= 0 || c.height() <= 0) return;
   const float opacity = std::clamp(m_alpha * alpha_factor, 0.0f, 255.0f);
-  target->BlendAlphaOpacity(c.left, c.top, c.width(), c.height(), m_layer, c.left - dest.left,
-                            c.top - dest.top, static_cast<int>(opacity));
+  if (composite) {
+    target->CompositeOpacity(c.left, c.top, c.width(), c.height(), m_layer, c.left - dest.left,
+                             c.top - dest.top, static_cast<int>(opacity));
+  } else {
+    target->BlendAlphaOpacity(c.left, c.top, c.width(), c.height(), m_layer, c.left - dest.left,
+                              c.top - dest.top, static_cast<int>(opacity));
+  }
 }
 
 void CSpriteLayer::Draw(const SpriteDrawTarget& target, int offset_x, int offset_y,
                         float alpha_factor) {
   if (!IsVisible() || GetAlpha() <= 0 || m_layer == nullptr || target.layer == nullptr) return;
-  BlendInto(target.layer, offset_x, offset_y, alpha_factor, nullptr);
+  BlendInto(target.layer, offset_x, offset_y, alpha_factor, nullptr, false);
 }
 
 void CSpriteLayer::DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
                             const SpriteRect* clip) {
   if (!IsVisible() || GetAlpha() <= 0 || m_layer == nullptr || target == nullptr) return;
-  BlendInto(target, offset_x, offset_y, alpha_factor, clip);
+  BlendInto(target, offset_x, offset_y, alpha_factor, clip, true);
 }
 
 void CSpriteLayer::SetPriority(int priority) {

@@ -40,6 +40,7 @@ class CSpriteLayer : public ISpriteLayer {
   void Release() override;
   void Draw(const SpriteDrawTarget& target, int offset_x, int offset_y,
             float alpha_factor) override;
+  // Composites into a container's picture (alpha-building over-compositing).
   void DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
                 const SpriteRect* clip) override;
   void SetPriority(int priority) override;
@@ -73,9 +74,11 @@ class CSpriteLayer : public ISpriteLayer {
   // made transparent.
   void SaveMaskAlpha(SpriteAnimeStep* step);
   // The software blend of the sprite's picture into `target`, clipped to the
-  // target, to `clip` when given, and to the sprite's own picture.
+  // target, to `clip` when given, and to the sprite's own picture. `composite`:
+  // over-compositing that builds the target's alpha (a container's picture,
+  // cleared to transparent), else the root's blend that keeps it.
   void BlendInto(ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                 const SpriteRect* clip);
+                 const SpriteRect* clip, bool composite);
   // Drops the owned picture and forgets a borrowed one.
   void DropLayer();
   void TakeLayer(std::unique_ptr<ILayer> owned, ILayer* layer);

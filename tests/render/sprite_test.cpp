@@ -27,7 +27,14 @@ class SpyLayer final : public CDIB {
     calls.push_back({x, y, w, h, src, sx, sy, opacity});
     CDIB::BlendAlphaOpacity(x, y, w, h, src, sx, sy, opacity);
   }
+  // A container's picture: DrawWith composites (building the picture's alpha).
+  void CompositeOpacity(int x, int y, int w, int h, ILayer* src, int sx, int sy,
+                        int opacity) override {
+    composites.push_back({x, y, w, h, src, sx, sy, opacity});
+    CDIB::CompositeOpacity(x, y, w, h, src, sx, sy, opacity);
+  }
   std::vector<BlendCall> calls;
+  std::vector<BlendCall> composites;
 };
 
 class SpyBatch final : public platform::sdl::SdlRenderDevice {
@@ -194,10 +201,12 @@ TEST_F(SpriteTest, OpacityAndBatchValues) {
   target.calls.clear();
   const SpriteRect clip{1, 1, 3, 2};
   soft.DrawWith(&target, 0, 0, 1.0f, &clip);
-  ASSERT_EQ(target.calls.size(), 1u);
-  EXPECT_EQ(target.calls[0].w, 2);
-  EXPECT_EQ(target.calls[0].h, 1);
-  EXPECT_EQ(target.calls[0].sx, 1);
+  EXPECT_TRUE(target.calls.empty());
+  ASSERT_EQ(target.composites.size(), 1u);
+  EXPECT_EQ(target.composites[0].w, 2);
+  EXPECT_EQ(target.composites[0].h, 1);
+  EXPECT_EQ(target.composites[0].sx, 1);
+  EXPECT_EQ(target.composites[0].opacity, 128);
 
   CSpriteTexture tex;
   tex.Create(0, 0, 16, 8, -1);
@@ -221,7 +230,8 @@ TEST_F(SpriteTest, OpacityAndBatchValues) {
   EXPECT_EQ(d.scale_y, 0.5f);
   EXPECT_EQ(d.src_right, 16);
   EXPECT_EQ(d.depth, 0.25f);
-  EXPECT_TRUE(target.calls.size() == 1u);  // a texture sprite never blends in software
+  // A texture sprite never blends in software: only the layer's DrawWith above.
+  EXPECT_EQ(target.calls.size() + target.composites.size(), 1u);
 }
 
 TEST_F(SpriteTest, AttachResetAndBorrow) {
