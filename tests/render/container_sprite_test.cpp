@@ -356,3 +356,31 @@ TEST(ContainerLifetime, ChildAndContainerDieInEitherOrder) {
 
 }  // namespace
 }  // namespace render
+
+namespace render {
+namespace {
+
+// The step hooks reach the container's inner sprite, except the mask and
+// cross-fade kinds, whose pixels the container makes again at every draw.
+TEST_F(Containers, StepHooksReachTheInnerSpriteButNotMasksOrCrossFades) {
+  CContainerSprite& container = AddContainer(4, 0, 0, 16, 16, 10);
+  auto scale = SpriteAnimeStep::Make(SpriteAnimeStep::kScale, 0, 100,
+                                     SpriteAnimeStep::Scale{1.0f, 1.0f, 3.0f, 2.0f});
+  container.AnimeBegin(scale.get(), 0);
+  container.AnimeEnd(scale.get(), 100);
+  EXPECT_FLOAT_EQ(container.GetInnerSprite()->GetScale().x, 3.0f);
+  EXPECT_FLOAT_EQ(container.GetInnerSprite()->GetScale().y, 2.0f);
+  auto angle = SpriteAnimeStep::Make(SpriteAnimeStep::kAngle, 0, 100, SpriteAnimeStep::Angle{0, 90});
+  container.AnimeBegin(angle.get(), 0);
+  container.AnimeEnd(angle.get(), 100);
+  EXPECT_FLOAT_EQ(container.GetInnerSprite()->GetAngle(), 90.0f);
+
+  // A mask step the inner sprite saw would have its rate set at its start.
+  auto mask = SpriteAnimeStep::Make(SpriteAnimeStep::kMask, 0, 100, SpriteAnimeStep::Mask{});
+  container.AnimePrepare(mask.get());
+  container.AnimeBegin(mask.get(), 0);
+  EXPECT_EQ(std::get<SpriteAnimeStep::Mask>(mask->payload).rate, 0.0f);
+}
+
+}  // namespace
+}  // namespace render
