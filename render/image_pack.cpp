@@ -142,6 +142,27 @@ void LoadSheet(CImageArchive& archive, const CStringUTF8& sheet_name, ImagePackI
   }
 }
 
+bool ReadHeader(CImageArchive& archive, const CStringUTF8& name, const char* unreadable,
+                std::string& text, CProfileJsonDocument& document,
+                std::map<std::string, CStringUTF8>& files, int32_t& width, int32_t& height) {
+  std::optional<std::string> read = ReadText(archive, name);
+  if (!read) throw CString(FormatString(unreadable, name));
+  text = std::move(*read);
+  document.LoadBuffer(text);
+  if (document.HasError()) throw CString(FormatString(kParseError, name, document.GetErrorText()));
+  IProfileJson* version = document.GetMember(CStringUTF8("version"));
+  if (version == nullptr) throw CString(FormatString(kNoVersion, name));
+  IProfileJson* list = document.GetMember(CStringUTF8("file"));
+  if (list == nullptr || !(list->GetKind() & kJsonArray)) throw CString(CStringUTF8(kNoFile));
+  ReadFiles(list, name, files);
+  const bool numeric = (version->GetKind() & (kJsonInt | kJsonInt64)) != 0;
+  if (!numeric || version->GetInt() != 1) return false;
+  IProfileJson* size = document.GetMember(CStringUTF8("size"));
+  width = IntMember(size, "width");
+  height = IntMember(size, "height");
+  return true;
+}
+
 }  // namespace pack_reader
 
 // ---- CImagePack -----------------------------------------------------------------
@@ -158,24 +179,12 @@ bool CImagePack::Load(const CStringUTF8& name, bool texture) {
   CImageArchive* images = archive();
   if (images == nullptr) return false;
   try {
-    std::optional<std::string> text = ReadText(*images, name);
-    if (!text) throw CString(FormatString(kNotFound, name));
-    m_text = std::move(*text);
     CProfileJsonDocument document;
-    document.LoadBuffer(m_text);
-    if (document.HasError()) throw CString(FormatString(kParseError, name, document.GetErrorText()));
-    IProfileJson* version = document.GetMember(CStringUTF8("version"));
-    if (version == nullptr) throw CString(FormatString(kNoVersion, name));
-    IProfileJson* files = document.GetMember(CStringUTF8("file"));
-    if (files == nullptr || !(files->GetKind() & kJsonArray)) throw CString(CStringUTF8(kNoFile));
-    ReadFiles(files, name, m_files);
+    const bool readable =
+        ReadHeader(*images, name, kNotFound, m_text, document, m_files, m_width, m_height);
     m_texture = texture;
-    const bool numeric = (version->GetKind() & (kJsonInt | kJsonInt64)) != 0;
-    if (!numeric || version->GetInt() != 1) return true;
+    if (!readable) return true;
 
-    IProfileJson* size = document.GetMember(CStringUTF8("size"));
-    m_width = IntMember(size, "width");
-    m_height = IntMember(size, "height");
     IProfileJson* sheet = document.GetMember(CStringUTF8("sheet"));
     m_sheet = sheet != nullptr && (sheet->GetKind() & kJsonBool) && sheet->GetBool();
     IProfileJson* base = document.GetMember(CStringUTF8("base"));

@@ -32,6 +32,8 @@
 #include "render/layer.h"
 #include "render/sprite.h"
 
+class CProfileJsonDocument;
+
 class IProfileJson;
 
 namespace render {
@@ -94,6 +96,14 @@ int32_t IntMember(IProfileJson* object, const char* name);
 // folder's file. The first entry of an ID wins.
 void ReadFiles(IProfileJson* files, const CStringUTF8& pack_name,
                std::map<std::string, CStringUTF8>& out);
+// The part of a pack or image set both readers share: the entry's text (kept
+// in `text`, which `document` parses), the JSON, its "version" and "file"
+// members (into `files`) and, for version 1, "size". `unreadable` is the
+// message for an entry that cannot be read. False for a version other than
+// the integer 1, whose file holds nothing more to read.
+bool ReadHeader(CImageArchive& archive, const CStringUTF8& name, const char* unreadable,
+                std::string& text, CProfileJsonDocument& document,
+                std::map<std::string, CStringUTF8>& files, int32_t& width, int32_t& height);
 // Reads an object of items (base: x, y, width, height, fileid; sub: also atr,
 // cnt). The first member of a name wins.
 void ReadItems(IProfileJson* object, bool sub, ImagePackItemMap& out);

@@ -20,24 +20,12 @@ bool CPackageImageSet::Load(const CStringUTF8& name, bool texture) {
   CImageArchive* images = archive();
   if (images == nullptr) return false;
   try {
-    std::optional<std::string> text = ReadText(*images, name);
-    if (!text) throw CString(FormatString(kUnreadable, name));
-    m_text = std::move(*text);
     CProfileJsonDocument document;
-    document.LoadBuffer(m_text);
-    if (document.HasError()) throw CString(FormatString(kParseError, name, document.GetErrorText()));
-    IProfileJson* version = document.GetMember(CStringUTF8("version"));
-    if (version == nullptr) throw CString(FormatString(kNoVersion, name));
-    IProfileJson* files = document.GetMember(CStringUTF8("file"));
-    if (files == nullptr || !(files->GetKind() & kJsonArray)) throw CString(CStringUTF8(kNoFile));
-    ReadFiles(files, name, m_files);
+    const bool readable =
+        ReadHeader(*images, name, kUnreadable, m_text, document, m_files, m_width, m_height);
     m_texture = texture;
-    const bool numeric = (version->GetKind() & (kJsonInt | kJsonInt64)) != 0;
-    if (!numeric || version->GetInt() != 1) return true;
+    if (!readable) return true;
 
-    IProfileJson* size = document.GetMember(CStringUTF8("size"));
-    m_width = IntMember(size, "width");
-    m_height = IntMember(size, "height");
     IProfileJson* base = document.GetMember(CStringUTF8("base"));
     if (base == nullptr || !(base->GetKind() & kJsonObject)) throw CString(CStringUTF8(kNoBase));
     ImagePackItemMap new_base;
