@@ -16,6 +16,7 @@
 #include "render/image_archive.h"
 #include "render/sprite_anime.h"
 #include "render/sprite_anime_step.h"
+#include "modules/register_modules.h"
 #include "script/modules/register_modules.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 void RegisterEngineModules(script::ModuleTable& table) {
   script::RegisterScriptModules(table);
+  modules::RegisterPresentationModules(table);
   audio::RegisterAudioModules(table);
 }
 
