@@ -46,3 +46,9 @@ class IdObjectMap {
 // A registry by name (byte-wise, case-sensitive order).
 template <class T>
 using NamedObjectMap = std::map<CStringUTF8, std::unique_ptr<T>>;
+
+// A registry by name whose objects other owners may share: removing a name
+// drops the registry's share only, so an object still in use elsewhere (an
+// image set a style package draws from) lives until its last owner lets go.
+template <class T>
+using SharedNamedObjectMap = std::map<CStringUTF8, std::shared_ptr<T>>;

@@ -123,7 +123,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   NamedObjectMap<CDocumentObject>& GetCharacterPacks() { return m_character_packs; }
   NamedObjectMap<CDocumentObject>& GetPicturePacks() { return m_picture_packs; }
   NamedObjectMap<CDocumentObject>& GetStylePackages() { return m_style_packages; }
-  NamedObjectMap<CDocumentObject>& GetPackageImageSets() { return m_image_sets; }
+  SharedNamedObjectMap<CDocumentObject>& GetPackageImageSets() { return m_image_sets; }
   NamedObjectMap<CDocumentObject>& GetChangeAnimes() { return m_change_animes; }
   NamedObjectMap<CProfileJsonDocument>& GetJsonDocuments() { return m_json_documents; }
   NamedObjectMap<CDocumentObject>& GetCsvTables() { return m_csv_tables; }
@@ -224,7 +224,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   NamedObjectMap<CDocumentObject> m_character_packs;
   NamedObjectMap<CDocumentObject> m_picture_packs;
   NamedObjectMap<CDocumentObject> m_style_packages;
-  NamedObjectMap<CDocumentObject> m_image_sets;
+  SharedNamedObjectMap<CDocumentObject> m_image_sets;
   NamedObjectMap<CDocumentObject> m_change_animes;
   NamedObjectMap<CProfileJsonDocument> m_json_documents;
   NamedObjectMap<CDocumentObject> m_csv_tables;
