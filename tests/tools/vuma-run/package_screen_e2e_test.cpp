@@ -95,13 +95,14 @@ struct Result {
   std::string err;
 };
 
-Result RunVumaRun(const GameFolder& game, const std::string& events, int ms_per_frame = 1) {
+Result RunVumaRun(const GameFolder& game, const std::string& events, int ms_per_frame = 1,
+                  int frames = 20000) {
   std::ofstream(game.dir() / "input.events") << events;
   const test_support::TempFolder scratch("vuma-package-err");
   const std::string command =
       "XDG_RUNTIME_DIR='" + game.dir().string() + "' " + std::string(VUMA_RUN_EXE) + " '" +
       game.dir().string() + "' --save-dir '" + (game.dir() / "save").string() +
-      "' --frames 20000 --ms-per-frame " + std::to_string(ms_per_frame) + " --events '" +
+      "' --frames " + std::to_string(frames) + " --ms-per-frame " + std::to_string(ms_per_frame) + " --events '" +
       (game.dir() / "input.events").string() + "' 2>'" + (scratch.path() / "err").string() + "'";
   Result r;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -253,6 +254,137 @@ TEST(PackageScreenE2E, EventsReachTheirHandlers) {
     const Result r = RunVumaRun(game, c.events, c.ms_per_frame);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.end, "empty") << r.out;
+    EXPECT_EQ(r.messages, c.expected) << r.out;
+  }
+}
+
+// Holding the left button over three cycles of a screen with an idle
+// handler. Handler 2 takes 16 frames (its instructions, one a frame), so a
+// cycle is 19 frames. The press fires 6 once; while the button is held every
+// step 0 fires the idle event; the release fires 6 with 0 in the next step 0
+// instead of the idle event, whose next run comes a whole cycle later.
+TEST(PackageScreenE2E, HoldingTheLeftButtonFiresOncePerPressAndRelease) {
+  GameFolder game;
+  game.AddScript("menu.package", Package(AllBut({})));
+  game.AddScript("start.scd", Startup());
+  game.Write("start.scd", /*packed=*/true);
+  const Result r = RunVumaRun(
+      game, std::string(kPointer) + "60 mousedown left\n130 mouseup left\n200 keydown 0x01\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.boxes, (std::vector<Box>{{24, "ev 1 2 1"},
+                                       {40, "ev 2 100 200"},
+                                       {59, "ev 2 100 200"},
+                                       {79, "ev 6 100 200 1"},
+                                       {96, "ev 2 100 200"},
+                                       {115, "ev 2 100 200"},
+                                       {134, "ev 2 100 200"},
+                                       {156, "ev 6 100 200 0"},
+                                       {172, "ev 2 100 200"},
+                                       {191, "ev 2 100 200"},
+                                       {210, "ev 2 100 200"},
+                                       {230, "ev 10 100 200 1"},
+                                       {237, "ev 3"},
+                                       {245, "back 0"}}))
+      << r.out;
+}
+
+// Without an idle handler a cycle is four frames and keys are read only in
+// its third step: of four presses of one frame each, starting on four
+// consecutive frames, exactly one is seen.
+TEST(PackageScreenE2E, AnIdleCycleTakesFourFrames) {
+  int seen = 0;
+  for (int first = 100; first < 104; ++first) {
+    SCOPED_TRACE(first);
+    GameFolder game;
+    game.AddScript("menu.package", Package({1, 3, 10}));
+    game.AddScript("start.scd", Startup());
+    game.Write("start.scd", /*packed=*/true);
+    const Result r = RunVumaRun(game,
+                                std::string(kPointer) + std::to_string(first) + " keydown 0x01\n" +
+                                    std::to_string(first + 1) + " keyup 0x01\n",
+                                1, 400);
+    if (r.end == "empty") {
+      ++seen;
+      EXPECT_EQ(r.messages, (Lines{"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"})) << r.out;
+    } else {
+      EXPECT_EQ(r.end, "limit") << r.out;
+    }
+  }
+  EXPECT_EQ(seen, 1);
+}
+
+std::string LargeWindow(const GameFolder& game) {
+  std::string settings = game.SystemInfo("start.scd", true);
+  const std::string window = "\"Window\": {\"width\": 640, \"height\": 480}";
+  settings.replace(settings.find(window), window.size(),
+                   "\"Window\": {\"width\": 1280, \"height\": 960}");
+  return settings;
+}
+
+std::string ShowTop(const std::string& format) {
+  return "pushs \"" + format + "\"\npush 1\npush 0\npush 2\ncallm\npush 16\npush 0\ncallm\n";
+}
+
+TEST(PackageScreenE2E, OpeningStoppingAndBadInput) {
+  const std::set<int> no_idle = AllBut({2});
+  // Handler 9 starts the screen again while it runs; or never ends.
+  const std::string restarting =
+      Package({1, 3, 10}).substr(0, Package({1, 3, 10}).size() - 4) +
+      Handler(9, 3, "  call 12 3 \"menu\"\n") + "end\n";
+  const std::string looping = Package({1, 3, 10}).substr(0, Package({1, 3, 10}).size() - 4) +
+                              Handler(9, 3, "forever:\n  jmp forever\n") + "end\n";
+  const struct {
+    const char* name;
+    std::string package;
+    std::string startup;
+    std::string events;
+    Lines expected;
+    std::string end;
+    bool large_window;
+  } cases[] = {
+      {"a handler without parameters gets an empty frame", Package(no_idle, {{6, 0}}), Startup(),
+       std::string(kPointer) + "20 mousedown left\n40 mouseup left\n100 keydown 0x01\n",
+       {"ev 1 2 1", "ev 6", "ev 6", "ev 10 100 200 1", "ev 3", "back 0"}, "empty", false},
+      {"fewer values than the open handler declares: the box, then integer 0",
+       Package(no_idle, {{1, 4}}), Startup(), std::string(kPointer) + "100 keydown 0x01\n",
+       {"Stack does not exist.", "ev 1 2 1 0 0", "ev 10 100 200 1", "ev 3", "back 0"}, "empty",
+       false},
+      {"a package without function 1 takes nothing from the stack", Package(AllBut({1, 2})),
+       Startup("", ShowTop("left %d") + ShowTop("left %d")),
+       std::string(kPointer) + "100 keydown 0x01\n",
+       {"ev 10 100 200 1", "ev 3", "back 0", "left 2", "left 1"}, "empty", false},
+      {"started again after its end", Package({1, 3, 10}),
+       Startup("", "push 3\npush 4\ncall 12 3 \"menu\"\n" + ShowTop("again %d")),
+       std::string(kPointer) + "100 keydown 0x01\n101 keyup 0x01\n200 keydown 0x01\n",
+       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0", "ev 1 4 3", "ev 10 100 200 1", "ev 3",
+        "again 0"},
+       "empty", false},
+      {"started again by its own handler", restarting, Startup(),
+       std::string(kPointer) + "100 keydown 0x1C\n",
+       {"ev 1 2 1", "ev 9 100 200 1", "Plugin menu.package is in use.", "ev 3"}, "error", false},
+      {"a handler that never ends holds the screen", looping, Startup(),
+       std::string(kPointer) + "100 keydown 0x1C\n200 keydown 0x01\n",
+       {"ev 1 2 1", "ev 9 100 200 1", "ev 3"}, "limit", false},
+      {"a package with no handlers waits", ".source \"menu\"\nend\n", Startup(),
+       std::string(kPointer) + "20 mousedown left\n40 mouseup left\n100 keydown 0x01\n", {},
+       "limit", false},
+      {"a window at twice the logical size: positions stay logical", Package(no_idle), Startup(),
+       "1 mousemove 101 201\n20 mousedown left\n40 mouseup left\n100 keydown 0x01\n",
+       {"ev 1 2 1", "ev 6 101 201 1", "ev 6 101 201 0", "ev 10 101 201 1", "ev 3", "back 0"},
+       "empty", true},
+  };
+  // A run that ends otherwise (an error, the frame limit) still ends the
+  // screen on its way out: its close handler runs last.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game;
+    game.AddScript("menu.package", c.package);
+    game.AddScript("start.scd", c.startup);
+    game.Write("start.scd", /*packed=*/true);
+    if (c.large_window) std::ofstream(game.dir() / "SystemInfo.json") << LargeWindow(game);
+    const Result r = RunVumaRun(game, c.events, 1, 1000);
+    EXPECT_EQ(r.end, c.end) << r.out << r.err;
+    EXPECT_EQ(r.status, c.end == "empty" ? 0 : c.end == "error" ? 1 : 3) << r.out;
     EXPECT_EQ(r.messages, c.expected) << r.out;
   }
 }
