@@ -1,6 +1,6 @@
 ; A package screen: the character stands on the background; a click moves
 ; her to the pointer, Escape closes the screen (so does a time-out task after
-; about six seconds, so that the demo also ends on its own), and the scene
+; about three seconds, so that the demo also ends on its own), and the scene
 ; goes on.
 .source "screen"
     call 32 0 0 100 0 2 0           ; sprite 100: the background, priority 0
