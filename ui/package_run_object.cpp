@@ -157,8 +157,9 @@ platform::Point CPackageRunObject::GetLogicalPointer() const {
   CVUMAWinApp* app = GetApp();
   IFrameDisplay* display = app ? app->GetDisplay() : nullptr;
   const DisplayPlacement placement = display ? display->GetPlacement() : DisplayPlacement{};
-  return {Truncate((static_cast<double>(client.x) - placement.origin_x) * Usable(placement.factor_x)),
-          Truncate((static_cast<double>(client.y) - placement.origin_y) * Usable(placement.factor_y))};
+  return {
+      Truncate((static_cast<double>(client.x) - placement.origin_x) * Usable(placement.factor_x)),
+      Truncate((static_cast<double>(client.y) - placement.origin_y) * Usable(placement.factor_y))};
 }
 
 bool CPackageRunObject::IsDown(int32_t code) const {

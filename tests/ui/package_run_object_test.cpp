@@ -111,7 +111,8 @@ class PackageScreen : public ::testing::Test {
   void Send(uint32_t message) { hooks.Dispatch(nullptr, message, 0, 0); }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
-    for (const auto& record : box.log()) texts.push_back(record.text.substr(0, record.text.find('\n')));
+    for (const auto& record : box.log())
+      texts.push_back(record.text.substr(0, record.text.find('\n')));
     return texts;
   }
 
@@ -206,7 +207,8 @@ TEST_F(PackageScreen, AWaitingHandlerHoldsTheCycleAtItsStep) {
   escape.dik = platform::dik::kEscape;
   window.inject(escape);
   platform::MessageRecord record;
-  while (window.poll_message(record)) hooks.Dispatch(nullptr, record.message, record.wparam, record.lparam);
+  while (window.poll_message(record))
+    hooks.Dispatch(nullptr, record.message, record.wparam, record.lparam);
   for (int i = 0; i < 400 && Frame(); ++i) {
   }
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"waited", "back"}));

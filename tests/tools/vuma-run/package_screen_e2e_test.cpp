@@ -3,9 +3,8 @@
 // handler shows "ev N" and its arguments; handler 10 stops the package; the
 // start-up script then shows "back" with the value the stop passed. The
 // events files play clicks, keys, the wheel, taps, flicks and drags.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,10 +22,11 @@ using test_game::GameFolder;
 // A handler that shows "ev N" followed by its `argc` arguments (argument 0
 // first). `extra` runs after the box.
 std::string Handler(int event, int argc, const std::string& extra = "") {
-  std::string s = "function \"menu.package\" " + std::to_string(event) + " " +
-                  std::to_string(argc) + " 0\n";
+  std::string s =
+      "function \"menu.package\" " + std::to_string(event) + " " + std::to_string(argc) + " 0\n";
   // The format module takes its first value from the top of the stack.
-  for (int i = argc - 1; i >= 0; --i) s += "  push 0\n  push " + std::to_string(i) + "\n  read.frame\n";
+  for (int i = argc - 1; i >= 0; --i)
+    s += "  push 0\n  push " + std::to_string(i) + "\n  read.frame\n";
   std::string format = "ev " + std::to_string(event);
   for (int i = 0; i < argc; ++i) format += " %d";
   s += "  pushs \"" + format + "\"\n  push " + std::to_string(argc) +
@@ -101,8 +101,8 @@ Result RunVumaRun(const GameFolder& game, const std::string& events, int ms_per_
   const test_support::TempFolder scratch("vuma-package-err");
   const std::string command =
       "XDG_RUNTIME_DIR='" + game.dir().string() + "' " + std::string(VUMA_RUN_EXE) + " '" +
-      game.dir().string() + "' --save-dir '" + (game.dir() / "save").string() +
-      "' --frames " + std::to_string(frames) + " --ms-per-frame " + std::to_string(ms_per_frame) + " --events '" +
+      game.dir().string() + "' --save-dir '" + (game.dir() / "save").string() + "' --frames " +
+      std::to_string(frames) + " --ms-per-frame " + std::to_string(ms_per_frame) + " --events '" +
       (game.dir() / "input.events").string() + "' 2>'" + (scratch.path() / "err").string() + "'";
   Result r;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -152,14 +152,18 @@ TEST(PackageScreenE2E, EventsReachTheirHandlers) {
        std::string(kPointer) +
            "20 mousedown left\n30 mouseup left\n40 keydown 0x1C\n50 keyup 0x1C\n"
            "60 touchdown 5 5\n70 touchup 5 5\n80 wheel 1\n100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"Enter with left down fires only the left button; Enter alone fires 9",
        no_idle,
        std::string(kPointer) +
            "20 mousedown left\n21 keydown 0x1C\n60 mouseup left\n100 keyup 0x1C\n"
            "150 keydown 0x9C\n180 keyup 0x9C\n220 keydown 0x01\n",
        {"ev 1 2 1", "ev 6 100 200 1", "ev 6 100 200 0", "ev 9 100 200 1", "ev 9 100 200 0",
-        "ev 9 100 200 1", "ev 9 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+        "ev 9 100 200 1", "ev 9 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"Backspace and the arrows; numeric-pad 0 is Escape",
        no_idle,
        std::string(kPointer) +
@@ -168,11 +172,15 @@ TEST(PackageScreenE2E, EventsReachTheirHandlers) {
            "260 keydown 0xCD\n280 keyup 0xCD\n320 keydown 0x52\n",
        {"ev 1 2 1", "ev 11 100 200 1", "ev 11 100 200 0", "ev 12 100 200 1", "ev 12 100 200 0",
         "ev 13 100 200 1", "ev 13 100 200 0", "ev 14 100 200 1", "ev 14 100 200 0",
-        "ev 15 100 200 1", "ev 15 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+        "ev 15 100 200 1", "ev 15 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"right button",
        no_idle,
        std::string(kPointer) + "20 mousedown right\n60 mouseup right\n100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 7 100 200 1", "ev 7 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 7 100 200 1", "ev 7 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"Ctrl is the skip button only in ctrl mode",
        no_idle,
        std::string(kPointer) +
@@ -184,28 +192,35 @@ TEST(PackageScreenE2E, EventsReachTheirHandlers) {
       {"without ctrl mode Ctrl fires nothing",
        no_idle,
        std::string(kPointer) + "20 keydown 0x1D\n60 keyup 0x1D\n100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"the wheel fires 8 every cycle until the handler resets the count",
        no_idle,
        std::string(kPointer) + "20 wheel -1\n200 keydown 0x01\n",
-       {"ev 1 2 1", "ev 8 -1", "ev 8 -1", "ev 8 -1", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 8 -1", "ev 8 -1", "ev 8 -1", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"a key that is down holds the wheel back",
        no_idle,
        std::string(kPointer) + "20 keydown 0x0E\n22 wheel 2\n100 keyup 0x0E\n250 keydown 0x01\n",
        {"ev 1 2 1", "ev 11 100 200 1", "ev 11 100 200 0", "ev 8 1", "ev 8 1", "ev 8 1",
-        "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+        "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"a tap",
        no_idle,
        std::string(kPointer) + "20 touchdown 300 300\n40 touchup 300 300\n100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 4 100 200", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 4 100 200", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"four flicks",
        AllBut({2, 5}),
-       std::string(kPointer) +
-           "40 touchdown 300 300\n46 touchmove 300 100\n46 touchup 300 100\n"
-           "80 touchdown 300 100\n86 touchmove 300 300\n86 touchup 300 300\n"
-           "120 touchdown 300 300\n126 touchmove 100 300\n126 touchup 100 300\n"
-           "160 touchdown 100 300\n166 touchmove 300 300\n166 touchup 300 300\n"
-           "200 keydown 0x01\n",
+       std::string(kPointer) + "40 touchdown 300 300\n46 touchmove 300 100\n46 touchup 300 100\n"
+                               "80 touchdown 300 100\n86 touchmove 300 300\n86 touchup 300 300\n"
+                               "120 touchdown 300 300\n126 touchmove 100 300\n126 touchup 100 300\n"
+                               "160 touchdown 100 300\n166 touchmove 300 300\n166 touchup 300 300\n"
+                               "200 keydown 0x01\n",
        {"ev 1 2 1", "ev 19", "ev 20", "ev 17", "ev 18", "ev 10 100 200 1", "ev 3", "back 0"},
        10,
        ""},
@@ -229,21 +244,26 @@ TEST(PackageScreenE2E, EventsReachTheirHandlers) {
        ""},
       {"a drag",
        no_idle,
-       std::string(kPointer) +
-           "20 touchdown 300 300\n40 touchmove 340 300\n60 touchmove 400 300\n"
-           "300 touchup 400 300\n400 keydown 0x01\n",
-       {"ev 1 2 1", "ev 5 100 200 1", "ev 5 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       std::string(kPointer) + "20 touchdown 300 300\n40 touchmove 340 300\n60 touchmove 400 300\n"
+                               "300 touchup 400 300\n400 keydown 0x01\n",
+       {"ev 1 2 1", "ev 5 100 200 1", "ev 5 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"mouse and touch at once: the held button keeps the touch out",
        no_idle,
        std::string(kPointer) +
            "20 mousedown left\n30 touchdown 300 300\n40 touchup 300 300\n60 mouseup left\n"
            "100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 6 100 200 1", "ev 6 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 6 100 200 1", "ev 6 100 200 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
       {"keys no binding knows",
        no_idle,
        std::string(kPointer) + "20 keydown 0x1E\n30 keydown 0x39\n40 keyup 0x1E\n50 keyup 0x39\n"
                                "100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"}, 1, ""},
+       {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0"},
+       1,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,9 +348,8 @@ std::string ShowTop(const std::string& format) {
 TEST(PackageScreenE2E, OpeningStoppingAndBadInput) {
   const std::set<int> no_idle = AllBut({2});
   // Handler 9 starts the screen again while it runs; or never ends.
-  const std::string restarting =
-      Package({1, 3, 10}).substr(0, Package({1, 3, 10}).size() - 4) +
-      Handler(9, 3, "  call 12 3 \"menu\"\n") + "end\n";
+  const std::string restarting = Package({1, 3, 10}).substr(0, Package({1, 3, 10}).size() - 4) +
+                                 Handler(9, 3, "  call 12 3 \"menu\"\n") + "end\n";
   const std::string looping = Package({1, 3, 10}).substr(0, Package({1, 3, 10}).size() - 4) +
                               Handler(9, 3, "forever:\n  jmp forever\n") + "end\n";
   const struct {
@@ -342,36 +361,63 @@ TEST(PackageScreenE2E, OpeningStoppingAndBadInput) {
     std::string end;
     bool large_window;
   } cases[] = {
-      {"a handler without parameters gets an empty frame", Package(no_idle, {{6, 0}}), Startup(),
+      {"a handler without parameters gets an empty frame",
+       Package(no_idle, {{6, 0}}),
+       Startup(),
        std::string(kPointer) + "20 mousedown left\n40 mouseup left\n100 keydown 0x01\n",
-       {"ev 1 2 1", "ev 6", "ev 6", "ev 10 100 200 1", "ev 3", "back 0"}, "empty", false},
-      {"fewer values than the open handler declares: the box, then integer 0",
-       Package(no_idle, {{1, 4}}), Startup(), std::string(kPointer) + "100 keydown 0x01\n",
-       {"Stack does not exist.", "ev 1 2 1 0 0", "ev 10 100 200 1", "ev 3", "back 0"}, "empty",
+       {"ev 1 2 1", "ev 6", "ev 6", "ev 10 100 200 1", "ev 3", "back 0"},
+       "empty",
        false},
-      {"a package without function 1 takes nothing from the stack", Package(AllBut({1, 2})),
+      {"fewer values than the open handler declares: the box, then integer 0",
+       Package(no_idle, {{1, 4}}),
+       Startup(),
+       std::string(kPointer) + "100 keydown 0x01\n",
+       {"Stack does not exist.", "ev 1 2 1 0 0", "ev 10 100 200 1", "ev 3", "back 0"},
+       "empty",
+       false},
+      {"a package without function 1 takes nothing from the stack",
+       Package(AllBut({1, 2})),
        Startup("", ShowTop("left %d") + ShowTop("left %d")),
        std::string(kPointer) + "100 keydown 0x01\n",
-       {"ev 10 100 200 1", "ev 3", "back 0", "left 2", "left 1"}, "empty", false},
-      {"started again after its end", Package({1, 3, 10}),
+       {"ev 10 100 200 1", "ev 3", "back 0", "left 2", "left 1"},
+       "empty",
+       false},
+      {"started again after its end",
+       Package({1, 3, 10}),
        Startup("", "push 3\npush 4\ncall 12 3 \"menu\"\n" + ShowTop("again %d")),
        std::string(kPointer) + "100 keydown 0x01\n101 keyup 0x01\n200 keydown 0x01\n",
        {"ev 1 2 1", "ev 10 100 200 1", "ev 3", "back 0", "ev 1 4 3", "ev 10 100 200 1", "ev 3",
         "again 0"},
-       "empty", false},
-      {"started again by its own handler", restarting, Startup(),
+       "empty",
+       false},
+      {"started again by its own handler",
+       restarting,
+       Startup(),
        std::string(kPointer) + "100 keydown 0x1C\n",
-       {"ev 1 2 1", "ev 9 100 200 1", "Plugin menu.package is in use.", "ev 3"}, "error", false},
-      {"a handler that never ends holds the screen", looping, Startup(),
+       {"ev 1 2 1", "ev 9 100 200 1", "Plugin menu.package is in use.", "ev 3"},
+       "error",
+       false},
+      {"a handler that never ends holds the screen",
+       looping,
+       Startup(),
        std::string(kPointer) + "100 keydown 0x1C\n200 keydown 0x01\n",
-       {"ev 1 2 1", "ev 9 100 200 1", "ev 3"}, "limit", false},
-      {"a package with no handlers waits", ".source \"menu\"\nend\n", Startup(),
-       std::string(kPointer) + "20 mousedown left\n40 mouseup left\n100 keydown 0x01\n", {},
-       "limit", false},
-      {"a window at twice the logical size: positions stay logical", Package(no_idle), Startup(),
+       {"ev 1 2 1", "ev 9 100 200 1", "ev 3"},
+       "limit",
+       false},
+      {"a package with no handlers waits",
+       ".source \"menu\"\nend\n",
+       Startup(),
+       std::string(kPointer) + "20 mousedown left\n40 mouseup left\n100 keydown 0x01\n",
+       {},
+       "limit",
+       false},
+      {"a window at twice the logical size: positions stay logical",
+       Package(no_idle),
+       Startup(),
        "1 mousemove 101 201\n20 mousedown left\n40 mouseup left\n100 keydown 0x01\n",
        {"ev 1 2 1", "ev 6 101 201 1", "ev 6 101 201 0", "ev 10 101 201 1", "ev 3", "back 0"},
-       "empty", true},
+       "empty",
+       true},
   };
   // A run that ends otherwise (an error, the frame limit) still ends the
   // screen on its way out: its close handler runs last.
