@@ -12,7 +12,7 @@
         push 0
         push 0
         read.frame                  ; x
-        call 32 2 101
+        call 32 2 2
         push 6
         push 32
         callm                       ; the character goes to (x, y)
