@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "core/app/frame_services.h"
+#include "core/app/display_placement.h"
 #include "core/app/input_devices.h"
 #include "core/app/vuma_win_app.h"
 #include "core/base/exceptions.h"
@@ -69,18 +69,6 @@ constexpr struct {
 } kPressKeys[] = {
     {kBack, 11, 0x10}, {kUp, 12, 0x20}, {kDown, 13, 0x40}, {kLeft, 14, 0x80}, {kRight, 15, 0x100},
 };
-
-// Truncated toward zero and kept inside 32 bits.
-int32_t Truncate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-// A factor that cannot map counts as 1 (a display that has not placed its
-// screen yet).
-double Usable(double factor) { return factor > 0.0 && std::isfinite(factor) ? factor : 1.0; }
 
 // Beyond what the stack holds, event 1 gets at most this many empty values
 // (a declared count is a 32-bit number from the plug-in).
@@ -153,13 +141,7 @@ platform::Point CPackageRunObject::GetLogicalPointer() const {
   CInputDevices* input = GetInputDevices();
   IMouse* mouse = input ? input->GetMouse() : nullptr;
   if (mouse == nullptr) return {};
-  const platform::Point client = mouse->GetPointerPosition();
-  CVUMAWinApp* app = GetApp();
-  IFrameDisplay* display = app ? app->GetDisplay() : nullptr;
-  const DisplayPlacement placement = display ? display->GetPlacement() : DisplayPlacement{};
-  return {
-      Truncate((static_cast<double>(client.x) - placement.origin_x) * Usable(placement.factor_x)),
-      Truncate((static_cast<double>(client.y) - placement.origin_y) * Usable(placement.factor_y))};
+  return ClientToLogical(mouse->GetPointerPosition(), CurrentDisplayPlacement());
 }
 
 bool CPackageRunObject::IsDown(int32_t code) const {
