@@ -4,22 +4,16 @@
 #include "core/app/input_devices.h"
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
+#include "modules/module_args.h"
 #include "render/sprite.h"
 
 namespace audio {
 namespace {
 
 constexpr const char kNoMediaLayer[] = "メディアレイヤーが設定されていません。";
-constexpr const char kNotSprite[] = "スプライトオブジェクトを渡してください";
 // The running state is waited for this often, this many times (5 s).
 constexpr uint32_t kStatePollMs = 50;
 constexpr int kStatePolls = 100;
-
-// The live sprite a script value names, or null when it names none.
-render::ISpriteLayer* MediaSpriteOf(const CScriptValue& value) {
-  if (value.GetTypeDeref() != CScriptValue::kTypeSprite) return nullptr;
-  return reinterpret_cast<render::ISpriteLayer*>(value.GetSprite());
-}
 
 }  // namespace
 
@@ -58,9 +52,9 @@ void CFuncMovie::Execute(CScript&) {
       break;
     case 6: {
       CScriptValue value = PopValue();
-      render::ISpriteLayer* sprite = MediaSpriteOf(value);
+      render::ISpriteLayer* sprite = modules::SpriteOf(value);
       if (sprite == nullptr) {
-        m_document.ShowMessageBox(m_document.FormatScriptError(CStringUTF8(kNotSprite)), 0);
+        modules::ShowScriptError(m_document, CStringUTF8(modules::kNeedSprite));
         break;
       }
       if (stream) stream->SetMediaLayer(sprite, sprite->GetLiveness());

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "audio/direct_sound.h"
+#include "audio/wave_manager.h"
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
@@ -91,7 +92,8 @@ MediaServices DefaultMediaServices() {
   };
   s.min_volume = [] {
     IProfileJson* node = CSystemInfo::Instance().GetValueByPath("Audio:minVolume");
-    return node ? node->GetInt() : -10000;
+    // As the sound channels read it: missing or not an integer, silent.
+    return node != nullptr && (node->GetKind() & kJsonInt) != 0 ? node->GetInt() : -10000;
   };
   s.mpeg_check = [] {
     IProfileJson* node = CSystemInfo::Instance().GetValueByPath("Mpeg");
@@ -160,7 +162,8 @@ int32_t CMediaStream::CheckDecoders() {
 
 int32_t CMediaStream::VolumeForPercent(int32_t percent, int32_t min_volume) {
   if (percent == -1) return -10000;
-  return static_cast<int32_t>(std::trunc(double(min_volume) * (1.0 - double(percent) / 100.0)));
+  // The sound channels' rule, without their on switch.
+  return IWaveManager::Attenuation(1, percent, min_volume);
 }
 
 void CMediaStream::SetVolume(int32_t percent) {
