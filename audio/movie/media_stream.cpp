@@ -130,8 +130,16 @@ CMediaStream::CMediaStream(MediaServices services) : m_services(std::move(servic
 }
 
 CMediaStream::~CMediaStream() {
-  if (m_hooked) m_services.hooks->Remove(this);
-  if (m_tasked) m_services.tasks->Remove(&m_task);
+  // The window and the task list may have gone first (shutdown): only lists
+  // that still live are told.
+  if (m_hooked) {
+    CVUMAWinView* view = GetView();
+    if (view != nullptr && &view->GetHookList() == m_services.hooks) m_services.hooks->Remove(this);
+  }
+  if (m_tasked) {
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && app->GetTaskList() == m_services.tasks) m_services.tasks->Remove(&m_task);
+  }
   ReleaseGraph();
   m_archive.reset();
 }
