@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kThreads = 4;
+constexpr int kThreads = 1;  // the player's own setting
 
 class Sink final : public platform::ffmpeg::VideoSink {
  public:

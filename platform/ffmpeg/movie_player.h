@@ -88,7 +88,9 @@ struct MovieOptions {
   std::function<void()> on_complete;
   uint32_t open_timeout_ms = 5000;  // real time for opening and probing
   uint32_t frame_wait_ms = 2000;    // real time Pump waits for a due frame
-  int decoder_threads = 4;
+  // FFmpeg's own threads per decoder; one keeps each movie to the two threads
+  // above (a 1280x720 movie still decodes many times faster than it plays).
+  int decoder_threads = 1;
 };
 
 class MoviePlayer {
