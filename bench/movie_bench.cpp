@@ -63,8 +63,8 @@ double Ours(const fs::path& path, const std::string& demuxer, int64_t* frames) {
   }
   player->Run();
   while (!done) {
-    clock.advance(40);
     player->Pump();
+    clock.advance(40);
   }
   *frames = sink.frames;
   return double(sink.frames) / Seconds(start);
