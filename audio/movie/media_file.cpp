@@ -55,8 +55,9 @@ int64_t CMediaFile::Read(uint8_t* buffer, int64_t bytes) {
   const int64_t count = std::min(bytes, m_size - m_position);
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(m_fd, buffer + done, static_cast<size_t>(count - done),
-                              static_cast<off_t>(m_base + static_cast<uint64_t>(m_position + done)));
+    const ssize_t n =
+        ::pread(m_fd, buffer + done, static_cast<size_t>(count - done),
+                static_cast<off_t>(m_base + static_cast<uint64_t>(m_position + done)));
     if (n < 0 && errno == EINTR) continue;
     // The file ends before the movie should (a cut archive) or cannot be read.
     if (n <= 0) return -1;

@@ -164,7 +164,8 @@ int32_t CMediaStream::CheckDecoders() {
   const bool present = registry.HasDemuxer("mpeg") && registry.HasDecoder("mpeg1video") &&
                        registry.HasDecoder("mp1") && registry.HasDecoder("mp2");
   if (present) return kResultOk;
-  if (m_services.show_dialog) m_services.show_dialog(CodecDialogText(), CStringUTF8(kCodecDialogCaption));
+  if (m_services.show_dialog)
+    m_services.show_dialog(CodecDialogText(), CStringUTF8(kCodecDialogCaption));
   return kResultFail;
 }
 
@@ -186,7 +187,9 @@ void CMediaStream::SetMediaLayer(render::ISpriteLayer* sprite, script::Liveness 
   m_media_life = std::move(life);
 }
 
-bool CMediaStream::HasMediaLayer() const { return m_media_layer != nullptr && !m_media_life.expired(); }
+bool CMediaStream::HasMediaLayer() const {
+  return m_media_layer != nullptr && !m_media_life.expired();
+}
 
 int32_t CMediaStream::Open() {
   CStringUTF8 text = m_name;
@@ -234,7 +237,8 @@ int32_t CMediaStream::Open() {
     return kResultFail;
   }
   auto file = std::make_unique<CMediaFile>();
-  if (!file->OpenFile((path.is_absolute() ? path : game / path).string(), m_name)) return kResultFail;
+  if (!file->OpenFile((path.is_absolute() ? path : game / path).string(), m_name))
+    return kResultFail;
   return OpenPlayer(std::move(file), demuxer);
 }
 

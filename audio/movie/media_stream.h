@@ -49,8 +49,8 @@ struct MediaServices {
   // A modal notice with a caption (the codec dialog).
   std::function<void(const CStringUTF8& text, const CStringUTF8& caption)> show_dialog;
   // The settings the stream reads.
-  std::function<int32_t()> min_volume;       // "Audio" "minVolume"
-  std::function<bool()> mpeg_check;          // root "Mpeg"
+  std::function<int32_t()> min_volume;  // "Audio" "minVolume"
+  std::function<bool()> mpeg_check;     // root "Mpeg"
   // "GameFile" "media": "Archive", "Encode", "Enable".
   std::function<void(CStringUTF8& path, bool& encode, bool& enable)> media_archive;
 };

@@ -21,9 +21,9 @@
 class CVideoRender final : public platform::ffmpeg::VideoSink {
  public:
   struct Host {
-    std::function<bool()> is_minimised;     // empty: never
+    std::function<bool()> is_minimised;           // empty: never
     std::recursive_mutex* render_lock = nullptr;  // null: none
-    std::function<void()> set_redraw;       // empty: nothing
+    std::function<void()> set_redraw;             // empty: nothing
   };
 
   CVideoRender(render::ISpriteLayer* sprite, script::Liveness life, Host host);

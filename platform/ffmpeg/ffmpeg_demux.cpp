@@ -136,8 +136,8 @@ int Demux::FindStream(AVMediaType type) const {
 
 void Demux::KeepOnly(int stream_index) {
   for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-    m_format->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT
-                                                                         : AVDISCARD_ALL;
+    m_format->streams[i]->discard =
+        static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
 }
 
@@ -148,7 +148,8 @@ CodecContextPtr OpenDecoder(const AVStream* stream, int threads, std::string* er
   };
   const AVCodecParameters* par = stream->codecpar;
   const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-  if (codec == nullptr) return fail(std::string("no decoder for ") + avcodec_get_name(par->codec_id));
+  if (codec == nullptr)
+    return fail(std::string("no decoder for ") + avcodec_get_name(par->codec_id));
   if (par->codec_type == AVMEDIA_TYPE_VIDEO && !FrameSizeAllowed(par->width, par->height)) {
     return fail("the video's frame size is not playable");
   }

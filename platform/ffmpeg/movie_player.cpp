@@ -94,12 +94,16 @@ bool MoviePlayer::Impl::Prepare(std::string* error) {
     if (!decoder) return false;
     demux->KeepOnly(video_stream);
     time_base = st->time_base;
-    const AVRational rate = av_guess_frame_rate(demux->format(), const_cast<AVStream*>(st), nullptr);
-    frame_ms = rate.num > 0 && rate.den > 0 ? std::clamp<int64_t>(av_rescale(1000, rate.den, rate.num), 1, 1000) : 40;
+    const AVRational rate =
+        av_guess_frame_rate(demux->format(), const_cast<AVStream*>(st), nullptr);
+    frame_ms = rate.num > 0 && rate.den > 0
+                   ? std::clamp<int64_t>(av_rescale(1000, rate.den, rate.num), 1, 1000)
+                   : 40;
   }
   if (has_audio && options.sound && options.sound->is_open()) {
     std::string why;
-    sound = MovieSound::Open(origin->Clone(), options.demuxer, *options.sound, options.open_timeout_ms, &why);
+    sound = MovieSound::Open(origin->Clone(), options.demuxer, *options.sound,
+                             options.open_timeout_ms, &why);
     if (sound) sound->SetVolume(volume);
   }
   if (video_stream < 0 && !sound) {
@@ -213,8 +217,8 @@ void MoviePlayer::Impl::Show(const AVFrame* frame) {
     const bool same = frame->width == target.width && frame->height == target.height;
     scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                   static_cast<AVPixelFormat>(frame->format), target.width,
-                                  target.height, AV_PIX_FMT_BGRA,
-                                  same ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr, nullptr);
+                                  target.height, AV_PIX_FMT_BGRA, same ? SWS_BILINEAR : SWS_AREA,
+                                  nullptr, nullptr, nullptr);
     if (scaler) {
       uint8_t* planes[4] = {target.top_row, nullptr, nullptr, nullptr};
       int strides[4] = {static_cast<int>(target.row_step), 0, 0, 0};
@@ -306,7 +310,8 @@ void MoviePlayer::Pump() {
       }
       if (m.decoder_done) break;
       // The next frame may be due: wait for the decoder (bounded).
-      if (!m.changed.wait_for(lock, wait, [&] { return !m.queue.empty() || m.decoder_done; })) break;
+      if (!m.changed.wait_for(lock, wait, [&] { return !m.queue.empty() || m.decoder_done; }))
+        break;
     }
     video_over = m.decoder_done && m.queue.empty() &&
                  (m.last_shown_ms < 0 || now >= m.last_shown_ms + m.frame_ms);

@@ -81,10 +81,10 @@ class VideoSink {
 enum class MovieState : int32_t { kStopped = 0, kPaused = 1, kRunning = 2 };
 
 struct MovieOptions {
-  std::string demuxer;              // "mpeg", "avi", "asf" or "mp4"
-  VideoSink* sink = nullptr;        // null: frames are decoded and dropped
-  const Clock* clock = nullptr;     // required: the engine clock
-  SoundDevice* sound = nullptr;     // null or closed: the movie plays silently
+  std::string demuxer;           // "mpeg", "avi", "asf" or "mp4"
+  VideoSink* sink = nullptr;     // null: frames are decoded and dropped
+  const Clock* clock = nullptr;  // required: the engine clock
+  SoundDevice* sound = nullptr;  // null or closed: the movie plays silently
   std::function<void()> on_complete;
   uint32_t open_timeout_ms = 5000;  // real time for opening and probing
   uint32_t frame_wait_ms = 2000;    // real time Pump waits for a due frame

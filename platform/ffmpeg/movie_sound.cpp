@@ -174,7 +174,8 @@ void MovieSound::Produce(uint8_t* out, uint32_t bytes) {
   uint64_t data = 0;
   while (bytes > 0) {
     if (m_pending_pos < m_pending.size()) {
-      const uint32_t n = static_cast<uint32_t>(std::min<size_t>(bytes, m_pending.size() - m_pending_pos));
+      const uint32_t n =
+          static_cast<uint32_t>(std::min<size_t>(bytes, m_pending.size() - m_pending_pos));
       std::memcpy(out, m_pending.data() + m_pending_pos, n);
       m_pending_pos += n;
       out += n;
@@ -249,10 +250,10 @@ bool MovieSound::Convert(const AVFrame* frame) {
       av_channel_layout_default(&out_layout, m_format.channels);
       AVChannelLayout in_layout{};
       if (av_channel_layout_copy(&in_layout, &frame->ch_layout) < 0) return false;
-      const int r = swr_alloc_set_opts2(&m_swr, &out_layout, static_cast<AVSampleFormat>(m_out_format),
-                                        static_cast<int>(m_format.rate), &in_layout,
-                                        static_cast<AVSampleFormat>(frame->format),
-                                        frame->sample_rate, 0, nullptr);
+      const int r = swr_alloc_set_opts2(
+          &m_swr, &out_layout, static_cast<AVSampleFormat>(m_out_format),
+          static_cast<int>(m_format.rate), &in_layout, static_cast<AVSampleFormat>(frame->format),
+          frame->sample_rate, 0, nullptr);
       av_channel_layout_uninit(&out_layout);
       av_channel_layout_uninit(&in_layout);
       if (r < 0 || swr_init(m_swr) < 0) {
@@ -272,8 +273,9 @@ bool MovieSound::Convert(const AVFrame* frame) {
   const size_t start = m_pending.size();
   m_pending.resize(start + size_t(capacity) * align);
   uint8_t* out[1] = {m_pending.data() + start};
-  const int got = swr_convert(m_swr, out, capacity, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
-                              in_samples);
+  const int got =
+      swr_convert(m_swr, out, capacity,
+                  frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, in_samples);
   m_pending.resize(start + size_t(std::max(got, 0)) * align);
   return got >= 0;
 }

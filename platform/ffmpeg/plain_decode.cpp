@@ -17,8 +17,8 @@ int64_t DecodePlain(const std::string& path, int width, int height, int threads)
   if (avformat_find_stream_info(format, nullptr) >= 0) {
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     std::string error;
-    CodecContextPtr decoder = index >= 0 ? OpenDecoder(format->streams[index], threads, &error)
-                                         : CodecContextPtr();
+    CodecContextPtr decoder =
+        index >= 0 ? OpenDecoder(format->streams[index], threads, &error) : CodecContextPtr();
     if (decoder) {
       frames = 0;
       std::vector<uint8_t> bgra(size_t(width) * height * 4);
@@ -32,10 +32,9 @@ int64_t DecodePlain(const std::string& path, int width, int height, int threads)
         const int r = avcodec_receive_frame(decoder.get(), frame.get());
         if (r == 0) {
           const bool same = frame->width == width && frame->height == height;
-          scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), width, height,
-                                        AV_PIX_FMT_BGRA, same ? SWS_BILINEAR : SWS_AREA, nullptr,
-                                        nullptr, nullptr);
+          scaler = sws_getCachedContext(
+              scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+              height, AV_PIX_FMT_BGRA, same ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr, nullptr);
           sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
           av_frame_unref(frame.get());
           ++frames;

@@ -16,8 +16,8 @@ TEST(MediaStream, VolumeForPercent) {
     int32_t expected;
   };
   const Case cases[] = {
-      {-1, -3000, -10000}, {-1, 0, -10000},   {100, -3000, 0},      {0, -3000, -3000},
-      {50, -3000, -1500},  {33, -1000, -669}, {1, -10000, -9900},   {99, -777, -7},
+      {-1, -3000, -10000}, {-1, 0, -10000},   {100, -3000, 0},    {0, -3000, -3000},
+      {50, -3000, -1500},  {33, -1000, -669}, {1, -10000, -9900}, {99, -777, -7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CMediaStream::VolumeForPercent(c.percent, c.min_volume), c.expected) << c.percent;

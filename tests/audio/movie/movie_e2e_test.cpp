@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using test_game::GameFolder;
 using test_game::RunGameFolder;
 
-// Module 11 (in place of the library module): function 0 records the popped integer with the frame it came in.
+// Module 11 (in place of the library module): function 0 records the popped integer with the frame
+// it came in.
 struct Record {
   int32_t value;
   uint64_t frame;
@@ -82,7 +83,8 @@ std::string ReadFile(const fs::path& path) {
 // Sprite 1 with a w x h black picture at (0, 0), shown, made the media layer.
 std::string MediaSprite(int w, int h) {
   return "call 32 0 0 1 10 0 0\n"
-         "push 0xFF000000\npush " + std::to_string(h) + "\npush " + std::to_string(w) +
+         "push 0xFF000000\npush " +
+         std::to_string(h) + "\npush " + std::to_string(w) +
          "\npush 0\npush 0\ncall 32 2 1\npush 12\npush 32\ncallm\n"
          "push 1\ncall 32 2 1\npush 4\npush 32\ncallm\n"
          "call 32 2 1\npush 6\npush 25\ncallm\n";
@@ -113,8 +115,9 @@ class MovieGame : public ::testing::Test {
     std::string settings = ReadFile(m_game.dir() / "SystemInfo.json");
     const std::string anchor = "\"GameFile\": {\n";
     settings.replace(settings.find(anchor), anchor.size(),
-                     anchor + "    \"media\": {\"Archive\": \"media.arc\", \"Encode\": false, "
-                              "\"Enable\": true},\n");
+                     anchor +
+                         "    \"media\": {\"Archive\": \"media.arc\", \"Encode\": false, "
+                         "\"Enable\": true},\n");
     settings.insert(settings.find('{') + 1, "\n  " + extra + "\"Dummy\": 0,");
     std::ofstream(m_game.dir() / "SystemInfo.json", std::ios::binary) << settings;
   }
@@ -148,8 +151,8 @@ class MovieGame : public ::testing::Test {
 };
 
 TEST_F(MovieGame, PlaysFromTheArchiveAndRepeatsExactly) {
-  Write(MediaSprite(64, 48) + "call 25 4 100\ncall 25 0 \"Intro.MPG\" 0\ncall 25 1\n" + kRecordState +
-        "call 25 5\n" + kRecordTop + kRecordState + "call 0 9 100\nend\n");
+  Write(MediaSprite(64, 48) + "call 25 4 100\ncall 25 0 \"Intro.MPG\" 0\ncall 25 1\n" +
+        kRecordState + "call 25 5\n" + kRecordTop + kRecordState + "call 0 9 100\nend\n");
   const fs::path dir = m_game.dir();
   const auto first = Run({{70, (dir / "a70.png").string()}, {130, (dir / "a130.png").string()}},
                          (dir / "a.wav").string());
@@ -210,8 +213,9 @@ TEST_F(MovieGame, SkipsEndALoopingMovieOnRelease) {
 
   // With the IME composing, Escape is not taken but the left button is.
   Write("call 11 1 1\n" + script);
-  r = Run({}, "", "120 keydown 0x01\n140 keyup 0x01\n200 mousedown left 5 5\n"
-                  "230 mouseup left 5 5\n");
+  r = Run({}, "",
+          "120 keydown 0x01\n140 keyup 0x01\n200 mousedown left 5 5\n"
+          "230 mouseup left 5 5\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   ASSERT_EQ(g_records.size(), 2u);
   EXPECT_EQ(g_records[0].value, 1);
@@ -298,12 +302,13 @@ TEST_F(MovieGame, DecoderCheckAtStartUp) {
     const char* extra;
     bool fails;
   };
-  for (const Case& c : {Case{"\"Mpeg\": true, ", true}, Case{"\"Mpeg\": false, ", false},
-                        Case{"", false}}) {
+  for (const Case& c :
+       {Case{"\"Mpeg\": true, ", true}, Case{"\"Mpeg\": false, ", false}, Case{"", false}}) {
     m_game.AddScript("start.scd", "end\n");
     Write("end\n", c.extra);
     const auto r = Run({});
-    const bool dialog = r.out.find("MPEG1 Video コーデック がインストールされていません。") != std::string::npos;
+    const bool dialog =
+        r.out.find("MPEG1 Video コーデック がインストールされていません。") != std::string::npos;
     EXPECT_EQ(dialog, c.fails) << c.extra << r.out;
     EXPECT_EQ(r.out.find("Failed to create media object") != std::string::npos, c.fails) << r.out;
     EXPECT_EQ(r.status, c.fails ? 1 : 0) << c.extra << r.out;

@@ -17,8 +17,9 @@ inline bool Ffmpeg(const std::string& args, const std::filesystem::path& out) {
 
 // Red for 0.5 s, then blue for 0.5 s (64x48, 25 fps), and a 1 kHz tone for 1 s.
 inline std::string RedBlueInputs(const char* size = "64x48") {
-  return std::string("-f lavfi -i color=red:s=") + size + ":r=25:d=0.5 -f lavfi -i color=blue:s=" +
-         size + ":r=25:d=0.5 -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 " +
+  return std::string("-f lavfi -i color=red:s=") + size +
+         ":r=25:d=0.5 -f lavfi -i color=blue:s=" + size +
+         ":r=25:d=0.5 -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 " +
          "-filter_complex \"[0:v][1:v]concat=n=2:v=1[v]\" -map \"[v]\" -map 2:a ";
 }
 
