@@ -2,6 +2,7 @@
 
 #include "modules/func_container.h"
 #include "modules/func_sprite.h"
+#include "modules/func_style.h"
 
 namespace modules {
 
@@ -9,6 +10,7 @@ void RegisterPresentationModules(script::ModuleTable& table) {
   // One line per module, in number order.
   table.Set(32, &script::RunModule<CFuncSprite>);
   table.Set(33, &script::RunModule<CFuncContainer>);
+  table.Set(38, &script::RunModule<CFuncStyle>);
 }
 
 }  // namespace modules

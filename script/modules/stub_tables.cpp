@@ -42,10 +42,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:2- 1:1- 2:2i 3:5i 4:0-";  // character packs
     case 37:
       return "0:2- 1:1- 2:2i 3:3i 4:0-";  // picture packs
-    // Style operations 2-8 take further arguments per operation; the stand-in
-    // pops the three that every operation takes.
-    case 38:
-      return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
     case 39:
       return "0:2i 1:2- 2:2- 3:2-";  // capture
     case 40:
@@ -151,25 +147,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
     case 52000:
       ModeRegister(vm, 20);
       return;
-    case 38000:
-      ModeRegister(vm, 1);
-      return;
-    case 38001: {  // mode, package; mode 2 also a container, mode 4 also x, y -> text
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 2) vm.Pop();
-      if (mode == 4) {
-        PopN(vm, 2);
-        vm.PushText(CStringUTF8());
-      }
-      return;
-    }
-    case 38007: {  // operation, package, path; operation 0 also a value
-      const int32_t operation = vm.PopInt();
-      PopN(vm, 2);
-      if (operation == 0) vm.Pop();
-      return;
-    }
     case 40000: {  // mode, name; mode 0 also package, kind, priority
       const int32_t mode = vm.PopInt();
       vm.Pop();

@@ -1,7 +1,7 @@
-// Style packages in whole game runs (vuma-run in-process), with the style
-// module's stand-in registered as module 38: a broken package asks whether to
-// end the game (No: the package is not registered and nothing is drawn; Yes:
-// the game ends), and a menu whose script polls the pointer (module 19),
+// Style packages in whole game runs (vuma-run in-process, the engine's own
+// modules): a broken package asks whether to end the game (No: the style
+// module asks once more, the package is not registered and nothing is drawn;
+// Yes: the game ends), and a menu whose script polls the pointer (module 19),
 // hit-tests and sets the hover frame of the button under it, captured frame by
 // frame in memory and in texture sprites.
 #include <gtest/gtest.h>
@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "script/func.h"
-#include "tests/support/style_module_stand_in.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_test_support.h"
 
@@ -23,22 +21,6 @@ namespace fs = std::filesystem;
 using style_test::kFrames;
 using style_test::kGrey;
 using test_game::GameFolder;
-
-// Sub-function 0 (first, count): pushes references to the running script's
-// locals first .. first + count - 1, the first on top (the scripts have no
-// instruction that makes one).
-class LocalReferences : public CFunc {
- public:
-  explicit LocalReferences(CScriptVM& vm) : CFunc(vm) {}
-  void Execute(CScript& script) override {
-    if (PopInt() != 0) return;
-    const int32_t first = PopInt();
-    const int32_t count = PopInt();
-    for (int32_t i = count - 1; i >= 0; --i) {
-      PushResult(script.GetLocals().MakeReference(static_cast<uint32_t>(first + i)));
-    }
-  }
-};
 
 struct Picture {
   int width = 0;
@@ -84,15 +66,6 @@ void MakeGame(GameFolder& game, const std::string& script, const std::string& me
   write("button.png", style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
 }
 
-vuma_run::RunOptions StandInOptions(const GameFolder& game) {
-  auto options = test_game::Options(game);
-  options.extra_modules = [](script::ModuleTable& table) {
-    table.Set(CStyleModuleStandIn::kModule, &script::RunModule<CStyleModuleStandIn>);
-    table.Set(17, &script::RunModule<LocalReferences>);  // in place of the date module
-  };
-  return options;
-}
-
 // Shows the integer on top of the stack as "registered=%d".
 const char* kShowRegistered =
     "pushs \"registered=%d\"\npush 1\npush 0\npush 2\ncallm\npush 16\npush 0\ncallm\n";
@@ -124,19 +97,27 @@ TEST(StylePackageRuns, ABrokenPackageAsksAndNoLeavesNothing) {
              std::string("call 38 0 0 \"menu.json\" 0\ncall 38 1 0 \"menu\"\ncall 38 0 2 \"menu.json\"\n") +
                  kShowRegistered + "call 0 9 300\nend\n",
              c.text);
-    auto options = StandInOptions(game);
-    options.answers = {7};
+    auto options = test_game::Options(game);
+    options.answers = {7, 7, 7};
     options.captures.push_back({150, (game.dir() / "after.png").string()});
     const test_game::RunOutput r = test_game::RunGameFolder(options);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    ASSERT_EQ(r.lines.size(), 3u) << r.out;
+    // The loader's question, the module's two (not found, then not
+    // registered for the show), the registered=0 box and the end.
+    ASSERT_EQ(r.lines.size(), 5u) << r.out;
     const std::string& asked = r.lines[0];
     EXPECT_EQ(asked.rfind("messagebox ", 0), 0u) << asked;
     EXPECT_NE(asked.find(" 52 7 " + std::string(c.message)), std::string::npos) << asked;
     EXPECT_NE(asked.find("\\nstart.scd("), std::string::npos) << asked;  // the trace
     EXPECT_EQ(asked.substr(asked.size() - std::string("\\n強制終了しますか？").size()),
               "\\n強制終了しますか？");
-    EXPECT_NE(r.lines[1].find(" registered=0\\n"), std::string::npos) << r.lines[1];
+    EXPECT_NE(r.lines[1].find(" 52 7 スタイルパッケージ menu.json が見つかりません。\\n"),
+              std::string::npos)
+        << r.lines[1];
+    EXPECT_NE(r.lines[2].find(" 52 7 スタイルパッケージ menu は登録されていません\\n"),
+              std::string::npos)
+        << r.lines[2];
+    EXPECT_NE(r.lines[3].find(" registered=0\\n"), std::string::npos) << r.lines[3];
     const Picture after = ReadPng(game.dir() / "after.png");
     ASSERT_EQ(after.width, 640);
     for (int y = 0; y < 48; ++y) {
@@ -147,7 +128,7 @@ TEST(StylePackageRuns, ABrokenPackageAsksAndNoLeavesNothing) {
   GameFolder game;
   MakeGame(game, "call 38 0 0 \"menu.json\" 0\ncall 0 16 \"not reached\"\nend\n",
            menu.substr(0, 40));
-  auto options = StandInOptions(game);
+  auto options = test_game::Options(game);
   options.answers = {6};
   const test_game::RunOutput r = test_game::RunGameFolder(options);
   EXPECT_EQ(r.status, vuma_run::kExitError) << r.out;
@@ -158,20 +139,25 @@ TEST(StylePackageRuns, ABrokenPackageAsksAndNoLeavesNothing) {
 
 // The menu's script: show the package, then for ever read the pointer, ask
 // which widget lies under it and, when that changed, put the old one back to
-// frame 0, the new one to frame 1 (the hover frame) and say its name.
+// frame 0, the new one to frame 1 (the hover frame) and say its name (the
+// empty name, over nothing, names no widget and is not set).
 std::string HoverScript(bool texture) {
   return std::string(".locals 4\n") + "call 38 0 0 \"menu.json\" " + (texture ? "1" : "0") +
          "\n"
          "call 38 1 0 \"menu\"\n"
          "pushs \"\"\npush 3\nassign.script\n"
          "loop:\n"
-         "call 17 0 0 2\npush 2\npush 19\ncallm\n"
+         "call 17 0 2 0 2\npush 2\npush 19\ncallm\n"
          "push 0\npush 1\nread.script\npush 0\npush 0\nread.script\n"
          "pushs \"menu\"\npush 4\npush 1\npush 38\ncallm\n"
          "push 2\nassign.script\n"
          "push 0\npush 2\nread.script\npush 0\npush 3\nread.script\nne\njz loop\n"
+         "push 0\npush 3\nread.script\npushs \"\"\nne\njz fresh\n"
          "push 0\npush 0\npush 3\nread.script\npushs \"menu\"\npush 8\npush 2\npush 38\ncallm\n"
+         "fresh:\n"
+         "push 0\npush 2\nread.script\npushs \"\"\nne\njz said\n"
          "push 1\npush 0\npush 2\nread.script\npushs \"menu\"\npush 8\npush 2\npush 38\ncallm\n"
+         "said:\n"
          "push 0\npush 2\nread.script\npush 16\npush 0\ncallm\n"
          "push 0\npush 2\nread.script\npush 3\nassign.script\n"
          "jmp loop\n";
@@ -193,7 +179,7 @@ TEST(StylePackageRuns, TheMenuFollowsThePointer) {
     std::ofstream events(game.dir() / "events.txt");
     for (const Stop& stop : stops) events << stop.frame << " mousemove " << stop.x << " " << stop.y << "\n";
     events.close();
-    auto options = StandInOptions(game);
+    auto options = test_game::Options(game);
     options.events_file = (game.dir() / "events.txt").string();
     options.frames = 2400;
     for (const Stop& stop : stops) {
