@@ -1,0 +1,138 @@
+// Module 38 in whole games run by the vuma-run binary: a package read from a
+// folder is keyed by its base name, attached to a container (module 33),
+// shown, captured and hit-tested; a missing widget answered Yes ends the game.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using style_test::kFrames;
+using style_test::kGrey;
+using test_game::GameFolder;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+Result RunBinary(const GameFolder& game, const std::string& args) {
+  const std::string command = "XDG_RUNTIME_DIR='" + game.dir().string() + "' " +
+                              std::string(VUMA_RUN_EXE) + " '" + game.dir().string() + "' " + args +
+                              " 2>/dev/null";
+  Result r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+// The texts of the message boxes, in order.
+std::vector<std::string> Said(const std::string& out) {
+  std::vector<std::string> said;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("messagebox ", 0) != 0) continue;
+    size_t text = 11;
+    for (int i = 0; i < 3; ++i) text = line.find(' ', text) + 1;
+    said.push_back(line.substr(text, line.find("\\n", text) - text));
+  }
+  return said;
+}
+
+// Shows the value on top of the stack formatted by `format`.
+std::string Show(const std::string& format) {
+  return "pushs \"" + format + "\"\npush 1\npush 0\npush 2\ncallm\npush 16\npush 0\ncallm\n";
+}
+
+// The menu package as ui/menu.style, its image set and pictures beside the settings.
+void MakeGame(GameFolder& game, const std::string& script) {
+  game.AddScript("start.scd", script);
+  game.Write();
+  std::string settings = game.SystemInfo("start.scd", false);
+  settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
+  std::ofstream(game.dir() / "SystemInfo.json", std::ios::binary) << settings;
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(game.dir() / name, std::ios::binary) << bytes;
+  };
+  std::string set = style_test::ReadFixture("set.json");
+  set.erase(set.find(",\n        \"big\""), set.find("}}}") + 1 - set.find(",\n        \"big\""));
+  write("set.json", set);
+  write("button.json", style_test::ReadFixture("button.json"));
+  fs::create_directories(game.dir() / "ui");
+  write("ui/menu.style", style_test::ReadFixture("menu.json"));
+  write("back.png", style_test::SolidBlocksPng(4, 3, 4, {kGrey}));
+  write("button.png", style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
+}
+
+uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+TEST(StyleModuleRuns, AFolderPackageInAContainerIsDrawnClippedAndHitTested) {
+  GameFolder game;
+  MakeGame(game,
+           "call 38 0 0 \"ui/menu.style\" 0\n"
+           "call 38 0 0 \"elsewhere/menu.json\" 0\n"  // registered: nothing is read
+           "call 38 0 2 \"x\\\\menu.bin\"\n" + Show("registered=%d") +
+           "call 33 0 0 1 8 4 48 40 30 0 0\n"
+           "call 33 1 1\npushs \"menu\"\npush 2\npush 1\npush 38\ncallm\n"
+           "push 1\ncall 33 1 1\npush 5\npush 33\ncallm\n"
+           "call 38 1 0 \"menu\"\n"
+           "call 38 1 4 \"menu\" 30 16\n" + Show("hit=%s") +
+           "call 38 1 4 \"menu\" 50 36\n" + Show("hit=%s") +
+           "call 38 1 4 \"menu\" 1 1\n" + Show("hit=%s") +
+           "call 0 9 300\n"
+           "call 38 2 1 \"menu\" \"none\"\n"
+           "call 0 16 \"not reached\"\nend\n");
+  const fs::path png = game.dir() / "frame.png";
+  const Result r = RunBinary(game, "--answer 6 --capture 200:'" + png.string() + "'");
+  EXPECT_EQ(r.status, 1) << r.out;  // the error end
+  const std::vector<std::string> want = {
+      "registered=1", "hit=menu:start", "hit=solo", "hit=",
+      "menu", "強制終了しました。"};
+  EXPECT_EQ(Said(r.out), want) << r.out;
+  EXPECT_NE(r.out.find("スタイルパッケージ menu に none はありません\\nstart.scd("), std::string::npos)
+      << r.out;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str())) << r.out;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  const int width = static_cast<int>(image.width);
+  // The container at (8, 4), 48 x 40: the group's buttons and "solo" inside
+  // it; "back" (below its bottom) and "check" (right of it) are cut away.
+  style_test::Expected expected;
+  for (int b = 0; b < 3; ++b) expected.Fill(28, 14 + 8 * b, 8, 6, kFrames[0]);
+  expected.Fill(48, 34, 8, 6, kFrames[1]);
+  int bad = 0;
+  for (int y = 0; y < style_test::kH && bad < 4; ++y) {
+    for (int x = 0; x < style_test::kW && bad < 4; ++x) {
+      const uint32_t want_pixel = style_test::Pixel(*expected.picture, x, y);
+      if (PixelAt(rgba, width, x, y) != want_pixel) {
+        ADD_FAILURE() << x << "," << y << std::hex << ": " << PixelAt(rgba, width, x, y) << " want "
+                      << want_pixel;
+        ++bad;
+      }
+    }
+  }
+}
+
+}  // namespace
