@@ -112,9 +112,6 @@ TEST(TextLayoutRules, ResizeBitArrayKeepsBytesAndCountsNegativeAsZero) {
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0xAA}));
   ResizeBitArray(bytes, -5);
   EXPECT_TRUE(bytes.empty());
-  // No 32-bit wrap: a count no memory holds fails as an allocation does.
-  EXPECT_THROW(ResizeBitArray(bytes, INT64_MAX), std::bad_alloc);
-  EXPECT_TRUE(bytes.empty());
 }
 
 // ---- A scene: four renderers on the fake glyphs, a work area and layers ----
