@@ -139,7 +139,7 @@ class CStyleObject : public render::ISpriteLayer {
   // The widget under (x, y), the offsets added to its position; none here.
   virtual CStyleObject* HitTest(int x, int y, int offset_x, int offset_y);
   // Sets the parent link without touching any list.
-  void SetParentLink(render::ISpriteLayer* container) { ISpriteLayer::SetParent(container); }
+  void SetParentLink(render::ISpriteLayer* container) override { ISpriteLayer::SetParent(container); }
   // Makes the inner sprite: kind 0 or 1 a layer sprite, 2 a texture sprite,
   // with `dynamic` as its upload flag; the widget's own rectangle and priority
   // become (x, y, w, h) and `priority`. The inner sprite stays out of the draw

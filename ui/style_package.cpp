@@ -132,6 +132,8 @@ void CStylePackage::ReadElement(IProfileJson* base, StyleItemDesc& definition, b
     if (m_set != nullptr && type == 1) item = m_set->GetBaseItem(object);
     if (m_set != nullptr && type == 2) item = m_set->GetSubItem(object);
     if (item == nullptr) throw CString(FormatString(kNoPicture, definition.name, object));
+    // Frame -1 of a sub picture would read as a base picture.
+    if (type == 2 && sub == -1) throw CString(FormatString(kStyleNoFrame, definition.name, sub));
     definition.image = item;
     definition.sub = type == 2 ? sub : -1;
   }
@@ -200,7 +202,15 @@ bool CStylePackage::AttachImageSet(const CStringUTF8& set_name, bool texture) {
   }
   auto entry = std::make_shared<CStyleImageSet>(m_host.images);
   InsertNamedEntry(*registry, set_name, entry);
-  if (!entry->Get().Load(set_name, texture)) {
+  bool loaded = false;
+  try {
+    loaded = entry->Get().Load(set_name, texture);
+  } catch (const CFileException& e) {
+    // A picture the set names that cannot be read: the set has failed.
+    EraseNamedEntry(*registry, set_name);
+    throw CString(CStringUTF8(e.utf8_text()));
+  }
+  if (!loaded) {
     // A half-loaded set would serve every later package: the next one retries.
     EraseNamedEntry(*registry, set_name);
     return false;
