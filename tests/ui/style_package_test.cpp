@@ -403,3 +403,48 @@ TEST(StyleObject, WithoutAnInnerSpriteEveryForwardIsNeutral) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace style_test;
+
+// A group without "edit" and members that share a name and a number.
+const char* kTwins = R"({"package":"set.json",
+ "group":[{"base":{"name":"g","no":1,"atr":0,"fbShow":true,"fbGroup":false,"group":"","x":30,"y":30,"w":0,"h":0},"edit":false}],
+ "image":[],
+ "button":[
+  {"base":{"name":"twin","no":4,"atr":0,"fbShow":true,"fbGroup":true,"group":"g","type":2,"sub":0,"object":"button","x":0,"y":0,"w":8,"h":6}},
+  {"base":{"name":"twin","no":4,"atr":0,"fbShow":true,"fbGroup":true,"group":"g","type":2,"sub":2,"object":"button","x":4,"y":0,"w":8,"h":6}},
+  {"base":{"name":"low","no":0,"atr":0,"fbShow":true,"fbGroup":true,"group":"g","type":2,"sub":1,"object":"button","x":0,"y":0,"w":8,"h":6}}],
+ "checkbox":[],"textarea":[],"num":[],"input":[],"scrollbar":[],"slider":[]})";
+
+TEST(StylePackageWidgets, MembersOfOneNameAndNumberKeepTheirOrderAndTheirNames) {
+  StyleWorld world;
+  world.Write("twins.json", kTwins);
+  auto package = world.Load("twins.json", false);
+  package->SetObjectsState(true);
+  auto* group = static_cast<CGroupStyleObject*>(package->Find(CStringUTF8("g")));
+  ASSERT_EQ(group->GetMembers().size(), 3u);
+  CStyleObject* first = group->FindChild(CStringUTF8("twin"));
+  CStyleObject* second = group->GetMembers()[2].get();
+  EXPECT_EQ(group->GetMembers()[0]->GetName().str(), "low");  // number 0 first
+  EXPECT_EQ(group->GetMembers()[1].get(), first);            // then file order
+  // Drawn in member order at the offset given (no "edit": the group stays at 0, 0).
+  group->SetPosition(30, 30);
+  EXPECT_EQ(group->GetPosition(), (render::SpritePoint{0, 0}));
+  Expected want;
+  want.Fill(0, 0, 8, 6, kFrames[1]).Fill(0, 0, 8, 6, kFrames[0]).Fill(4, 0, 8, 6, kFrames[2]);
+  ExpectSame(*world.Capture(), *want.picture);
+  // The later member of the same number is asked first.
+  EXPECT_EQ(group->HitTest(5, 1, 0, 0), second);
+  EXPECT_EQ(group->HitTest(1, 1, 0, 0), first);
+  // The second twin re-entering (a new priority) leaves the first one's name alone.
+  second->SetPriority(3);
+  EXPECT_EQ(group->FindChild(CStringUTF8("twin")), first);
+  EXPECT_EQ(group->GetMembers()[2].get(), second);
+  first->SetPriority(3);
+  // The first twin re-entered: its name entry went and came back.
+  EXPECT_EQ(group->FindChild(CStringUTF8("twin")), first);
+}
+
+}  // namespace
