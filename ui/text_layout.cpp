@@ -5,6 +5,7 @@
 
 #include "core/base/east_asian_width.h"
 #include "core/base/unicode_utf8.h"
+#include "platform/glyphs.h"
 #include "render/gdi_text_renderer.h"
 #include "render/layer.h"
 
@@ -214,8 +215,10 @@ int32_t TextLayout::WorkAreaSide() const {
   for (const render::GdiTextRenderer* r :
        {renderers.main, renderers.vertical_main, renderers.ruby, renderers.vertical_ruby}) {
     if (r == nullptr) continue;
-    side = std::max({side, std::min(r->GetCellWidth(), kMaxTextCell) + 2,
-                     std::min(r->GetCellHeight(), kMaxTextCell) + 2});
+    // A font above the glyph cap is never made and draws nothing: the area
+    // stays within the cap whatever size was asked for.
+    side = std::max({side, std::min(r->GetCellWidth(), platform::kMaxGlyphCellHeight) + 2,
+                     std::min(r->GetCellHeight(), platform::kMaxGlyphCellHeight) + 2});
   }
   return side;
 }

@@ -439,6 +439,14 @@ TEST(TextLayoutMends, ALargeBorderedFontFitsTheWorkArea) {
             (SpriteRect{27, 27, 229, 229}));
 }
 
+TEST(TextLayoutMends, TheWorkAreaStaysWithinTheGlyphCap) {
+  // "cs" 5000 makes no font (above 1024): no 5002-pixel work area either.
+  Scene scene(Horizontal(100, 40, 20), 5000);
+  EXPECT_EQ(scene.layout.WorkAreaSide(), 1026);
+  scene.Set("あ");
+  EXPECT_EQ(InkBox(scene.text_layer, test::WholeLayer(scene.text_layer)), SpriteRect{});
+}
+
 TEST(TextLayoutMends, AFullWidthCharacterHalfACellLeftOfTheEdgeStandsCutAtTheLayer) {
   // 45 wide, cells 20: area 40; after 'a' the second ■ starts at 30, still
   // on the line, and is cut at the layer's edge (45).
