@@ -338,6 +338,19 @@ TEST(TextLayoutRender, GlyphsStandInTheirCellsAndRubyOverTheKanji) {
   EXPECT_EQ(scene.Ink({20, 10, 40, 30}).left, 20);
 }
 
+TEST(TextLayoutRender, ARubyRunPastTheLineEndWrapsToTheNextLineStart) {
+  // Ruby cells 10; the run starts over 漢 at 80 and reaches the edge (100)
+  // after two kana: the rest goes to the start of the next line's band.
+  Scene scene(Horizontal(100, 60, 20, 0, true), 20, 10);
+  scene.Set("ああああ\rかなかな\r漢");
+  EXPECT_EQ(scene.layout.metrics.lines, Lines({{10, 10}}));
+  EXPECT_EQ(scene.Ink({80, 0, 90, 10}).left, 80);
+  EXPECT_EQ(scene.Ink({90, 0, 100, 10}).left, 90);
+  EXPECT_EQ(scene.Ink({0, 30, 10, 40}).left, 0);
+  EXPECT_EQ(scene.Ink({10, 30, 20, 40}).left, 10);
+  EXPECT_EQ(scene.Ink({20, 30, 100, 60}), SpriteRect{});
+}
+
 TEST(TextLayoutRender, BoundTwoPutsALeadingBracketInTheReservedCell) {
   Scene bound2(Horizontal(100, 40, 20, 2), 20);
   bound2.Set("「あ");
