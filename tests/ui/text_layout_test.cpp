@@ -469,6 +469,36 @@ TEST(TextLayoutMends, AFullWidthCharacterHalfACellLeftOfTheEdgeStandsCutAtTheLay
   EXPECT_EQ(InkBox(scene.text_layer, {30, 0, 45, 20}), (SpriteRect{30, 0, 45, 20}));
 }
 
+TEST(TextLayoutMends, LongAndBrokenTextsStayLinearAndInsideTheLayers) {
+  std::string kana;
+  for (int i = 0; i < 100000; ++i) kana += "あ";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t lines;           // horizontal: two lines of two cells fit
+    size_t vertical_lines;  // vertical: one column of two cells fits
+  };
+  const Case cases[] = {
+      {"100,000 characters stop at the area's end", kana, 2, 1},
+      {"an unclosed ruby run takes no room", "い\r" + kana, 1, 1},
+      {"only line breaks: one line each", std::string(100000, '\n'), 100001, 100001},
+      {"ill-formed UTF-8 and lone surrogates",
+       std::string(5000, '\xE3') + "\xED\xA0\x80\xC0\x80", 2, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool vertical : {false, true}) {
+      TextLayoutSettings s = vertical ? Vertical(40, 40, 20, 0, true) : Horizontal(40, 60, 20, 0, true);
+      s.layout = 8;
+      Scene scene(s, 20, 10);
+      scene.source.log_enabled = false;
+      scene.Set(c.text);
+      EXPECT_EQ(scene.layout.metrics.lines.size(), vertical ? c.vertical_lines : c.lines)
+          << c.name << vertical;
+      scene.Show(c.text);
+    }
+  }
+}
+
 // ---- The reveal ----
 
 TEST(TextLayoutReveal, EachShownCharacterRevealsItsCell) {
