@@ -389,8 +389,10 @@ TEST(SpriteModules, ChildrenOfContainers) {
   EXPECT_EQ(rig.Sprite(1)->GetParent(), c1);
   EXPECT_FALSE(rig.display.GetDrawList().Contains(rig.Sprite(1)));
   EXPECT_EQ(style->links, std::vector<render::ISpriteLayer*>{c1});
-  // Removing from a container the sprite is not in only clears a link of its own.
-  rig.Run(Call(33, 2, {"C2", "S1", "1"}) + Call(33, 2, {"C1", "S5", "1"}));
+  // Removing from a container a sprite is not in changes nothing.
+  rig.Run(Call(33, 2, {"C2", "S1", "1"}) + Call(33, 2, {"C2", "S5", "1"}));
+  EXPECT_EQ(style->links, std::vector<render::ISpriteLayer*>{c1});
+  rig.Run(Call(33, 2, {"C1", "S5", "1"}));
   EXPECT_EQ(rig.Sprite(1)->GetParent(), c1);
   EXPECT_EQ(style->links, (std::vector<render::ISpriteLayer*>{c1, nullptr}));
   EXPECT_EQ(c1->GetChildren().size(), 2u);

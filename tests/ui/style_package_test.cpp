@@ -448,3 +448,36 @@ TEST(StylePackageWidgets, MembersOfOneNameAndNumberKeepTheirOrderAndTheirNames) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace style_test;
+
+TEST(StyleObject, PriorityMinusOneTakesATopLevelWidgetOutOfTheDrawListAndBack) {
+  StyleWorld world;
+  auto package = world.Load("menu.json", false);
+  package->SetObjectsState(true);
+  CStyleObject* solo = package->Find(CStringUTF8("solo"));
+  CStyleObject* back = package->Find(CStringUTF8("back"));
+  solo->SetPriority(-1);
+  EXPECT_FALSE(world.Listed(solo));
+  EXPECT_FALSE(world.Listed(solo->GetInnerSprite()));
+  Expected want = MenuFrame();
+  want.Fill(40, 30, 8, 6, kBlack);
+  ExpectSame(*world.Capture(), *want.picture);
+  solo->SetPriority(5);
+  EXPECT_TRUE(world.Listed(solo));
+  EXPECT_FALSE(world.Listed(solo->GetInnerSprite()));
+  ExpectSame(*world.Capture(), *MenuFrame().picture);
+  // An image's absolute position is its origin's, wherever it stands.
+  EXPECT_EQ(back->GetAbsolutePosition(), (render::SpritePoint{0, 0}));
+  EXPECT_EQ(back->GetAnchorPoint(2), (render::SpritePoint{4, 3}));
+  EXPECT_EQ(solo->GetAbsolutePosition(), (render::SpritePoint{40, 30}));
+  // Released, the widget leaves the list and has no pixels.
+  solo->Release();
+  EXPECT_FALSE(world.Listed(solo));
+  EXPECT_EQ(solo->GetPixelLayer(), nullptr);
+  EXPECT_EQ(package->HitTestName(41, 31).str(), "");
+}
+
+}  // namespace
