@@ -43,7 +43,8 @@ constexpr char kPool[] =
     "日一人年大十二本中長出三時行見月分後前生五間上東四今金九入学高円子外八六下来気小七山話女北午"
     "百書先名川千水半男西電校語土木聞食車何南万毎白天母火右読友左休父雨私彼事言思手自方体目心物"
     "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
-constexpr const char* kRuby[] = {"かん", "じん", "ねん", "だい", "ほん", "ちゅう", "じかん", "みる", "げつ", "ぶん"};
+constexpr const char* kRuby[] = {"かん",   "じん",   "ねん", "だい", "ほん",
+                                 "ちゅう", "じかん", "みる", "げつ", "ぶん"};
 
 struct Glyph {
   bool ruby;
@@ -115,7 +116,8 @@ int main() {
   area.Setup(desc, false);
   area.SetText(page);  // warms the glyph cache
   if (area.GetMetrics().lines.size() != 5) {
-    std::fprintf(stderr, "text_bench: the page took %zu lines, not 5\n", area.GetMetrics().lines.size());
+    std::fprintf(stderr, "text_bench: the page took %zu lines, not 5\n",
+                 area.GetMetrics().lines.size());
     return 1;
   }
 

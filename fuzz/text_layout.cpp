@@ -4,6 +4,8 @@
 // ruby markers, marks, ill-formed UTF-8). It is measured, rendered and
 // revealed whole and in part; nothing may write outside a layer (ASan) and
 // the walk is linear.
+#include "ui/text_layout.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -11,7 +13,6 @@
 #include "render/dib.h"
 #include "render/gdi_text_renderer.h"
 #include "tests/ui/text_test_glyphs.h"
-#include "ui/text_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 12) return 0;

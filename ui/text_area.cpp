@@ -259,16 +259,16 @@ void CTextAreaStyleObject::Release() {
   m_text_layer.reset();
 }
 
-void CTextAreaStyleObject::Draw(const render::SpriteDrawTarget& target, int offset_x,
-                                int offset_y, float alpha_factor) {
+void CTextAreaStyleObject::Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
+                                float alpha_factor) {
   render::ISpriteLayer* inner = GetInnerSprite();
   if (inner == nullptr) return;
   Reveal(inner->GetPixelLayer());
   if (IsVisible() && GetAlpha() > 0) inner->Draw(target, offset_x, offset_y, alpha_factor);
 }
 
-void CTextAreaStyleObject::DrawWith(ILayer* target, int offset_x, int offset_y,
-                                    float alpha_factor, const render::SpriteRect* clip) {
+void CTextAreaStyleObject::DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
+                                    const render::SpriteRect* clip) {
   render::ISpriteLayer* inner = GetInnerSprite();
   if (inner == nullptr) return;
   // A texture picture is revealed by the texture pass (Draw) only.

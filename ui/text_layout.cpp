@@ -36,10 +36,10 @@ constexpr std::array<char32_t, 10> kLineStartHanging = [] {
 // nine opening brackets, the long vowel mark, the ellipsis, the wave dash, the
 // full-width hyphen-minus and the horizontal bar.
 constexpr std::array<char32_t, 23> kVerticalRotated = [] {
-  std::array<char32_t, 23> t = {
-      U'\uFF09', U'\u3015', U'\uFF3D', U'\uFF5D', U'\u3009', U'\u300B', U'\u300D', U'\u300F',
-      U'\u3011', U'\uFF08', U'\u3014', U'\uFF3B', U'\uFF5B', U'\u3008', U'\u300A', U'\u300C',
-      U'\u300E', U'\u3010', U'\u30FC', U'\u2026', U'\uFF5E', U'\uFF0D', U'\u2015'};
+  std::array<char32_t, 23> t = {U'\uFF09', U'\u3015', U'\uFF3D', U'\uFF5D', U'\u3009', U'\u300B',
+                                U'\u300D', U'\u300F', U'\u3011', U'\uFF08', U'\u3014', U'\uFF3B',
+                                U'\uFF5B', U'\u3008', U'\u300A', U'\u300C', U'\u300E', U'\u3010',
+                                U'\u30FC', U'\u2026', U'\uFF5E', U'\uFF0D', U'\u2015'};
   std::sort(t.begin(), t.end());
   return t;
 }();
@@ -189,9 +189,8 @@ bool IsLineStartHangingMark(char32_t c) { return InTable(kLineStartHanging, c); 
 bool IsVerticalRotatedMark(char32_t c) { return InTable(kVerticalRotated, c); }
 bool IsVerticalShiftedMark(char32_t c) { return InTable(kVerticalShifted, c); }
 
-bool ApplyLineBreakRulesHorizontal(char32_t c, int32_t column, int32_t line,
-                                   const SpriteRect& rect, TextPen& pen, bool end_hang_barred,
-                                   bool start_hang_on) {
+bool ApplyLineBreakRulesHorizontal(char32_t c, int32_t column, int32_t line, const SpriteRect& rect,
+                                   TextPen& pen, bool end_hang_barred, bool start_hang_on) {
   return LineBreakCheck(c, pen.x, pen.y, rect.left, rect.right, line, column, end_hang_barred,
                         start_hang_on);
 }
@@ -331,8 +330,8 @@ TextPen TextLayout::LineOriginFor(size_t k, bool vertical) const {
   TextPen pen;
   if (!vertical) {
     const int64_t width = m.area.right;
-    const auto s = static_cast<int64_t>(static_cast<float>(u) *
-                                        static_cast<float>(m.column_pitch) * 0.5f);
+    const auto s =
+        static_cast<int64_t>(static_cast<float>(u) * static_cast<float>(m.column_pitch) * 0.5f);
     pen.x = column == 0 ? t.left : column == 1 ? t.left + (width - s) / 2 : t.left + width - s;
     pen.y = row == 0   ? t.top + kk * m.line_pitch
             : row == 1 ? (height - n * m.line_pitch) / 2 + kk * m.line_pitch
@@ -340,10 +339,10 @@ TextPen TextLayout::LineOriginFor(size_t k, bool vertical) const {
   } else {
     const auto s =
         static_cast<int64_t>(static_cast<float>(u) * static_cast<float>(m.line_pitch) * 0.5f);
-    pen.x = row == 0 ? t.right - (kk + 1) * m.column_pitch
-            : row == 1
-                ? t.left + (t.right - n * m.column_pitch - t.left) / 2 + (n - kk - 1) * m.column_pitch
-                : t.left + (n - kk - 1) * m.column_pitch;
+    pen.x = row == 0   ? t.right - (kk + 1) * m.column_pitch
+            : row == 1 ? t.left + (t.right - n * m.column_pitch - t.left) / 2 +
+                             (n - kk - 1) * m.column_pitch
+                       : t.left + (n - kk - 1) * m.column_pitch;
     pen.y = column == 0 ? t.top : column == 1 ? t.top + (height - s) / 2 : t.top + height - s;
   }
   return pen;
@@ -390,12 +389,10 @@ bool TextLayout::LineStartShift(char32_t c, TextPen& pen, bool& previous_hung,
                                 bool vertical) const {
   const TextLayoutMetrics& m = metrics;
   TextPen moved = pen;
-  const bool hung =
-      vertical
-          ? ApplyLineBreakRulesVertical(c, m.column_pitch, m.line_pitch, m.text, moved,
-                                        previous_hung, true)
-          : ApplyLineBreakRulesHorizontal(c, m.column_pitch, m.line_pitch, m.text, moved,
-                                          previous_hung, true);
+  const bool hung = vertical ? ApplyLineBreakRulesVertical(c, m.column_pitch, m.line_pitch, m.text,
+                                                           moved, previous_hung, true)
+                             : ApplyLineBreakRulesHorizontal(c, m.column_pitch, m.line_pitch,
+                                                             m.text, moved, previous_hung, true);
   previous_hung = hung;
   // Only the move into the cell before the start is taken: the line itself
   // is the measured one.
@@ -517,8 +514,7 @@ void TextLayout::RevealHorizontal(const LayoutText& shown, ILayer& text_layer,
   RevealWalk(shown, text_layer, target, false);
 }
 
-void TextLayout::RevealVertical(const LayoutText& shown, ILayer& text_layer,
-                                ILayer& target) const {
+void TextLayout::RevealVertical(const LayoutText& shown, ILayer& text_layer, ILayer& target) const {
   RevealWalk(shown, text_layer, target, true);
 }
 

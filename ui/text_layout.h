@@ -79,8 +79,8 @@ bool ApplyLineBreakRulesHorizontal(char32_t c, int32_t column, int32_t line,
                                    const render::SpriteRect& rect, TextPen& pen,
                                    bool end_hang_barred, bool start_hang_on);
 bool ApplyLineBreakRulesVertical(char32_t c, int32_t column, int32_t line,
-                                 const render::SpriteRect& rect, TextPen& pen,
-                                 bool end_hang_barred, bool start_hang_on);
+                                 const render::SpriteRect& rect, TextPen& pen, bool end_hang_barred,
+                                 bool start_hang_on);
 
 using base::ResizeBitArray;
 

@@ -52,8 +52,8 @@ void ReadTextStyleDesc(IProfileJson* element, CTextStyleDesc& desc) {
   desc.vertical = flag("vertical");
 }
 
-std::unique_ptr<CStyleObject> BuildTextArea(IProfileJson* element,
-                                            const StyleItemDesc& definition, bool texture) {
+std::unique_ptr<CStyleObject> BuildTextArea(IProfileJson* element, const StyleItemDesc& definition,
+                                            bool texture) {
   CTextStyleDesc desc;
   desc.definition = definition;
   ReadTextStyleDesc(element, desc);

@@ -16,17 +16,17 @@ class IProfileJson;
 struct CTextStyleDesc {
   StyleItemDesc definition;
   CStringUTF8 face;
-  int32_t font_size = 0;    // "cs"
-  int32_t cell_width = 0;   // "cx"
-  int32_t cell_height = 0;  // "cy"
-  bool ruby = false;        // "rubi"
-  CStringUTF8 ruby_face;    // "rubi_face"
+  int32_t font_size = 0;       // "cs"
+  int32_t cell_width = 0;      // "cx"
+  int32_t cell_height = 0;     // "cy"
+  bool ruby = false;           // "rubi"
+  CStringUTF8 ruby_face;       // "rubi_face"
   int32_t ruby_font_size = 0;  // "rubi_cs"
   bool bold = false;
   bool border = false;
   int32_t layout = 0;
   CStringUTF8 string;
-  uint32_t front_color = 0;   // 0xRRGGBB in the low 24 bits
+  uint32_t front_color = 0;  // 0xRRGGBB in the low 24 bits
   uint32_t border_color = 0;
   int32_t line_bound = 0;
   bool vertical = false;
@@ -62,8 +62,8 @@ void ReadTextStyleDesc(IProfileJson* element, CTextStyleDesc& desc);
 // The loader's builder: a text area set up from the element, or null when its
 // rectangle is past the picture caps (the loader reports the failure).
 // CExecException from the setup passes through.
-std::unique_ptr<CStyleObject> BuildTextArea(IProfileJson* element,
-                                            const StyleItemDesc& definition, bool texture);
+std::unique_ptr<CStyleObject> BuildTextArea(IProfileJson* element, const StyleItemDesc& definition,
+                                            bool texture);
 
 // The factory the engine installs for speech balloons.
 std::unique_ptr<render::ITextArea> MakeBalloonTextArea();

@@ -71,7 +71,8 @@ void WriteCrop(const Picture& from, int x0, int y0, int w, int h, const fs::path
   }
   const std::vector<uint8_t> bytes = fixture::WritePng(spec);
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // One area of the package: its element and how its cells lie on the screen.
@@ -89,16 +90,79 @@ struct AreaSpec {
 
 const AreaSpec kAreas[] = {
     // 240 wide, cells 24: nine free cells and the tenth reserved; 。 hangs in it.
-    {"h", 16, 16, 240, 72, 24, 24, 24, 12, true, false, false, false, 0, 1, 0x000000,
-     "\rかんじ\r漢字の「るび」です。", 16, 16, 24, 0, 24, 36},
+    {"h",
+     16,
+     16,
+     240,
+     72,
+     24,
+     24,
+     24,
+     12,
+     true,
+     false,
+     false,
+     false,
+     0,
+     1,
+     0x000000,
+     "\rかんじ\r漢字の「るび」です。",
+     16,
+     16,
+     24,
+     0,
+     24,
+     36},
     // One column from the right of a 48-wide area: x 24..48.
-    {"v", 300, 16, 48, 192, 24, 24, 24, 0, false, false, false, true, 0, 0, 0x000000,
-     "ー。あい「か」", 324, 16, 0, 24, 24, 24},
+    {"v",
+     300,
+     16,
+     48,
+     192,
+     24,
+     24,
+     24,
+     0,
+     false,
+     false,
+     false,
+     true,
+     0,
+     0,
+     0x000000,
+     "ー。あい「か」",
+     324,
+     16,
+     0,
+     24,
+     24,
+     24},
     // Four characters centred: s = 96, x = (240 - 96) / 2, y = (96 - 24) / 2.
-    {"c", 16, 120, 240, 96, 24, 24, 24, 0, false, false, false, false, 4, 2, 0x000000,
-     "中央揃え", 16 + 72, 120 + 36, 24, 0, 24, 24},
-    {"b", 16, 240, 320, 40, 30, 32, 32, 0, false, true, true, false, 0, 0, 0x203080,
-     "太字と縁取り", 16, 240, 32, 0, 32, 32},
+    {"c",   16, 120, 240,      96,         24,      24,       24, 0, false, false, false,
+     false, 4,  2,   0x000000, "中央揃え", 16 + 72, 120 + 36, 24, 0, 24,    24},
+    {"b",
+     16,
+     240,
+     320,
+     40,
+     30,
+     32,
+     32,
+     0,
+     false,
+     true,
+     true,
+     false,
+     0,
+     0,
+     0x203080,
+     "太字と縁取り",
+     16,
+     240,
+     32,
+     0,
+     32,
+     32},
 };
 
 std::string Element(const AreaSpec& a, int number) {
@@ -122,7 +186,8 @@ std::string Package() {
     areas += Element(kAreas[i], static_cast<int>(i + 1));
   }
   return R"({"package":"ui/set.json","group":[],"image":[],"button":[],"checkbox":[],)"
-         R"("textarea":[)" + areas + R"(],"num":[],"input":[],"scrollbar":[],"slider":[]})";
+         R"("textarea":[)" +
+         areas + R"(],"num":[],"input":[],"scrollbar":[],"slider":[]})";
 }
 
 // A script text literal for one UTF-8 piece.
@@ -234,7 +299,8 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
 
   auto options = StandInOptions(game);
   for (int k = 0; k < kSteps; ++k) {
-    options.captures.push_back({steps[k] + 30, (game.dir() / ("k" + std::to_string(k) + ".png")).string()});
+    options.captures.push_back(
+        {steps[k] + 30, (game.dir() / ("k" + std::to_string(k) + ".png")).string()});
   }
   const test_game::RunOutput r = test_game::RunGameFolder(options);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -296,7 +362,8 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
   const std::string stamp = "- FreeType: `" + platform::FreeTypeGlyphSource::freetype_version() +
                             "`\n- IPAGothic: `" + FontStamp() + "`\n";
   std::ifstream readme_in(folder / "README.md");
-  const std::string readme((std::istreambuf_iterator<char>(readme_in)), std::istreambuf_iterator<char>());
+  const std::string readme((std::istreambuf_iterator<char>(readme_in)),
+                           std::istreambuf_iterator<char>());
   const bool same_machine = readme.find(stamp) != std::string::npos;
   for (const AreaSpec& a : kAreas) {
     const fs::path golden = folder / (std::string("textarea_") + a.name + ".png");
@@ -313,8 +380,10 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
       for (int x = 0; x < a.w && bad < 3; ++x) {
         if (want.At(x, y) != last.At(a.x + x, a.y + y)) {
           ADD_FAILURE() << a.name << " differs at " << x << "," << y
-                        << (same_machine ? "" : "; the goldens were made with another FreeType or font:\n" +
-                                                    readme + "this machine:\n" + stamp);
+                        << (same_machine
+                                ? ""
+                                : "; the goldens were made with another FreeType or font:\n" +
+                                      readme + "this machine:\n" + stamp);
           ++bad;
         }
       }

@@ -172,7 +172,8 @@ TEST(TextArea, UnusableSizesDrawNothingAndNeverFail) {
     const char* name;
     int font, cell;
   };
-  for (const Case& c : {Case{"cell 0", 20, 0}, Case{"font 0", 0, 20}, Case{"font 1025", 1025, 20}}) {
+  for (const Case& c :
+       {Case{"cell 0", 20, 0}, Case{"font 0", 0, 20}, Case{"font 1025", 1025, 20}}) {
     CTextStyleDesc d = Desc(100, 40, c.cell);
     d.font_size = c.font;
     Area area(d);
@@ -227,9 +228,9 @@ TEST(TextAreaLoader, ATextareaElementBuildsATextArea) {
 
 TEST(TextAreaLoader, EachMissingOrMistypedKeyHasItsMessage) {
   const std::string element = kTextAreaElement;
-  for (const char* key : {"face", "cs", "cx", "cy", "rubi", "rubi_face", "rubi_cs", "bold",
-                          "border", "layout", "string", "front_color", "border_color",
-                          "line_bound", "vertical"}) {
+  for (const char* key :
+       {"face", "cs", "cx", "cy", "rubi", "rubi_face", "rubi_cs", "bold", "border", "layout",
+        "string", "front_color", "border_color", "line_bound", "vertical"}) {
     StyleWorld world;
     const std::string needle = std::string("\"") + key + "\":";
     const size_t at = element.find(needle);
@@ -272,9 +273,8 @@ class Frames final : public render::IFrameImageSource {
 TEST(TextAreaBalloon, ARescaledBalloonStillShowsItsText) {
   StyleWorld world;
   FakeGlyphSource glyphs;
-  render::CFukidashiSprite balloon(false, [&glyphs] {
-    return std::make_unique<CTextAreaStyleObject>(&glyphs);
-  });
+  render::CFukidashiSprite balloon(
+      false, [&glyphs] { return std::make_unique<CTextAreaStyleObject>(&glyphs); });
   Frames frames(world.display.GetRenderDevice());
   render::FukidashiPlacement placement;
   placement.x = 10;

@@ -41,7 +41,12 @@ TEST(TextLayoutRules, HorizontalLineBreakCheck) {
       {"inside the line nothing moves", U'あ', {40, 0}, false, true, {40, 0}, false},
       {"at the end an ordinary character wraps", U'あ', {100, 0}, false, false, {20, 30}, false},
       {"a closing mark at the end hangs", U'。', {100, 0}, false, false, {100, 0}, true},
-      {"past the end it still hangs (counts as hung)", U'。', {110, 0}, false, false, {110, 0},
+      {"past the end it still hangs (counts as hung)",
+       U'。',
+       {110, 0},
+       false,
+       false,
+       {110, 0},
        true},
       {"barred, the closing mark wraps", U'。', {100, 0}, true, false, {20, 30}, false},
       {"an opening mark at the start moves before it", U'「', {20, 0}, false, true, {0, 0}, true},
@@ -90,7 +95,9 @@ TEST(TextLayoutRules, MarkTablesHoldTheirCodePoints) {
 }
 
 TEST(TextLayoutRules, DecodingFollowsTheEngineCharacterSteps) {
-  const LayoutText t = DecodeLayoutText("a\xE3\x81\x82\n\r\xE3" "bc\x80");
+  const LayoutText t = DecodeLayoutText(
+      "a\xE3\x81\x82\n\r\xE3"
+      "bc\x80");
   ASSERT_EQ(t.size(), 6u);
   EXPECT_EQ(t[0].code_point, U'a');
   EXPECT_FALSE(t[0].wide);
@@ -146,9 +153,7 @@ struct Scene {
     source.log.clear();
   }
   void Set(const std::string& text) { layout.Layout(DecodeLayoutText(text), text_layer); }
-  void Show(const std::string& shown) {
-    layout.Reveal(DecodeLayoutText(shown), text_layer, inner);
-  }
+  void Show(const std::string& shown) { layout.Reveal(DecodeLayoutText(shown), text_layer, inner); }
   std::vector<char32_t> Drawn(int escapement) const {
     std::vector<char32_t> out;
     for (const test::GlyphCall& g : source.log) {
@@ -197,27 +202,60 @@ TEST(TextLayoutMeasure, EdgeCases) {
   const MeasureCase cases[] = {
       // 100 wide, cells 20: five cells, the fifth reserved with bound 1.
       {"bound 1: the mark after the last free cell hangs in the reserved cell",
-       Horizontal(100, 100, 20, 1), "ああああ。", {0, 0, 80, 100}, Lines({{10, 10}})},
+       Horizontal(100, 100, 20, 1),
+       "ああああ。",
+       {0, 0, 80, 100},
+       Lines({{10, 10}})},
       {"bound 1: a second mark right after it starts the next line",
-       Horizontal(100, 100, 20, 1), "ああああ。。", {0, 0, 80, 100}, Lines({{10, 10}, {2, 2}})},
-      {"bound 0: nothing hangs", Horizontal(100, 100, 20, 0), "ああああああ。",
-       {0, 0, 100, 100}, Lines({{10, 10}, {4, 4}})},
+       Horizontal(100, 100, 20, 1),
+       "ああああ。。",
+       {0, 0, 80, 100},
+       Lines({{10, 10}, {2, 2}})},
+      {"bound 0: nothing hangs",
+       Horizontal(100, 100, 20, 0),
+       "ああああああ。",
+       {0, 0, 100, 100},
+       Lines({{10, 10}, {4, 4}})},
       {"bound 2: both ends reserved, a leading bracket hangs before the start",
-       Horizontal(100, 100, 20, 2), "「あいう", {20, 0, 80, 100}, Lines({{8, 8}})},
-      {"ruby takes no room: only the two kanji count", Horizontal(200, 100, 20, 0, true),
-       "\rかんじ\r漢字", {0, 0, 200, 100}, Lines({{4, 4}})},
-      {"three half-width and one full-width make 5 units", Horizontal(200, 100, 20),
-       "abcあ", {0, 0, 200, 100}, Lines({{5, 5}})},
-      {"a line break counts in units only", Horizontal(200, 100, 20), "あ\nい",
-       {0, 0, 200, 100}, Lines({{3, 2}, {2, 2}})},
-      {"a final line break leaves an empty last line", Horizontal(200, 40, 20), "あ\nい\n",
-       {0, 0, 200, 40}, Lines({{3, 2}, {3, 2}, {0, 0}})},
+       Horizontal(100, 100, 20, 2),
+       "「あいう",
+       {20, 0, 80, 100},
+       Lines({{8, 8}})},
+      {"ruby takes no room: only the two kanji count",
+       Horizontal(200, 100, 20, 0, true),
+       "\rかんじ\r漢字",
+       {0, 0, 200, 100},
+       Lines({{4, 4}})},
+      {"three half-width and one full-width make 5 units",
+       Horizontal(200, 100, 20),
+       "abcあ",
+       {0, 0, 200, 100},
+       Lines({{5, 5}})},
+      {"a line break counts in units only",
+       Horizontal(200, 100, 20),
+       "あ\nい",
+       {0, 0, 200, 100},
+       Lines({{3, 2}, {2, 2}})},
+      {"a final line break leaves an empty last line",
+       Horizontal(200, 40, 20),
+       "あ\nい\n",
+       {0, 0, 200, 40},
+       Lines({{3, 2}, {3, 2}, {0, 0}})},
       {"a text taller than the area stops at the first character that does not fit",
-       Horizontal(40, 40, 20), "ああいいうう", {0, 0, 40, 40}, Lines({{4, 4}, {4, 4}})},
+       Horizontal(40, 40, 20),
+       "ああいいうう",
+       {0, 0, 40, 40},
+       Lines({{4, 4}, {4, 4}})},
       {"vertical: every character counts 2, columns wrap to the left",
-       Vertical(100, 60, 20), "あaいう", {0, 0, 100, 60}, Lines({{6, 6}, {2, 2}})},
+       Vertical(100, 60, 20),
+       "あaいう",
+       {0, 0, 100, 60},
+       Lines({{6, 6}, {2, 2}})},
       {"a bound outside 0 to 2 reserves nothing and hangs nothing",
-       Horizontal(100, 100, 20, 3), "あああああ。", {0, 0, 100, 100}, Lines({{10, 10}, {2, 2}})},
+       Horizontal(100, 100, 20, 3),
+       "あああああ。",
+       {0, 0, 100, 100},
+       Lines({{10, 10}, {2, 2}})},
   };
   for (const MeasureCase& c : cases) {
     Scene scene(c.settings, 20);
@@ -254,10 +292,10 @@ TEST(TextLayoutMeasure, PitchesAreaAndGlyphBoxes) {
 TEST(TextLayoutOrigin, NineLayoutsHorizontal) {
   // Cells 20; 205 x 130: W = 200, H = 130; widths 4, 6, 3 units: s = 40, 60, 30.
   const TextPen expected[9][3] = {
-      {{0, 0}, {0, 20}, {0, 40}},      {{80, 0}, {70, 20}, {85, 40}},
-      {{160, 0}, {140, 20}, {170, 40}}, {{0, 35}, {0, 55}, {0, 75}},
-      {{80, 35}, {70, 55}, {85, 75}},  {{160, 35}, {140, 55}, {170, 75}},
-      {{0, 70}, {0, 90}, {0, 110}},    {{80, 70}, {70, 90}, {85, 110}},
+      {{0, 0}, {0, 20}, {0, 40}},         {{80, 0}, {70, 20}, {85, 40}},
+      {{160, 0}, {140, 20}, {170, 40}},   {{0, 35}, {0, 55}, {0, 75}},
+      {{80, 35}, {70, 55}, {85, 75}},     {{160, 35}, {140, 55}, {170, 75}},
+      {{0, 70}, {0, 90}, {0, 110}},       {{80, 70}, {70, 90}, {85, 110}},
       {{160, 70}, {140, 90}, {170, 110}},
   };
   for (int a = 0; a < 9; ++a) {
@@ -354,7 +392,7 @@ TEST(TextLayoutRender, ARubyRunPastTheLineEndWrapsToTheNextLineStart) {
 TEST(TextLayoutRender, BoundTwoPutsALeadingBracketInTheReservedCell) {
   Scene bound2(Horizontal(100, 40, 20, 2), 20);
   bound2.Set("「あ");
-  EXPECT_EQ(bound2.Ink({0, 0, 20, 20}).left, 0);  // 「 in the reserved cell
+  EXPECT_EQ(bound2.Ink({0, 0, 20, 20}).left, 0);    // 「 in the reserved cell
   EXPECT_EQ(bound2.Ink({20, 0, 40, 20}).left, 20);  // あ at the text start
   Scene bound0(Horizontal(100, 40, 20, 0), 20);
   bound0.Set("「あ");
@@ -482,12 +520,13 @@ TEST(TextLayoutMends, LongAndBrokenTextsStayLinearAndInsideTheLayers) {
       {"100,000 characters stop at the area's end", kana, 2, 1},
       {"an unclosed ruby run takes no room", "い\r" + kana, 1, 1},
       {"only line breaks: one line each", std::string(100000, '\n'), 100001, 100001},
-      {"ill-formed UTF-8 and lone surrogates",
-       std::string(5000, '\xE3') + "\xED\xA0\x80\xC0\x80", 2, 1},
+      {"ill-formed UTF-8 and lone surrogates", std::string(5000, '\xE3') + "\xED\xA0\x80\xC0\x80",
+       2, 1},
   };
   for (const Case& c : cases) {
     for (bool vertical : {false, true}) {
-      TextLayoutSettings s = vertical ? Vertical(40, 40, 20, 0, true) : Horizontal(40, 60, 20, 0, true);
+      TextLayoutSettings s =
+          vertical ? Vertical(40, 40, 20, 0, true) : Horizontal(40, 60, 20, 0, true);
       s.layout = 8;
       Scene scene(s, 20, 10);
       scene.source.log_enabled = false;
@@ -507,8 +546,7 @@ TEST(TextLayoutReveal, EachShownCharacterRevealsItsCell) {
   scene.Set(text);
   const LayoutText full = DecodeLayoutText(text);
   for (size_t k = 0; k <= full.size(); ++k) {
-    scene.layout.Reveal(LayoutText(full.begin(), full.begin() + k), scene.text_layer,
-                        scene.inner);
+    scene.layout.Reveal(LayoutText(full.begin(), full.begin() + k), scene.text_layer, scene.inner);
     // Markers and ruby reveal nothing; each base character one more cell of 20.
     int cells = 0;
     for (size_t j = 0; j < k; ++j) cells += j >= 4 ? 1 : 0;

@@ -4,7 +4,8 @@
 // % 5, both cut to the cell), at the top-left of its cell; the three marks
 // that vertical writing shifts sit at the bottom-left instead, as a real face
 // draws them. A font made with an escapement turns the block (width and
-// height swap). ■ (U+25A0) fills its whole cell. Every glyph asked for is logged with the font that drew it.
+// height swap). ■ (U+25A0) fills its whole cell. Every glyph asked for is logged with the font that
+// drew it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
