@@ -10,7 +10,10 @@
 #include "core/base/exceptions.h"
 #include "modules/module_args.h"
 #include "platform/message_box.h"
+#include "ui/slider_widget.h"
 #include "ui/style_package.h"
+#include "ui/text_area.h"
+#include "ui/value_widgets.h"
 
 namespace modules {
 
@@ -54,6 +57,23 @@ namespace {
 
 constexpr const char* kAskForceQuit = "\n強制終了しますか？";
 constexpr const char* kForcedQuit = "強制終了しました。";
+
+// An out argument written integer-only: the final value of the reference
+// chain takes the integer and keeps its type. A plain argument, or a chain
+// that ends at a value that is gone, receives nothing.
+void WriteIntOnly(const CScriptValue& argument, int32_t value) {
+  if (!argument.HasReference() || argument.GetReferenced() == nullptr) return;
+  CScriptValue& target = const_cast<CScriptValue&>(argument.ResolveValue());
+  if (target.HasReference()) return;
+  target.SetInt(value);
+}
+
+void WriteRectOnly(const std::array<CScriptValue, 4>& args, const render::SpriteRect& rect) {
+  WriteIntOnly(args[0], rect.left);
+  WriteIntOnly(args[1], rect.top);
+  WriteIntOnly(args[2], rect.right);
+  WriteIntOnly(args[3], rect.bottom);
+}
 
 int32_t IntOf(const CScriptValue& value) { return value.GetIntDeref(); }
 
@@ -439,12 +459,138 @@ void CFuncStyle::WidgetCommand(int32_t function) {
     Ask(package == nullptr ? FormatString(kNotRegistered, name) : FormatString(kNoObject, name, path));
     return;
   }
-  // A widget of another kind is left alone without a message. The loader
-  // builds no text areas, numbers, input fields, scroll bars or sliders yet,
-  // so no widget of the function's kind is met and nothing else is done.
-  if (item->GetKind() != KindOfFunction(function)) {
+  // A widget of another kind is left alone without a message.
+  if (item->GetKind() != KindOfFunction(function) || op.arguments < 0) {
     push_neutral();
     return;
   }
-  push_neutral();
+  switch (function) {
+    case 4:
+      TextAreaCommand(*static_cast<CTextAreaStyleObject*>(item), operation, args);
+      return;
+    case 5:
+      ScrollBarCommand(*static_cast<CScrollBarStyleObject*>(item), operation, args);
+      return;
+    case 6:
+      SliderCommand(*static_cast<CSliderStyleObject*>(item), operation, args);
+      return;
+    case 7:
+      static_cast<CNumStyleObject*>(item)->SetValue(IntOf(args[0]));
+      m_document.SetRedrawFlag();
+      return;
+    default:
+      push_neutral();  // no input fields yet
+      return;
+  }
+}
+
+void CFuncStyle::TextAreaCommand(CTextAreaStyleObject& area, int32_t operation,
+                                 const std::array<CScriptValue, 4>& args) {
+  // Nothing here lays the text out beyond what SetText and AddText do
+  // themselves: the settings (5-11) take effect at the next layout and ask
+  // for no redraw. The four text changes ask for one, so that a script that
+  // reveals text shows it on the next frame.
+  switch (operation) {
+    case 0:
+      area.SetText(args[0].GetText());
+      break;
+    case 1:
+      area.AddText(args[0].GetText());
+      break;
+    case 2:
+      area.SetSecondText(args[0].GetText());
+      break;
+    case 3:
+      PushResult(area.GetSecondText());
+      return;
+    case 4:
+      area.AppendSecondText(args[0].GetText());
+      break;
+    case 5:
+      area.SetFontSize(IntOf(args[0]));
+      return;
+    case 6:
+      area.SetLineBound(IntOf(args[0]));
+      return;
+    case 7:
+      area.SetBold(IntOf(args[0]) != 0);
+      return;
+    case 8:
+      area.SetBorder(IntOf(args[0]) != 0);
+      return;
+    case 9:
+      area.SetCellSize(IntOf(args[0]), IntOf(args[1]));
+      return;
+    case 10:
+      area.SetFrontColor(static_cast<uint32_t>(IntOf(args[0])));
+      return;
+    case 11:
+      area.SetBorderColor(static_cast<uint32_t>(IntOf(args[0])));
+      return;
+    default:
+      return;
+  }
+  m_document.SetRedrawFlag();
+}
+
+void CFuncStyle::ScrollBarCommand(CScrollBarStyleObject& bar, int32_t operation,
+                                  const std::array<CScriptValue, 4>& args) {
+  switch (operation) {
+    case 0:
+      bar.SetRange(IntOf(args[0]));
+      bar.MeasureParts();
+      bar.DrawBar();
+      break;
+    case 1:
+      bar.SetPosition(IntOf(args[0]));
+      break;
+    case 2: {
+      const int64_t wanted = int64_t{bar.GetKnobPosition()} + IntOf(args[0]);
+      const int64_t excess = std::max(bar.GetExcess(), 0);
+      bar.SetPosition(static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, excess)));
+      break;
+    }
+    case 3:
+      PushResult(bar.GetExcess());
+      return;
+    case 4:
+      PushResult(modules::TruncateToInt(static_cast<double>(bar.GetScrollRatio()) * 100.0));
+      return;
+    case 5:
+      PushResult(modules::TruncateToInt(static_cast<double>(IntOf(args[0])) *
+                                        static_cast<double>(bar.GetScrollRatio())));
+      return;
+    case 6:
+      WriteRectOnly(args, bar.GetRect());
+      return;
+    case 7:
+      WriteRectOnly(args, bar.GetKnobRect());
+      return;
+    case 8:
+      PushResult(bar.GetKnobLength());
+      return;
+    default:
+      return;
+  }
+  m_document.SetRedrawFlag();
+}
+
+void CFuncStyle::SliderCommand(CSliderStyleObject& slider, int32_t operation,
+                               const std::array<CScriptValue, 4>& args) {
+  if (operation == 0) {
+    slider.SetPercent(IntOf(args[0]));
+    m_document.SetRedrawFlag();
+    return;
+  }
+  // Operation 1: the element's rectangle from its definition, moved by its group.
+  const StyleItemDesc* definition = slider.GetDefinition();
+  render::SpriteRect rect = definition != nullptr ? definition->rect : render::SpriteRect{};
+  if (slider.IsGrouped() && slider.GetGroup() != nullptr) {
+    const render::SpritePoint at = slider.GetGroup()->GetPosition();
+    rect.left += at.x;
+    rect.right += at.x;
+    rect.top += at.y;
+    rect.bottom += at.y;
+  }
+  WriteRectOnly(args, rect);
 }

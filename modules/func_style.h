@@ -21,7 +21,8 @@
 //     ref y) scale %, 3 -> angle.
 //   4-8: the text-area, scroll-bar, slider, number and input-field commands,
 //     acting only on a widget of their kind (4, 7, 8, 5, 6); any other widget
-//     is left alone without a message.
+//     is left alone without a message. Input fields are not built by the
+//     loader yet: function 8 pops its arguments and answers neutrally.
 // Other function numbers, and operations without an entry, pop nothing more.
 //
 // Stack balance: every known function and operation pops all its arguments
@@ -36,6 +37,7 @@
 // message, and any message a widget raises, as "<package>\n<message>".
 //
 // Main thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -43,8 +45,11 @@
 #include "core/base/string_utf8.h"
 #include "script/func.h"
 
-class CStylePackage;
+class CScrollBarStyleObject;
+class CSliderStyleObject;
 class CStyleObject;
+class CStylePackage;
+class CTextAreaStyleObject;
 
 namespace modules {
 
@@ -93,6 +98,12 @@ class CFuncStyle : public CFunc {
   void TransformCommand();
   // Functions 4-8: pops the operation's arguments and checks the widget.
   void WidgetCommand(int32_t function);
+  void TextAreaCommand(CTextAreaStyleObject& area, int32_t operation,
+                       const std::array<CScriptValue, 4>& args);
+  void ScrollBarCommand(CScrollBarStyleObject& bar, int32_t operation,
+                        const std::array<CScriptValue, 4>& args);
+  void SliderCommand(CSliderStyleObject& slider, int32_t operation,
+                     const std::array<CScriptValue, 4>& args);
 
   // The registered package of that name, or null (no entry, or one holding no package).
   CStylePackage* FindPackage(const CStringUTF8& name);

@@ -24,7 +24,6 @@
 #include "platform/freetype_glyphs.h"
 #include "tests/fixtures/images/png_fixture.h"
 #include "tests/support/ci_skip.h"
-#include "tests/support/style_module_stand_in.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/text_layout.h"
@@ -257,14 +256,6 @@ void MakeGame(GameFolder& game, bool texture) {
   write("text.json", Package());
 }
 
-vuma_run::RunOptions StandInOptions(const GameFolder& game) {
-  auto options = test_game::Options(game);
-  options.extra_modules = [](script::ModuleTable& table) {
-    table.Set(CStyleModuleStandIn::kModule, &script::RunModule<CStyleModuleStandIn>);
-  };
-  return options;
-}
-
 // The frames of the "step k" message boxes, in order.
 std::vector<uint64_t> StepFrames(const test_game::RunOutput& r) {
   std::vector<uint64_t> frames;
@@ -294,12 +285,12 @@ void CheckRun(bool texture) {
   GameFolder game;
   MakeGame(game, texture);
   // A first run finds the frame of each step; the second captures mid-step.
-  const test_game::RunOutput first = test_game::RunGameFolder(StandInOptions(game));
+  const test_game::RunOutput first = test_game::RunGameFolder(test_game::Options(game));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   const std::vector<uint64_t> steps = StepFrames(first);
   ASSERT_EQ(steps.size(), static_cast<size_t>(kSteps)) << first.out;
 
-  auto options = StandInOptions(game);
+  auto options = test_game::Options(game);
   for (int k = 0; k < kSteps; ++k) {
     options.captures.push_back(
         {steps[k] + 30, (game.dir() / ("k" + std::to_string(k) + ".png")).string()});
