@@ -215,8 +215,8 @@ CStyleObject* CFuncStyle::FindStyleItem(CStringUTF8 path, const CStylePackage& p
   size_t start = 0;
   while (true) {
     const size_t colon = text.find(':', start);
-    const CStringUTF8 name(text.substr(start, colon == std::string::npos ? std::string::npos
-                                                                          : colon - start));
+    const CStringUTF8 name(
+        text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
     if (current == nullptr) {
       current = package.Find(name);
     } else {
@@ -415,7 +415,8 @@ void CFuncStyle::TransformCommand() {
   CStyleObject* item = package != nullptr ? FindStyleItem(path, *package) : nullptr;
   if (item == nullptr) {
     if (operation == 3) PushResult(0);
-    Ask(package == nullptr ? FormatString(kNotRegistered, name) : FormatString(kNoObject, name, path));
+    Ask(package == nullptr ? FormatString(kNotRegistered, name)
+                           : FormatString(kNoObject, name, path));
     return;
   }
   switch (operation) {
@@ -456,7 +457,8 @@ void CFuncStyle::WidgetCommand(int32_t function) {
   CStyleObject* item = package != nullptr ? FindStyleItem(path, *package) : nullptr;
   if (item == nullptr) {
     push_neutral();
-    Ask(package == nullptr ? FormatString(kNotRegistered, name) : FormatString(kNoObject, name, path));
+    Ask(package == nullptr ? FormatString(kNotRegistered, name)
+                           : FormatString(kNoObject, name, path));
     return;
   }
   // A widget of another kind is left alone without a message.
@@ -474,10 +476,14 @@ void CFuncStyle::WidgetCommand(int32_t function) {
     case 6:
       SliderCommand(*static_cast<CSliderStyleObject*>(item), operation, args);
       return;
-    case 7:
-      static_cast<CNumStyleObject*>(item)->SetValue(IntOf(args[0]));
+    case 7: {
+      // The value already shown draws nothing again.
+      auto* number = static_cast<CNumStyleObject*>(item);
+      if (number->GetValue() == IntOf(args[0])) return;
+      number->SetValue(IntOf(args[0]));
       m_document.SetRedrawFlag();
       return;
+    }
     default:
       push_neutral();  // no input fields yet
       return;

@@ -89,25 +89,26 @@ TEST(StyleModuleRuns, AFolderPackageInAContainerIsDrawnClippedAndHitTested) {
   MakeGame(game,
            "call 38 0 0 \"ui/menu.style\" 0\n"
            "call 38 0 0 \"elsewhere/menu.json\" 0\n"  // registered: nothing is read
-           "call 38 0 2 \"x\\\\menu.bin\"\n" + Show("registered=%d") +
-           "call 33 0 0 1 8 4 48 40 30 0 0\n"
-           "call 33 1 1\npushs \"menu\"\npush 2\npush 1\npush 38\ncallm\n"
-           "push 1\ncall 33 1 1\npush 5\npush 33\ncallm\n"
-           "call 38 1 0 \"menu\"\n"
-           "call 38 1 4 \"menu\" 30 16\n" + Show("hit=%s") +
-           "call 38 1 4 \"menu\" 50 36\n" + Show("hit=%s") +
-           "call 38 1 4 \"menu\" 1 1\n" + Show("hit=%s") +
-           "call 0 9 300\n"
-           "call 38 2 1 \"menu\" \"none\"\n"
-           "call 0 16 \"not reached\"\nend\n");
+           "call 38 0 2 \"x\\\\menu.bin\"\n" +
+               Show("registered=%d") +
+               "call 33 0 0 1 8 4 48 40 30 0 0\n"
+               "call 33 1 1\npushs \"menu\"\npush 2\npush 1\npush 38\ncallm\n"
+               "push 1\ncall 33 1 1\npush 5\npush 33\ncallm\n"
+               "call 38 1 0 \"menu\"\n"
+               "call 38 1 4 \"menu\" 30 16\n" +
+               Show("hit=%s") + "call 38 1 4 \"menu\" 50 36\n" + Show("hit=%s") +
+               "call 38 1 4 \"menu\" 1 1\n" + Show("hit=%s") +
+               "call 0 9 300\n"
+               "call 38 2 1 \"menu\" \"none\"\n"
+               "call 0 16 \"not reached\"\nend\n");
   const fs::path png = game.dir() / "frame.png";
   const Result r = RunBinary(game, "--answer 6 --capture 200:'" + png.string() + "'");
   EXPECT_EQ(r.status, 1) << r.out;  // the error end
-  const std::vector<std::string> want = {
-      "registered=1", "hit=menu:start", "hit=solo", "hit=",
-      "menu", "強制終了しました。"};
+  const std::vector<std::string> want = {"registered=1", "hit=menu:start", "hit=solo",
+                                         "hit=",         "menu",           "強制終了しました。"};
   EXPECT_EQ(Said(r.out), want) << r.out;
-  EXPECT_NE(r.out.find("スタイルパッケージ menu に none はありません\\nstart.scd("), std::string::npos)
+  EXPECT_NE(r.out.find("スタイルパッケージ menu に none はありません\\nstart.scd("),
+            std::string::npos)
       << r.out;
 
   png_image image{};

@@ -16,6 +16,7 @@
 #include "script/modules/register_modules.h"
 #include "tests/modules/module_rig.h"
 #include "tests/ui/style_test_support.h"
+#include "ui/value_widgets.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ using modules::testing::Keep;
 
 constexpr const char* kSprite = "スプライトオブジェクトを渡してください";
 
-struct Host : script::testing::FakeScriptHost, modules::SpriteRegistries, modules::StyleRegistries {};
+struct Host : script::testing::FakeScriptHost,
+              modules::SpriteRegistries,
+              modules::StyleRegistries {};
 
 // The world (display, archives, image sets) outlives the host's packages and sprites.
 class StyleRig {
@@ -35,6 +38,23 @@ class StyleRig {
     modules::RegisterPresentationModules(table);
     package = world.Load("menu.json", false).release();
     host.style_packages[CStringUTF8("menu")].reset(package);
+    // The controls package: a number "num", scroll bars "sb" (a 300-pixel
+    // track with 10-pixel caps) and "grp:inner", sliders "sl" and "plain".
+    for (const char* name : {"controls_set.json", "digits.json", "bar.json", "knob.json",
+                             "controls.json", "scroll_parts.json", "slider_parts.json"}) {
+      world.Write(name, style_test::ReadFixture(name));
+    }
+    const auto solid = [](int w, int h) {
+      return style_test::SolidBlocksPng(w, h, w, {style_test::kGrey});
+    };
+    world.Write("track.png", solid(16, 300));
+    world.Write("strack.png", solid(200, 10));
+    world.Write("digits.png", solid(40, 6));
+    world.Write("bar.png", solid(32, 30));
+    world.Write("knob.png", solid(16, 12));
+    world.Write("front.png", solid(100, 12));
+    controls = world.Load("controls.json", false).release();
+    host.style_packages[CStringUTF8("controls")].reset(controls);
   }
   ~StyleRig() {
     host.style_packages.clear();
@@ -49,7 +69,9 @@ class StyleRig {
     host.RunToEnd(*script);
   }
   std::vector<CScriptValue>& stack() { return vm.GetValueStack(); }
-  CStyleObject* Find(const char* path) { return CFuncStyle::FindStyleItem(CStringUTF8(path), *package); }
+  CStyleObject* Find(const char* path) {
+    return CFuncStyle::FindStyleItem(CStringUTF8(path), *package);
+  }
 
   style_test::StyleWorld world;
   Host host;
@@ -57,6 +79,7 @@ class StyleRig {
   CScriptVM vm;
   std::unique_ptr<CScript> script;
   CStylePackage* package = nullptr;
+  CStylePackage* controls = nullptr;
 };
 
 TEST(StyleModule, ColonPathsFollowGroupsAndKeepTheLenientFirstName) {
@@ -66,10 +89,9 @@ TEST(StyleModule, ColonPathsFollowGroupsAndKeepTheLenientFirstName) {
     const char* found;  // the widget's name, or null for none
   };
   const Row rows[] = {
-      {"menu:start", "start"}, {"solo", "solo"},       {"missing:back", "back"},
-      {"back:x", nullptr},     {"menu:none", nullptr}, {"", nullptr},
-      {"solo:start", nullptr},  // through a button
-      {"start", nullptr},       // a member is not at the top level
+      {"menu:start", "start"},   {"solo", "solo"}, {"missing:back", "back"}, {"back:x", nullptr},
+      {"menu:none", nullptr},    {"", nullptr},    {"solo:start", nullptr},  // through a button
+      {"start", nullptr},  // a member is not at the top level
       {"menu:start:x", nullptr},
   };
   for (const Row& row : rows) {
@@ -94,33 +116,88 @@ TEST(StyleModule, EveryCallLeavesTheStackBalanced) {
     int pushed;
   };
   std::vector<Op> ops = {
-      {0, 1, 0, 0}, {0, 2, 0, 1}, {0, 3, 0, 0}, {0, 0, 1, 0},
-      {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 0, 0}, {1, 4, 2, 1}, {1, 5, 0, 0},
-      {2, 0, 0, 1}, {2, 1, 0, 0}, {2, 2, 0, 0}, {2, 3, 1, 0}, {2, 4, 2, 0}, {2, 5, 0, 1},
-      {2, 6, 0, 1}, {2, 7, 2, 0}, {2, 8, 1, 0}, {2, 9, 3, 0}, {2, 10, 5, 0}, {2, 11, 1, 0},
-      {2, 12, 0, 1}, {2, 13, 0, 0}, {3, 0, 2, 0}, {3, 1, 1, 0}, {3, 2, 2, 0}, {3, 3, 0, 1},
+      {0, 1, 0, 0},
+      {0, 2, 0, 1},
+      {0, 3, 0, 0},
+      {0, 0, 1, 0},
+      {1, 0, 0, 0},
+      {1, 1, 0, 0},
+      {1, 2, 1, 0},
+      {1, 3, 0, 0},
+      {1, 4, 2, 1},
+      {1, 5, 0, 0},
+      {2, 0, 0, 1},
+      {2, 1, 0, 0},
+      {2, 2, 0, 0},
+      {2, 3, 1, 0},
+      {2, 4, 2, 0},
+      {2, 5, 0, 1},
+      {2, 6, 0, 1},
+      {2, 7, 2, 0},
+      {2, 8, 1, 0},
+      {2, 9, 3, 0},
+      {2, 10, 5, 0},
+      {2, 11, 1, 0},
+      {2, 12, 0, 1},
+      {2, 13, 0, 0},
+      {3, 0, 2, 0},
+      {3, 1, 1, 0},
+      {3, 2, 2, 0},
+      {3, 3, 0, 1},
       {3, 4, 0, 0},
       // Text areas, scroll bars, sliders, numbers, input fields.
-      {4, 0, 1, 0}, {4, 1, 1, 0}, {4, 2, 1, 0}, {4, 3, 0, 1}, {4, 4, 1, 0}, {4, 5, 1, 0},
-      {4, 6, 1, 0}, {4, 7, 1, 0}, {4, 8, 1, 0}, {4, 9, 2, 0}, {4, 10, 1, 0}, {4, 11, 1, 0},
-      {4, 12, 0, 0}, {5, 0, 1, 0}, {5, 1, 1, 0}, {5, 2, 1, 0}, {5, 3, 0, 1}, {5, 4, 0, 1},
-      {5, 5, 1, 1}, {5, 6, 4, 0}, {5, 7, 4, 0}, {5, 8, 0, 1}, {5, 9, 0, 0}, {6, 0, 1, 0},
-      {6, 1, 4, 0}, {6, 2, 0, 0}, {7, 0, 1, 0}, {7, 1, 0, 0}, {8, 0, 0, 0}, {8, 1, 0, 0},
-      {8, 2, 1, 0}, {8, 3, 0, 1}, {8, 4, 1, 0}, {8, 5, 0, 1}, {8, 6, 0, 0},
+      {4, 0, 1, 0},
+      {4, 1, 1, 0},
+      {4, 2, 1, 0},
+      {4, 3, 0, 1},
+      {4, 4, 1, 0},
+      {4, 5, 1, 0},
+      {4, 6, 1, 0},
+      {4, 7, 1, 0},
+      {4, 8, 1, 0},
+      {4, 9, 2, 0},
+      {4, 10, 1, 0},
+      {4, 11, 1, 0},
+      {4, 12, 0, 0},
+      {5, 0, 1, 0},
+      {5, 1, 1, 0},
+      {5, 2, 1, 0},
+      {5, 3, 0, 1},
+      {5, 4, 0, 1},
+      {5, 5, 1, 1},
+      {5, 6, 4, 0},
+      {5, 7, 4, 0},
+      {5, 8, 0, 1},
+      {5, 9, 0, 0},
+      {6, 0, 1, 0},
+      {6, 1, 4, 0},
+      {6, 2, 0, 0},
+      {7, 0, 1, 0},
+      {7, 1, 0, 0},
+      {8, 0, 0, 0},
+      {8, 1, 0, 0},
+      {8, 2, 1, 0},
+      {8, 3, 0, 1},
+      {8, 4, 1, 0},
+      {8, 5, 0, 1},
+      {8, 6, 0, 0},
   };
   // The package, the path and whether a message is expected.
   struct Target {
     const char* package;
     const char* path;
   };
-  const Target targets[] = {{"\"menu\"", "\"solo\""}, {"\"menu\"", "\"none\""}, {"\"gone\"", "\"solo\""}};
+  const Target targets[] = {
+      {"\"menu\"", "\"solo\""}, {"\"menu\"", "\"none\""}, {"\"gone\"", "\"solo\""}};
   for (const Op& op : ops) {
     for (const Target& target : targets) {
       // Loading needs the running game's archives: mode 0 here only meets a registered key.
-      if (op.function == 0 && op.operation == 0 && target.package != std::string("\"menu\"")) continue;
+      if (op.function == 0 && op.operation == 0 && target.package != std::string("\"menu\""))
+        continue;
       std::vector<std::string> args{std::to_string(op.operation), target.package};
       if (op.function >= 2) args.push_back(target.path);
-      if (op.function == 0) args[1] = target.package == std::string("\"menu\"") ? "\"x/menu.json\"" : "\"gone\"";
+      if (op.function == 0)
+        args[1] = target.package == std::string("\"menu\"") ? "\"x/menu.json\"" : "\"gone\"";
       for (int i = 0; i < op.arguments; ++i) args.push_back(std::to_string(i + 1));
       const std::string call = Call(38, op.function, args);
       SCOPED_TRACE(call);
@@ -132,11 +209,31 @@ TEST(StyleModule, EveryCallLeavesTheStackBalanced) {
       const bool bad_path = op.function >= 2 && target.path != std::string("\"solo\"");
       size_t messages = 0;
       if (op.function >= 1 && bad_package) messages = 1;
-      if (op.function >= 2 && !bad_package && bad_path && !(op.function == 2 && op.operation == 0)) messages = 1;
-      if (op.function == 1 && !bad_package && op.operation == 2) messages = 1;  // "1" is no container
-      if (op.function == 2 && !bad_package && !bad_path && op.operation == 11) messages = 1;  // "1" is no sprite
+      if (op.function >= 2 && !bad_package && bad_path && !(op.function == 2 && op.operation == 0))
+        messages = 1;
+      if (op.function == 1 && !bad_package && op.operation == 2)
+        messages = 1;  // "1" is no container
+      if (op.function == 2 && !bad_package && !bad_path && op.operation == 11)
+        messages = 1;  // "1" is no sprite
       EXPECT_EQ(rig.host.messages.size(), messages);
     }
+  }
+  // The same rows on widgets of the functions' own kinds.
+  for (const Op& op : ops) {
+    const char* path = op.function == 5   ? "\"sb\""
+                       : op.function == 6 ? "\"sl\""
+                       : op.function == 7 ? "\"num\""
+                                          : nullptr;
+    if (path == nullptr) continue;
+    std::vector<std::string> args{std::to_string(op.operation), "\"controls\"", path};
+    for (int i = 0; i < op.arguments; ++i) args.push_back(std::to_string(i + 1));
+    const std::string call = Call(38, op.function, args);
+    SCOPED_TRACE(call);
+    StyleRig rig;
+    rig.Run("push 7777\n" + call);
+    ASSERT_EQ(rig.stack().size(), static_cast<size_t>(op.pushed) + 1);
+    EXPECT_EQ(rig.stack()[0].GetInt(), 7777);
+    EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages[0];
   }
   // Function 9 and above pop nothing more.
   StyleRig rig;
@@ -152,10 +249,14 @@ TEST(StyleModule, MessagesNameThePackageInFunctionTwoOnly) {
     const char* text;  // the whole message before the trace
   };
   const Row rows[] = {
-      {Call(38, 2, {"1", "\"gone\"", "\"solo\""}), "gone\nスタイルパッケージ gone は登録されていません"},
-      {Call(38, 2, {"1", "\"menu\"", "\"solo:start\""}), "menu\nスタイルパッケージ menu に solo:start はありません"},
-      {Call(38, 2, {"11", "\"menu\"", "\"check\"", "\"text\""}), "menu\nスプライトオブジェクトを渡してください"},
-      {Call(38, 3, {"0", "\"menu\"", "\"none\"", "1", "2"}), "スタイルパッケージ menu に none はありません"},
+      {Call(38, 2, {"1", "\"gone\"", "\"solo\""}),
+       "gone\nスタイルパッケージ gone は登録されていません"},
+      {Call(38, 2, {"1", "\"menu\"", "\"solo:start\""}),
+       "menu\nスタイルパッケージ menu に solo:start はありません"},
+      {Call(38, 2, {"11", "\"menu\"", "\"check\"", "\"text\""}),
+       "menu\nスプライトオブジェクトを渡してください"},
+      {Call(38, 3, {"0", "\"menu\"", "\"none\"", "1", "2"}),
+       "スタイルパッケージ menu に none はありません"},
       {Call(38, 1, {"0", "\"gone\""}), "スタイルパッケージ gone は登録されていません"},
       {Call(38, 1, {"2", "\"menu\"", "S1"}), "コンテナオブジェクトを渡してください"},
       {Call(38, 2, {"8", "\"menu\"", "\"solo\"", "9"}), "menu\nsolo の 9 は存在しません"},
@@ -176,19 +277,21 @@ TEST(StyleModule, MessagesNameThePackageInFunctionTwoOnly) {
 TEST(StyleModule, ObjectUnitsAndOutArguments) {
   StyleRig rig;
   // Opacity 50 sets 127 and reads 49; 100 sets 255 and reads 100.
-  rig.Run(Call(38, 2, {"3", "\"menu\"", "\"solo\"", "50"}) + Call(38, 2, {"6", "\"menu\"", "\"solo\""}));
+  rig.Run(Call(38, 2, {"3", "\"menu\"", "\"solo\"", "50"}) +
+          Call(38, 2, {"6", "\"menu\"", "\"solo\""}));
   EXPECT_EQ(rig.Find("solo")->GetAlpha(), 127);
   ASSERT_EQ(rig.stack().size(), 1u);
   EXPECT_EQ(rig.stack()[0].GetInt(), 49);
   rig.stack().clear();
-  rig.Run(Call(38, 2, {"3", "\"menu\"", "\"solo\"", "100"}) + Call(38, 2, {"6", "\"menu\"", "\"solo\""}));
+  rig.Run(Call(38, 2, {"3", "\"menu\"", "\"solo\"", "100"}) +
+          Call(38, 2, {"6", "\"menu\"", "\"solo\""}));
   EXPECT_EQ(rig.Find("solo")->GetAlpha(), 255);
   EXPECT_EQ(rig.stack()[0].GetInt(), 100);
   rig.stack().clear();
 
   // Typed position into a variable holding a string: it becomes the integer.
-  rig.Run(std::string("call 38 1 0 \"menu\"\npushs \"text\"\n") + Keep(3) + "pushs \"text\"\n" + Keep(4) +
-          Call(38, 2, {"4", "\"menu\"", "\"solo\"", "13", "17"}) +
+  rig.Run(std::string("call 38 1 0 \"menu\"\npushs \"text\"\n") + Keep(3) + "pushs \"text\"\n" +
+          Keep(4) + Call(38, 2, {"4", "\"menu\"", "\"solo\"", "13", "17"}) +
           Call(38, 2, {"7", "\"menu\"", "\"solo\"", "R3", "R4"}) + "push 0\npush 3\nread.script\n" +
           "push 0\npush 4\nread.script\n" + Call(38, 2, {"5", "\"menu\"", "\"solo\""}));
   ASSERT_EQ(rig.stack().size(), 3u);
@@ -236,13 +339,85 @@ TEST(StyleModule, AWidgetValueAnswersAsTheWrongKindOnceItsPackageIsGone) {
   ASSERT_EQ(rig.stack().size(), 1u);
   EXPECT_EQ(rig.stack()[0].GetInt(), 1);  // the widget, shown
   rig.stack().clear();
-  rig.Run(Call(38, 2, {"12", "\"menu\"", "\"solo\""}) + Keep(0) + "call 38 0 1 \"ui/menu.style\"\n" +
-          Call(38, 0, {"2", "\"menu\""}) + Call(32, 9, {"L0"}) + Call(32, 6, {"L0", "1", "2"}));
+  rig.Run(Call(38, 2, {"12", "\"menu\"", "\"solo\""}) + Keep(0) +
+          "call 38 0 1 \"ui/menu.style\"\n" + Call(38, 0, {"2", "\"menu\""}) + Call(32, 9, {"L0"}) +
+          Call(32, 6, {"L0", "1", "2"}));
   ASSERT_EQ(rig.stack().size(), 2u);
   EXPECT_EQ(rig.stack()[0].GetInt(), 0);  // removed
   EXPECT_EQ(rig.stack()[1].GetInt(), 0);  // the neutral answer
   EXPECT_EQ(rig.host.messages.size(), 2u);
   for (const std::string& m : rig.host.messages) EXPECT_EQ(m.rfind(kSprite, 0), 0u) << m;
+}
+
+TEST(StyleModule, ScrollBarsSlidersAndNumbers) {
+  StyleRig rig;
+  auto* bar = dynamic_cast<CScrollBarStyleObject*>(rig.controls->Find(CStringUTF8("sb")));
+  ASSERT_NE(bar, nullptr);
+  const auto run = [&](const std::string& source) {
+    rig.stack().clear();
+    rig.Run(source);
+    std::vector<int32_t> out;
+    for (const CScriptValue& v : rig.stack()) out.push_back(v.GetIntDeref());
+    return out;
+  };
+  // A range of 560 on a free length of 280: ratio 2, so 200 % and 10 pixels are 20.
+  const std::vector<int32_t> got = run(Call(38, 5, {"0", "\"controls\"", "\"sb\"", "560"}) +
+                                       Call(38, 5, {"4", "\"controls\"", "\"sb\""}) +
+                                       Call(38, 5, {"5", "\"controls\"", "\"sb\"", "10"}) +
+                                       Call(38, 5, {"3", "\"controls\"", "\"sb\""}) +
+                                       Call(38, 5, {"8", "\"controls\"", "\"sb\""}));
+  EXPECT_EQ(got, (std::vector<int32_t>{200, 20, 280, 20}));
+  EXPECT_EQ(bar->GetExcess(), 280);
+  EXPECT_EQ(bar->GetKnobLength(), 20);
+  EXPECT_GT(bar->GetExcess(), 0);
+  // Deltas are held within 0 and the excess.
+  run(Call(38, 5, {"2", "\"controls\"", "\"sb\"", "-50"}));
+  EXPECT_EQ(bar->GetKnobPosition(), 0);
+  run(Call(38, 5, {"2", "\"controls\"", "\"sb\"", "100000"}));
+  EXPECT_EQ(bar->GetKnobPosition(), bar->GetExcess());
+  run(Call(38, 5, {"1", "\"controls\"", "\"sb\"", "7"}));
+  EXPECT_EQ(bar->GetKnobPosition(), 7);
+  // Below the free length the ratio is 1.
+  EXPECT_EQ(run(Call(38, 5, {"0", "\"controls\"", "\"sb\"", "100"}) +
+                Call(38, 5, {"4", "\"controls\"", "\"sb\""})),
+            std::vector<int32_t>{100});
+
+  // Integer-only rectangles: variables holding strings stay strings.
+  rig.stack().clear();
+  std::string keep;
+  for (int i = 3; i <= 6; ++i) keep += "pushs \"text\"\n" + Keep(i);
+  rig.Run(keep + Call(38, 6, {"1", "\"controls\"", "\"sl\"", "R3", "R4", "R5", "R6"}) +
+          "push 0\npush 3\nread.script\npush 0\npush 4\nread.script\n"
+          "push 0\npush 5\nread.script\npush 0\npush 6\nread.script\n");
+  ASSERT_EQ(rig.stack().size(), 4u);
+  const int32_t want[] = {4, 2, 204, 12};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rig.stack()[i].GetType(), CScriptValue::kTypeText) << i;
+    EXPECT_EQ(rig.stack()[i].GetInt(), want[i]) << i;
+  }
+  rig.stack().clear();
+  rig.Run(keep + Call(38, 5, {"6", "\"controls\"", "\"sb\"", "R3", "R4", "R5", "R6"}) +
+          "push 0\npush 5\nread.script\npush 0\npush 6\nread.script\n");
+  ASSERT_EQ(rig.stack().size(), 2u);
+  EXPECT_EQ(rig.stack()[0].GetType(), CScriptValue::kTypeText);
+  EXPECT_EQ(rig.stack()[0].GetInt(), bar->GetRect().right);
+  EXPECT_EQ(rig.stack()[1].GetInt(), bar->GetRect().bottom);
+
+  // A number set to the value it shows draws nothing and asks for no redraw.
+  auto* number = dynamic_cast<CNumStyleObject*>(rig.controls->Find(CStringUTF8("num")));
+  ASSERT_NE(number, nullptr);
+  rig.host.redraw = false;
+  run(Call(38, 7, {"0", "\"controls\"", "\"num\"", std::to_string(number->GetValue())}));
+  EXPECT_FALSE(rig.host.redraw);
+  run(Call(38, 7, {"0", "\"controls\"", "\"num\"", "42"}));
+  EXPECT_TRUE(rig.host.redraw);
+  EXPECT_EQ(number->GetValue(), 42);
+  // Functions of one kind leave a widget of another kind alone, silently.
+  run(Call(38, 4, {"0", "\"menu\"", "\"back\"", "\"text\""}) +
+      Call(38, 5, {"0", "\"controls\"", "\"num\"", "9"}) +
+      Call(38, 7, {"0", "\"controls\"", "\"sb\"", "9"}));
+  EXPECT_EQ(number->GetValue(), 42);
+  EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages[0];
 }
 
 TEST(StyleModule, AnEntryWithoutAPackageIsUnregisteredExceptToFunctionZero) {
