@@ -133,7 +133,11 @@ void CSpriteAnimeManager::Clear() {
   m_running.clear();
   m_created.clear();
   for (CSpriteAnimeTask* task : all) {
-    if (!task->IsKept()) delete task;
+    if (task->IsKept()) {
+      task->MarkStopped();
+    } else {
+      delete task;
+    }
   }
 }
 

@@ -167,7 +167,9 @@ void CVUMAWinDoc::End() {
     m_running = true;
     return;
   }
-  // The game's script flow is over: channels first, then the sound device.
+  // The game's script flow is over: the change animations (their sequences
+  // stop, their sprites go), then the channels, then the sound device.
+  m_change_animes.clear();
   m_music.clear();
   m_effects.clear();
   m_voices.clear();
@@ -407,6 +409,8 @@ void CVUMAWinDoc::ResetForControlEvent() {
   // A jump or call still waiting for its instruction belongs to the scripts
   // this reset replaces.
   DiscardDeferredChanges();
+  // The change animations go before the background animations they run.
+  m_change_animes.clear();
   if (m_sprite_anime) m_sprite_anime->Clear();
 }
 
