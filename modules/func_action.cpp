@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "modules/anime_values.h"
-#include "platform/message_box.h"
 #include "render/sprite.h"
 #include "script/modules/script_user_anime.h"
 
@@ -13,7 +12,7 @@ namespace {
 using render::SpriteAnimeStep;
 using Step = render::SpriteAnimeStep;
 
-constexpr const char* kNotASprite = "スプライトオブジェクトを渡してください";
+constexpr const char* kNotASprite = modules::kNeedSprite;
 constexpr const char* kNotAUserAnime = "ユーザーアニメオブジェクトを渡してください";
 
 uint32_t StepTime(int32_t time) { return time < 0 ? 0u : static_cast<uint32_t>(time); }
@@ -43,7 +42,7 @@ class ScriptUserAnimeStage final : public render::IUserAnime {
 }  // namespace
 
 void CFuncAction::Report(const char* message) {
-  m_document.ShowMessageBox(m_document.FormatScriptError(CStringUTF8(message)), platform::mb::kOk);
+  modules::ShowScriptError(m_document, CStringUTF8(message));
 }
 
 void CFuncAction::Execute(CScript& /*script*/) {

@@ -58,7 +58,7 @@ ChangeAnimeRecord* RecordOf(NamedObjectMap<CDocumentObject>* registry, const CSt
 }  // namespace
 
 void CFuncAnime::Fail(const std::string& message) {
-  throw CExecException(m_document.FormatScriptError(CStringUTF8(message)));
+  modules::ThrowScriptError(m_document, CStringUTF8(message));
 }
 
 ChangeAnimeRecord& CFuncAnime::Find(const CStringUTF8& name) {
@@ -128,7 +128,7 @@ void CFuncAnime::GetObjectInfo() {
       static_cast<int32_t>(info.scale_y * 100.0f),
       static_cast<int32_t>(info.angle),
   };
-  for (int i = 0; i < kPropertyCount; ++i) refs[i].Assign(CScriptValue(values[i]));
+  for (int i = 0; i < kPropertyCount; ++i) modules::WriteIntOut(refs[i], values[i]);
 }
 
 void CFuncAnime::SetObjectInfo() {

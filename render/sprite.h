@@ -276,6 +276,10 @@ class ISpriteLayer : public CSpriteAnimeBase, public ILayer {
   // The containing sprite, not owned (null: the sprite is a top-level one).
   ISpriteLayer* GetParent() const { return m_parent; }
   void SetParent(ISpriteLayer* parent) { m_parent = parent; }
+  // A style object's own link to the container it lies in (null: none), set
+  // beside AddChild and RemoveChild without touching any list. Plain sprites
+  // keep no such link: the base does nothing.
+  virtual void SetParentLink(ISpriteLayer* /*container*/) {}
   // A container's side of its children: the base has none.
   virtual void RemoveChild(ISpriteLayer*) {}
   virtual void SortChildren() {}
