@@ -135,6 +135,15 @@ std::string MoveWait(int length, const std::string& setup = "", const std::strin
          Call(35, 2, {R(20)}) + Say("after") + "end\n";
 }
 
+// A wait starts in the frame of its run and steps from the next frame on
+// (5 ms later), then every 15 ms; the step at or after `length` ms ends it.
+// Answers the frames that adds to an empty wait (which ends at its first step).
+int64_t StepFrames(uint32_t length) {
+  uint32_t at = kMsPerFrame;
+  while (at < length) at += 15;
+  return at / kMsPerFrame - 1;
+}
+
 // Frames from the "before" box to the "after" box.
 int64_t WaitFrames(const GameRun& run) {
   return static_cast<int64_t>(run.FrameOf("after")) - static_cast<int64_t>(run.FrameOf("before"));
@@ -151,9 +160,7 @@ TEST(AnimeWaits, AMoveHoldsTheScriptToItsStepAndShowsItsEnd) {
 
   const GameRun first = RunScript(MoveWait(1000));
   ASSERT_EQ(first.status, 0) << first.out;
-  // Stepped every 15 ms from its start: the first step at or after 1000 ms
-  // (1005) ends it.
-  EXPECT_EQ(WaitFrames(first) - calls, 1005 / kMsPerFrame);
+  EXPECT_EQ(WaitFrames(first) - calls, StepFrames(1000));
 
   // Midway the sprite is on its way; when the script goes on it is at its end.
   const uint64_t after = first.FrameOf("after");
@@ -170,6 +177,187 @@ TEST(AnimeWaits, AMoveHoldsTheScriptToItsStepAndShowsItsEnd) {
   const GameRun again = RunScript(MoveWait(1000), setup);
   EXPECT_EQ(again.pictures[0].rgba, shown.pictures[0].rgba);
   EXPECT_EQ(again.pictures[1].rgba, shown.pictures[1].rgba);
+}
+
+
+// Frames the calls around a wait take by themselves (an empty wait ends on its
+// first update).
+int64_t CallFrames() {
+  static const int64_t frames = [] {
+    const std::string no_sprites = MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) + Call(35, 0, {I(0)}) +
+                                   Store(20) + Say("before") + Call(35, 2, {R(20)}) +
+                                   Say("after") + "end\n";
+    const GameRun base = RunScript(no_sprites);
+    EXPECT_EQ(base.status, 0) << base.out;
+    return WaitFrames(base);
+  }();
+  return frames;
+}
+
+TEST(AnimeWaits, SpeedModesAndLoops) {
+  struct Case {
+    const char* what;
+    std::string setup;
+    std::string extra;
+    int64_t frames;  // of the wait itself
+  };
+  const Case cases[] = {
+      // Halved: the move ends at 500 ms.
+      {"speed 1", Call(0, 17, {I(1)}), "", StepFrames(500)},
+      // Instant: the first step ends it.
+      {"speed 2", Call(0, 17, {I(2)}), "", StepFrames(0)},
+      // Loop once at 1000: the list restarts at the step that reached it
+      // (1010) and plays once more, to the first step 1000 ms after that.
+      {"loop 1", "", Call(34, 8, {G(1), I(1), I(1000)}), StepFrames(1000) + 1005 / kMsPerFrame},
+      // A loop count of 0 never restarts.
+      {"loop 0", "", Call(34, 8, {G(1), I(0), I(1000)}), StepFrames(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameRun run = RunScript(MoveWait(1000, c.setup, c.extra));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(WaitFrames(run) - CallFrames(), c.frames);
+  }
+}
+
+TEST(AnimeWaits, SkipAndCancelEndTheWaitWithItsFinalFrame) {
+  // Every case sets or clears the Ctrl-skip bit first, so all waits begin in
+  // the same frame.
+  const std::string ctrl_skip = Call(0, 2, {H(0x200), I(1)});
+  const std::string no_ctrl_skip = Call(0, 2, {H(0x200), I(0)});
+  const GameRun probe = RunScript(MoveWait(1000, ctrl_skip));
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  const uint64_t before = probe.FrameOf("before");
+  // 40 frames (200 ms) into the wait.
+  const uint64_t during = before + static_cast<uint64_t>(CallFrames()) + 40;
+  const auto at = [](uint64_t frame, const std::string& event) {
+    return std::to_string(frame) + " " + event + "\n";
+  };
+  struct Case {
+    const char* what;
+    std::string setup;
+    std::string events;
+    bool ends_early;
+  };
+  const Case cases[] = {
+      {"ctrl with 0x200", ctrl_skip, at(during, "keydown 29"), true},
+      {"right ctrl with 0x200", ctrl_skip, at(during, "keydown 157"), true},
+      {"ctrl without 0x200", no_ctrl_skip, at(during, "keydown 29"), false},
+      {"right click", ctrl_skip, at(during, "mousedown right 5 5"), true},
+      {"escape held", ctrl_skip, at(during, "keydown 1"), true},
+      {"delete held", no_ctrl_skip, at(during, "keydown 211"), true},
+      {"escape tapped during", ctrl_skip, at(during, "keydown 1") + at(during + 1, "keyup 1"),
+       true},
+      // Pressed for something else before the wait began: no cancel.
+      {"escape tapped before", ctrl_skip, at(2, "keydown 1") + at(3, "keyup 1"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSetup setup;
+    setup.events = c.events;
+    const GameRun run = RunScript(MoveWait(1000, c.setup), setup);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const int64_t frames = WaitFrames(run) - CallFrames();
+    if (c.ends_early) {
+      // Ended by the update of the event's frame: 40 frames after the empty
+      // wait would have ended, the calls after it unchanged (4 frames).
+      EXPECT_EQ(frames, 44);
+    } else {
+      EXPECT_EQ(frames, StepFrames(1000));
+    }
+    // However it ended, the script goes on with the sprite at its end.
+    RunSetup shot = setup;
+    shot.captures = {run.FrameOf("after")};
+    const GameRun seen = RunScript(MoveWait(1000, c.setup), shot);
+    ASSERT_EQ(seen.pictures.size(), 1u);
+    EXPECT_EQ(WhiteAt(seen.pictures[0], kY), 100);
+  }
+}
+
+TEST(AnimeWaits, ATaskRunsBesideTheScriptUntilCleared) {
+  const std::string task = MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) +
+                           Call(34, 1, {G(1), I(0), I(kY), I(100), I(kY), I(0), I(1000)}) +
+                           Call(35, 0, {I(1)}) + Store(20) + G(20) + Store(21) +
+                           Call(35, 1, {G(20), G(1)}) + Say("before") + Call(35, 2, {R(20)}) +
+                           Say("after") +
+                           // Run again through the copy while it runs: still once.
+                           Call(35, 2, {G(21)}) + Call(0, 9, {I(300)}) + Call(35, 3) +
+                           Say("cleared") + Call(0, 9, {I(1000)}) + Say("end") + "end\n";
+  const GameRun run = RunScript(task);
+  ASSERT_EQ(run.status, 0) << run.out;
+  // The script did not wait for the task (an empty wait takes one frame).
+  EXPECT_EQ(WaitFrames(run), CallFrames() - 1);
+  RunSetup setup;
+  setup.captures = {run.FrameOf("cleared"), run.FrameOf("end")};
+  const GameRun seen = RunScript(task, setup);
+  ASSERT_EQ(seen.pictures.size(), 2u);
+  const int x = WhiteAt(seen.pictures[0], kY);
+  EXPECT_GT(x, 20);
+  EXPECT_LT(x, 50);
+  // Cleared: the sprite stays where its last step put it.
+  EXPECT_EQ(WhiteAt(seen.pictures[1], kY), x);
+}
+
+// Runs `body` after a wait on sprite 1 was made in local 20 and copied to 21.
+std::string WithRunSync(const std::string& body) {
+  return MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) + Call(35, 0, {I(0)}) + Store(20) + G(20) +
+         Store(21) + Call(35, 1, {G(20), G(1)}) + Call(35, 2, {R(20)}) + Say("ran") + I(77) +
+         body + ShowInt("top=") + "end\n";
+}
+
+TEST(AnimeWaits, RunOrDeletedValuesAnswerWithTheirMessages) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<int> answers;
+    std::string message;  // the quit question's text, up to the trace
+    int status;
+  };
+  const Case cases[] = {
+      // The copy names a wait the stack has deleted: a value of the wrong kind.
+      {"copy after its end, No", Call(35, 2, {G(21)}), {1, 7},
+       "アニメオブジェクトを渡してください", 0},
+      {"copy after its end, Yes", Call(35, 2, {G(21)}), {1, 6},
+       "アニメオブジェクトを渡してください", 1},
+      {"copy filled after its end", Call(35, 1, {G(21), G(1)}), {1, 7},
+       "アニメオブジェクトを渡してください", 0},
+      // The run emptied the value itself.
+      {"emptied value run again", Call(35, 2, {R(20)}), {1, 7},
+       "アニメオブジェクトが作成されていません。\\n終了しますか？", 0},
+      {"emptied value filled", Call(35, 1, {R(20), G(1)}), {1, 7},
+       "アニメオブジェクトが作成されていません", 0},
+      {"not an animation", Call(35, 2, {I(5)}), {1, 7}, "アニメオブジェクトを渡してください", 0},
+      {"not a sprite", Call(35, 0, {I(1)}) + Store(22) + Call(35, 1, {G(22), I(3)}), {1, 7},
+       "スプライトオブジェクトを渡してください", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSetup setup;
+    setup.answers = c.answers;
+    const GameRun run = RunScript(WithRunSync(c.body), setup);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    const Box* question = nullptr;
+    for (const Box& b : run.boxes) {
+      if (b.text.find("強制終了しますか？") != std::string::npos) question = &b;
+    }
+    ASSERT_NE(question, nullptr) << run.out;
+    EXPECT_EQ(question->text.substr(0, question->text.find("\\nstart.scd")), c.message);
+    if (c.status == 0) {
+      // No: the call ends, every argument taken, and the script goes on.
+      ASSERT_NE(run.Find("top="), nullptr) << run.out;
+      EXPECT_EQ(run.Find("top=")->first, "top=77");
+    } else {
+      EXPECT_EQ(run.boxes.back().first, "強制終了しました。");
+    }
+  }
+}
+
+TEST(AnimeWaits, ModeTwoMakesNothing) {
+  const GameRun run = RunScript(I(77) + Call(35, 0, {I(2)}) + ShowInt("made=") + ShowInt("top=") +
+                                "end\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.Find("made=")->first, "made=0");
+  EXPECT_EQ(run.Find("top=")->first, "top=77");
 }
 
 }  // namespace
