@@ -139,6 +139,19 @@ void CChangeAnimeFrames::AnimeStep(SpriteAnimeStep*, uint32_t) {
   m_next = now + m_interval;
 }
 
+void CChangeAnimeFrames::AnimeEnd(SpriteAnimeStep*, uint32_t) {
+  if (m_loop || m_frames.empty() || m_index >= m_frames.size()) return;
+  if (m_target_life.expired() || m_target == nullptr) return;
+  ILayer* layer = m_target->GetPixelLayer();
+  if (layer == nullptr || !m_buffer) return;
+  m_index = m_frames.size() - 1;
+  DecodeCurrent();
+  layer->Copy(0, 0, m_buffer->GetWidth(), m_buffer->GetHeight(), m_buffer.get(), 0, 0, 1);
+  layer->MarkModified();
+  AnimeSetRedraw();
+  m_index = m_frames.size();
+}
+
 // ---- CChangeAnime ----
 
 CChangeAnime::CChangeAnime(ChangeAnimeEnvironment env) : m_env(std::move(env)) {}

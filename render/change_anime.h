@@ -87,7 +87,9 @@ class CChangeAnimeFrames final : public IUserAnime {
   void AnimePrepare(SpriteAnimeStep* step) override;
   void AnimeBegin(SpriteAnimeStep*, uint32_t) override {}
   void AnimeStep(SpriteAnimeStep* step, uint32_t elapsed) override;
-  void AnimeEnd(SpriteAnimeStep*, uint32_t) override {}
+  // A frame animation that does not loop ends on its last frame (also when
+  // it is brought to its end at once).
+  void AnimeEnd(SpriteAnimeStep* step, uint32_t elapsed) override;
 
   void ClearFrames() { m_frames.clear(); }
   size_t GetFrameIndex() const { return m_index; }
