@@ -360,4 +360,21 @@ TEST(AnimeWaits, ModeTwoMakesNothing) {
   EXPECT_EQ(run.Find("top=")->first, "top=77");
 }
 
+TEST(AnimeWaits, ReleasedSpritesAndWaitsNeverRun) {
+  // A sprite released while its task steps it, a wait made and never run, and
+  // a task never run: the run ends cleanly (the sanitizers watch).
+  const std::string code = MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) +
+                           MakeSprite(2, 0, 20, 4, 4, 0xFFFFFFFF) +
+                           Call(34, 1, {G(1), I(0), I(kY), I(100), I(kY), I(0), I(1000)}) +
+                           Call(34, 6, {G(2), G(1), I(0), I(100), I(0), I(1000)}) +
+                           Call(35, 0, {I(1)}) + Store(20) + Call(35, 1, {G(20), G(1)}) +
+                           Call(35, 1, {G(20), G(2)}) + Call(35, 2, {R(20)}) +
+                           Call(0, 9, {I(200)}) + Call(32, 0, {I(1), I(1)}) +
+                           Call(0, 9, {I(1000)}) + Call(35, 0, {I(0)}) + Store(21) +
+                           Call(35, 0, {I(1)}) + Store(22) + Say("done") + "end\n";
+  const GameRun run = RunScript(code);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.Find("done"), nullptr);
+}
+
 }  // namespace

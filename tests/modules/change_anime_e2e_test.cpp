@@ -82,9 +82,10 @@ struct Result {
 };
 
 Result RunGame(const std::string& source, std::vector<uint64_t> captures = {}, int x = 0,
-               int y = 0) {
+               int y = 0, const std::string& second = "") {
   GameFolder game;
   game.AddScript("start.scd", ".locals 64\n" + source);
+  if (!second.empty()) game.AddScript("second.scd", ".locals 64\n" + second);
   game.Write();
   std::string settings = game.SystemInfo("start.scd", false);
   settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
@@ -271,6 +272,28 @@ TEST(ChangeAnimeModule, FramesFollowTheirIntervalAndPlayToEnd) {
   const Result shown = RunGame(to_end, {first.Frame("done")}, 20, 30);
   ASSERT_EQ(shown.pixels.size(), 1u);
   EXPECT_EQ(shown.pixels[0], kFrames[2]);
+}
+
+TEST(ChangeAnimeModule, DeletedOrRestartedWhilePlaying) {
+  // Deleted while a sequence plays, and while a wait would be on it next:
+  // nothing is read after it is freed (the sanitizers watch).
+  const Result deleted = RunGame(kRegister + Call(40, 7, {T("fx"), I(1), I(0)}) +
+                                 Call(0, 9, {I(120)}) + Call(40, 2) + Call(0, 9, {I(200)}) +
+                                 Call(40, 11) + ShowInt("count=") + "end\n");
+  ASSERT_EQ(deleted.status, 0) << deleted.out;
+  EXPECT_EQ(deleted.Text("count="), "count=0");
+  // A restart mid-sequence, with a background task beside it, empties the
+  // registry before the manager clears.
+  const std::string task = MakeSprite(1, 0, 10, 4, 4, 0xFFFFFFFF) +
+                           Call(34, 1, {G(1), I(0), I(10), I(100), I(10), I(0), I(1000)}) +
+                           Call(35, 0, {I(1)}) + Store(20) + Call(35, 1, {G(20), G(1)}) +
+                           Call(35, 2, {R(20)});
+  const Result restarted = RunGame(task + kRegister + Call(40, 7, {T("fx"), I(0), I(0)}) +
+                                       Call(0, 9, {I(100)}) + Call(0, 7, {T("second.scd")}) +
+                                       "end\n",
+                                   {}, 0, 0, Call(40, 11) + ShowInt("count=") + "end\n");
+  ASSERT_EQ(restarted.status, 0) << restarted.out;
+  EXPECT_EQ(restarted.Text("count="), "count=0\\nsecond.scd(48)");
 }
 
 }  // namespace
