@@ -82,10 +82,10 @@ struct Result {
 };
 
 Result RunGame(const std::string& source, std::vector<uint64_t> captures = {}, int x = 0,
-               int y = 0, const std::string& second = "") {
+               int y = 0, const std::map<std::string, std::string>& scripts = {}) {
   GameFolder game;
   game.AddScript("start.scd", ".locals 64\n" + source);
-  if (!second.empty()) game.AddScript("second.scd", ".locals 64\n" + second);
+  for (const auto& [name, text] : scripts) game.AddScript(name, ".locals 64\n" + text);
   game.Write();
   std::string settings = game.SystemInfo("start.scd", false);
   settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
@@ -291,9 +291,32 @@ TEST(ChangeAnimeModule, DeletedOrRestartedWhilePlaying) {
   const Result restarted = RunGame(task + kRegister + Call(40, 7, {T("fx"), I(0), I(0)}) +
                                        Call(0, 9, {I(100)}) + Call(0, 7, {T("second.scd")}) +
                                        "end\n",
-                                   {}, 0, 0, Call(40, 11) + ShowInt("count=") + "end\n");
+                                   {}, 0, 0, {{"second.scd", Call(40, 11) + ShowInt("count=") + "end\n"}});
   ASSERT_EQ(restarted.status, 0) << restarted.out;
   EXPECT_EQ(restarted.Text("count="), "count=0\\nsecond.scd(48)");
+}
+
+TEST(ChangeAnimeModule, AWaitEndsWhenAThreadClearsOrDeletesItsAnimation) {
+  // A ".thread" task runs every 100 ms from its start, and runs `code` on its
+  // second run, while the script waits on a 300 ms sequence.
+  const auto run = [](const std::string& code) {
+    const std::string count = G(0) + I(1) + "add\n" + Store(0);
+    const std::string thread = "function \"k.thread\" 1 0 1\n" + count + G(0) + I(2) +
+                               "eq\njz skip\n" + code + "skip:\nreturn\nend function\nend\n";
+    return RunGame(kRegister + Call(14, 0, {I(0), T("k.thread"), T("k1.thread")}) +
+                       Say("before") + Call(14, 3, {T("k1.thread"), I(100)}) +
+                       Call(40, 7, {T("fx"), I(0), I(1)}) + Say("after") +
+                       Call(14, 4, {T("k1.thread")}) + "end\n",
+                   {}, 0, 0, {{"k.thread", thread}});
+  };
+  // Module 35's clear stops the kept sequence task: its wait ends.
+  const Result cleared = run(Call(35, 3));
+  ASSERT_EQ(cleared.status, 0) << cleared.out;
+  EXPECT_LT(cleared.Frame("after") - cleared.Frame("before"), 40u);
+  // Deleting every change animation ends the wait without touching what was freed.
+  const Result deleted = run(Call(40, 2));
+  ASSERT_EQ(deleted.status, 0) << deleted.out;
+  EXPECT_LT(deleted.Frame("after") - deleted.Frame("before"), 40u);
 }
 
 }  // namespace
