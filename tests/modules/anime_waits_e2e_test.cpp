@@ -377,4 +377,63 @@ TEST(AnimeWaits, ReleasedSpritesAndWaitsNeverRun) {
   EXPECT_NE(run.Find("done"), nullptr);
 }
 
+TEST(AnimeWaits, EveryCallOfModules34And35LeavesTheStackBalanced) {
+  struct Row {
+    int module;
+    int fn;
+    std::vector<std::string> args;
+    int pushed;
+  };
+  const std::string S = G(1);    // sprite 1
+  const std::string A = G(20);   // a task
+  const std::string W = G(21);   // a wait
+  const std::string U = G(22);   // an emptied value
+  const Row rows[] = {
+      {34, 0, {S, I(1), I(0)}, 0},
+      {34, 1, {S, I(0), I(0), I(1), I(1), I(0), I(10)}, 0},
+      {34, 2, {S, I(0), I(100), I(0), I(10)}, 0},
+      {34, 3, {S, I(0), I(90), I(0), I(10)}, 0},
+      {34, 4, {S, I(100), I(100), I(50), I(50), I(0), I(10)}, 0},
+      {34, 5, {S, T("none"), I(1), I(0), I(10)}, 0},
+      {34, 6, {S, G(2), I(0), I(100), I(0), I(10)}, 0},
+      {34, 7, {S, I(3), I(0), I(10)}, 0},
+      {34, 8, {S, I(1), I(10)}, 0},
+      {34, 0, {I(4), I(1), I(0)}, 0},
+      {34, 6, {S, I(4), I(0), I(100), I(0), I(10)}, 0},
+      {34, 9, {}, 0},
+      {35, 0, {I(0)}, 1},
+      {35, 0, {I(1)}, 1},
+      {35, 0, {I(2)}, 1},
+      {35, 1, {A, S}, 0},
+      {35, 1, {W, S}, 0},
+      {35, 1, {I(3), S}, 0},
+      {35, 1, {A, I(3)}, 0},
+      {35, 1, {U, S}, 0},
+      {35, 2, {R(20)}, 0},
+      {35, 2, {U}, 0},
+      {35, 2, {T("x")}, 0},
+      {35, 3, {}, 0},
+      {35, 4, {}, 0},
+  };
+  const std::string setup = MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) +
+                            MakeSprite(2, 0, 20, 4, 4, 0xFFFFFFFF) + Call(35, 0, {I(1)}) +
+                            Store(20) + Call(35, 0, {I(0)}) + Store(21) + Call(35, 0, {I(1)}) +
+                            Store(22) + Call(35, 2, {R(22)});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.module) + " " + std::to_string(row.fn) + " (" +
+                 std::to_string(row.args.size()) + " arguments)");
+    std::string call;
+    for (auto it = row.args.rbegin(); it != row.args.rend(); ++it) call += *it;
+    call += I(row.fn) + I(row.module) + "callm\n";
+    for (int i = 0; i < row.pushed; ++i) call += "drop\n";
+    RunSetup answers;
+    answers.answers = {1, 7};  // an OK box, or No to quitting
+    const GameRun run = RunScript(setup + I(77) + call + ShowInt("top=") + "end\n", answers);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const Box* top = run.Find("top=");
+    ASSERT_NE(top, nullptr) << run.out;
+    EXPECT_EQ(top->first, "top=77") << run.out;
+  }
+}
+
 }  // namespace

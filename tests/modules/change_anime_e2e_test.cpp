@@ -319,4 +319,49 @@ TEST(ChangeAnimeModule, AWaitEndsWhenAThreadClearsOrDeletesItsAnimation) {
   EXPECT_LT(deleted.Frame("after") - deleted.Frame("before"), 40u);
 }
 
+TEST(ChangeAnimeModule, EveryCallLeavesTheStackBalanced) {
+  struct Row {
+    int fn;
+    std::vector<std::string> args;
+    int pushed;
+  };
+  std::vector<std::string> refs = {T("fx"), I(1)};
+  std::vector<std::string> values = {T("fx"), I(1)};
+  for (int i = 0; i < 11; ++i) {
+    refs.push_back(R(30 + i));
+    values.push_back(I(100));
+  }
+  const Row rows[] = {
+      {0, {I(0), T("gx"), T("anime.json"), I(1), I(2)}, 0},
+      {0, {I(1), T("fx")}, 0},
+      {1, {T("fx")}, 1},
+      {2, {}, 0},
+      {3, refs, 0},
+      {4, values, 0},
+      {5, {T("fx"), I(1)}, 1},
+      {6, {I(0), T("fx"), I(1)}, 0},
+      {6, {I(1), T("fx")}, 0},
+      {7, {T("fx"), I(0), I(0)}, 0},
+      {7, {T("fx"), I(0), I(2)}, 0},
+      {7, {T("fx"), I(9), I(0)}, 0},  // its message, then nothing
+      {8, {T("fx"), I(0)}, 0},
+      {9, {T("fx")}, 0},
+      {10, {T("fx"), I(1)}, 0},
+      {10, {T("fx"), I(9)}, 0},
+      {11, {}, 1},
+      {12, {I(0)}, 1},
+      {13, {}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.fn) + " (" + std::to_string(row.args.size()) + " arguments)");
+    std::string call;
+    for (auto it = row.args.rbegin(); it != row.args.rend(); ++it) call += *it;
+    call += I(row.fn) + I(40) + "callm\n";
+    for (int i = 0; i < row.pushed; ++i) call += "drop\n";
+    const Result r = RunGame(kRegister + I(77) + call + ShowInt("top=") + "end\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.Text("top="), "top=77") << r.out;
+  }
+}
+
 }  // namespace
