@@ -5,8 +5,11 @@
 //          sprite-animation wait (CSpriteAnimeSync) at 16 ms a frame;
 //   plain: the same values at the same times, set on the sprites from a plain
 //          loop.
-// Each frame is then drawn with RenderFrame on the headless device. Figures
-// are the medians of 300 frames, the two sides alternating. Prints:
+// Both sides give the sprites the same state at the same time, so each frame
+// is drawn once, with RenderFrame on the headless device, and a side's frame
+// is its steps plus that draw (two draws of one state would double the run
+// and measure the same work). Figures are the medians of 300 frames, the two
+// sides alternating. Prints:
 //   anime steps ours <us> plain <us> ratio <plain/ours>
 //   anime frame ours <ms> plain <ms> ratio <plain/ours>
 #include <algorithm>
@@ -151,20 +154,28 @@ int main() {
   std::vector<double> steps_ours, steps_plain, frame_ours, frame_plain;
   for (int frame = 0; frame < kFrames + 5; ++frame) {
     now += kFrameMs;
-    auto t0 = Clock::now();
-    sync.AnimeUpdate();
-    auto t1 = Clock::now();
-    display.RenderFrame(-1, true);
+    // The sides take turns going first, so neither always meets a cold cache
+    // after the draw.
+    double ours_us = 0, plain_us = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool run_ours = (side == 0) == (frame % 2 == 0);
+      auto t0 = Clock::now();
+      if (run_ours) {
+        sync.AnimeUpdate();
+      } else {
+        plain(now);
+      }
+      const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      (run_ours ? ours_us : plain_us) = us;
+    }
     auto t2 = Clock::now();
-    plain(now);
-    auto t3 = Clock::now();
     display.RenderFrame(-1, true);
-    auto t4 = Clock::now();
+    const double draw_ms = std::chrono::duration<double, std::milli>(Clock::now() - t2).count();
     if (frame < 5) continue;  // warm-up
-    steps_ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    steps_plain.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
-    frame_ours.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
-    frame_plain.push_back(std::chrono::duration<double, std::milli>(t4 - t2).count());
+    steps_ours.push_back(ours_us);
+    steps_plain.push_back(plain_us);
+    frame_ours.push_back(ours_us / 1000.0 + draw_ms);
+    frame_plain.push_back(plain_us / 1000.0 + draw_ms);
   }
   const double so = Median(steps_ours), sp = Median(steps_plain);
   const double fo = Median(frame_ours), fp = Median(frame_plain);
