@@ -2,7 +2,6 @@
 
 #include "core/app/input_devices.h"
 #include "core/app/vuma_win_app.h"
-#include "core/app/vuma_win_doc.h"
 
 namespace modules {
 
@@ -14,12 +13,6 @@ constexpr uint8_t kEscapeCode = 0x01;
 constexpr uint8_t kDeleteCode = 0xD3;
 constexpr uint32_t kVirtualEscape = 0x1B;
 constexpr uint32_t kVirtualDelete = 0x2E;
-
-uint32_t FlagWord() {
-  CVUMAWinDoc* doc = GetDocument();
-  CVariableTable* table = doc != nullptr ? doc->GetVariableTable() : nullptr;
-  return table != nullptr ? table->flag_word : 0;
-}
 }  // namespace
 
 CSpriteAnimeSync::CSpriteAnimeSync() : m_inner(std::make_unique<render::ISpriteAnime>()) {
@@ -66,7 +59,8 @@ bool CSpriteAnimeSync::SkippedOrCancelled() const {
   CInputDevices* input = GetInputDevices();
   if (input == nullptr) return false;
   IKeyboard* keyboard = input->GetKeyboard();
-  if ((FlagWord() & kCtrlSkipFlag) != 0) {
+  // The input devices read the document's flag word.
+  if ((input->GetFlagWord() & kCtrlSkipFlag) != 0) {
     if (keyboard != nullptr && (keyboard->IsKeyDown(kLeftCtrl) || keyboard->IsKeyDown(kRightCtrl))) {
       return true;
     }
