@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 
+#include "render/layer.h"
 #include "tests/modules/anime_script.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
@@ -433,6 +434,43 @@ TEST(AnimeWaits, EveryCallOfModules34And35LeavesTheStackBalanced) {
     const Box* top = run.Find("top=");
     ASSERT_NE(top, nullptr) << run.out;
     EXPECT_EQ(top->first, "top=77") << run.out;
+  }
+}
+
+TEST(AnimeWaits, AMoveAndFadeShowTheStepRuleAndTheBlendRuleExactly) {
+  // Sprite 1 fades in from 0 to 100 % while it moves, over 1000 ms.
+  const std::string code = MoveWait(1000, "", Call(34, 2, {G(1), I(0), I(100), I(0), I(1000)}));
+  const GameRun probe = RunScript(code);
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  // The wait started in the frame 202 + 4 before "after" (its last step at
+  // 1010 ms pops it; "after" takes four instructions more).
+  const uint64_t start = probe.FrameOf("after") - StepFrames(1000) - 1 - 4;
+  const std::vector<uint64_t> frames = {start + 3, start + 40, start + 106, start + 150};
+  RunSetup setup;
+  setup.captures = frames;
+  const GameRun first = RunScript(code, setup);
+  const GameRun second = RunScript(code, setup);
+  ASSERT_EQ(first.pictures.size(), frames.size());
+  const render::MulTable& mul = render::ILayer::GetMulTable();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(frames[i]);
+    // The last step at or before the frame: 5 ms after the start, then every 15.
+    const uint32_t now = static_cast<uint32_t>(frames[i] - start) * kMsPerFrame;
+    const uint32_t t = now < 5 ? 0 : 5 + (now - 5) / 15 * 15;
+    const int x = static_cast<int>(t * 100 / 1000);
+    const int alpha = std::min(255, static_cast<int>(static_cast<float>(t) / 1000.0f * 255.0f));
+    const int grey = mul[alpha][255] + mul[255 - alpha][0];
+    const Picture& p = first.pictures[i];
+    ASSERT_EQ(p.width, 640);
+    for (int dy = -1; dy <= 4; ++dy) {
+      for (int dx = -1; dx <= 4; ++dx) {
+        if (x + dx < 0) continue;
+        const bool inside = dx >= 0 && dx < 4 && dy >= 0 && dy < 4;
+        const uint32_t expect = inside ? static_cast<uint32_t>(grey) * 0x010101u : 0u;
+        ASSERT_EQ(p.At(x + dx, kY + dy), expect) << x + dx << "," << kY + dy;
+      }
+    }
+    EXPECT_EQ(second.pictures[i].rgba, p.rgba);
   }
 }
 
