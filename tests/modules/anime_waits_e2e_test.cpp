@@ -474,4 +474,21 @@ TEST(AnimeWaits, AMoveAndFadeShowTheStepRuleAndTheBlendRuleExactly) {
   }
 }
 
+TEST(AnimeWaits, AUserAnimationThatClearsItsOwnTask) {
+  // fx.anime's step stage clears every background animation, its own task
+  // among them, while that task is updating.
+  RunSetup setup;
+  setup.scripts["fx.anime"] = "function \"fx.anime\" 2 2 1\n" + Call(35, 3) +
+                              "return\nend function\nend\n";
+  const std::string code = Call(13, 0, {I(0), T("fx.anime")}) + Call(13, 3, {T("fx")}) +
+                           Store(23) + MakeSprite(1, 0, kY, 4, 4, 0xFFFFFFFF) +
+                           Call(34, 7, {G(1), G(23), I(0), I(1000)}) +
+                           Call(34, 1, {G(1), I(0), I(kY), I(100), I(kY), I(0), I(1000)}) +
+                           Call(35, 0, {I(1)}) + Store(20) + Call(35, 1, {G(20), G(1)}) +
+                           Call(35, 2, {R(20)}) + Call(0, 9, {I(300)}) + Say("done") + "end\n";
+  const GameRun run = RunScript(code, setup);
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_NE(run.Find("done"), nullptr) << run.out;
+}
+
 }  // namespace
