@@ -51,6 +51,7 @@ done:
     call 30 1 "chime.ogg" 0 1       ; the effect on a second channel
     call 29 7 60 0                  ; the music fades out over 60 steps of 15 ms
     call 0 9 1000
+    call 10 1 "screen.scd"          ; the package screen (screen.asm)
     call 0 16 "シーン1が終わりました。"
     call 14 2 "count" 2             ; whether the task ran
     call 14 4 "count.thread"
