@@ -1,10 +1,19 @@
 #include "modules/register_modules.h"
 
+#include "modules/func_area.h"
+#include "modules/func_capture.h"
+#include "modules/func_image_pack.h"
+#include "modules/func_sprite_pack.h"
+
 namespace modules {
 
 void RegisterPresentationModules(script::ModuleTable& table) {
   // One line per module, in number order.
-  (void)table;
+  table.Set(36, &script::RunModule<CFuncCharPack>);
+  table.Set(37, &script::RunModule<CFuncPicPack>);
+  table.Set(39, &script::RunModule<CFuncCapture>);
+  table.Set(41, &script::RunModule<CFuncArea>);
+  table.Set(43, &script::RunModule<CFuncSpritePack>);
 }
 
 }  // namespace modules
