@@ -72,6 +72,12 @@ float ScaleFromPercent(int32_t percent) { return static_cast<float>(percent / 10
 
 int32_t PercentFromScale(float scale) { return TruncateToInt(static_cast<double>(scale) * 100.0); }
 
+bool IsPictureSizeAllowed(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return true;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  return static_cast<int64_t>(width) * height <= kMaxPicturePixels;
+}
+
 void ShowScriptError(script::ScriptHost& host, const CStringUTF8& message) {
   host.ShowMessageBox(host.FormatScriptError(message), 0);
 }

@@ -87,6 +87,14 @@ float ScaleFromPercent(int32_t percent);
 // A scale factor to percent: trunc(s x 100).
 int32_t PercentFromScale(float scale);
 
+// ---- Picture sizes ----
+
+// Pictures that scripts size: at most 16384 a side and 2^26 pixels. A side of
+// 0 or less is allowed (an empty picture).
+inline constexpr int32_t kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+bool IsPictureSizeAllowed(int32_t width, int32_t height);
+
 // ---- Errors ----
 
 // The message with the script trace in the application's OK box; the call

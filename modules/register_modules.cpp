@@ -2,13 +2,17 @@
 
 #include "modules/func_area.h"
 #include "modules/func_capture.h"
+#include "modules/func_container.h"
 #include "modules/func_image_pack.h"
+#include "modules/func_sprite.h"
 #include "modules/func_sprite_pack.h"
 
 namespace modules {
 
 void RegisterPresentationModules(script::ModuleTable& table) {
   // One line per module, in number order.
+  table.Set(32, &script::RunModule<CFuncSprite>);
+  table.Set(33, &script::RunModule<CFuncContainer>);
   table.Set(36, &script::RunModule<CFuncCharPack>);
   table.Set(37, &script::RunModule<CFuncPicPack>);
   table.Set(39, &script::RunModule<CFuncCapture>);

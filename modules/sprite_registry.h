@@ -45,7 +45,8 @@ IdObjectMap* FindBalloonRegistry(script::ScriptHost& host);
 // The object filed under `id`, or null.
 render::ISpriteLayer* FindRegistered(const IdObjectMap& registry, int32_t id);
 // Files `sprite` under `id`; false (the sprite deleted) when the id is taken.
-bool FileRegistered(IdObjectMap& registry, int32_t id, std::unique_ptr<render::ISpriteLayer> sprite);
+bool FileRegistered(IdObjectMap& registry, int32_t id,
+                    std::unique_ptr<render::ISpriteLayer> sprite);
 // Removes `id` and deletes its object; an unregistered id changes nothing.
 void ReleaseRegistered(IdObjectMap& registry, int32_t id);
 

@@ -36,10 +36,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";  // movie
     case 26:
       return "0:3t";  // value
-    case 32:
-      return "0:* 1:2- 2:1i 3:14- 4:2- 5:2- 6:3- 7:2- 8:3- 9:1i 10:1i 11:2- 12:6- 13:1-";
-    case 33:
-      return "0:* 1:1i 2:3- 3:1- 4:14- 5:2- 6:2- 7:3- 8:2- 9:3- 10:1i 11:1i 12:6- 13:1- 14:1-";
     case 34:
       return "0:3- 1:7- 2:5- 3:5- 4:7- 5:5- 6:6- 7:4- 8:3-";  // animation steps
     case 35:
@@ -144,12 +140,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       }
       return;
     }
-    case 32000:
-      ModeRegister(vm, 3);
-      return;
-    case 33000:
-      ModeRegister(vm, 7);
-      return;
     case 52000:
       ModeRegister(vm, 20);
       return;

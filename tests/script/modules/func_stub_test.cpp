@@ -24,9 +24,10 @@ struct Case {
 
 TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
   const Case cases[] = {
-      {"call 32 0 0 5 100 0 1", {}},  // sprite register, mode 0: five arguments
-      {"call 32 0 2 5", {0}},         // mode 2 tests: pushes 0
-      {"call 32 3 1 2 3 4 5 6 7 8 9 10 11 12 13 1", {}},
+      // balloon register, mode 0: twenty more arguments
+      {"call 52 0 0 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", {}},
+      {"call 52 0 2 5", {0}},  // mode 2 tests: pushes 0
+      {"call 52 2 1 2 3 4 5 6 7 8 9 10 11 12 13 1", {}},
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
       {"call 2 1 0", {-1000}},
       {"call 2 1 1 \"x\"", {}},
