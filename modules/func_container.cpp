@@ -191,8 +191,10 @@ void CFuncContainer::SetChild() {
     // A cycle (the container itself, or one it lies in) is refused unchanged.
     if (container->AddChild(child)) modules::SetStyleParentLink(*child, container);
   } else {
+    // A sprite that lies in another container stays there, link and all.
+    const bool was_child = child->GetParent() == container;
     container->RemoveChild(child);
-    modules::SetStyleParentLink(*child, nullptr);
+    if (was_child) modules::SetStyleParentLink(*child, nullptr);
   }
   m_document.SetRedrawFlag();
 }

@@ -33,6 +33,21 @@ ILayer* AttachNewPicture(ISpriteLayer& sprite, int32_t width, int32_t height, bo
   return picture;
 }
 
+// How many integers functions 4-10 and 13 take after the sprite.
+int IntArguments(int32_t function) {
+  switch (function) {
+    case 4:
+    case 5:
+    case 7:
+      return 1;
+    case 6:
+    case 8:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void CFuncSprite::Execute(CScript& /*script*/) {
@@ -64,10 +79,7 @@ void CFuncSprite::Execute(CScript& /*script*/) {
   // 4-10 and 13: the sprite, then the function's own arguments.
   const CScriptValue object = PopValue();
   int32_t args[2] = {0, 0};
-  const int count = function == 6 || function == 8                      ? 2
-                    : (function == 4 || function == 5 || function == 7) ? 1
-                                                                        : 0;
-  for (int i = 0; i < count; ++i) args[i] = PopInt();
+  for (int i = 0; i < IntArguments(function); ++i) args[i] = PopInt();
   ISpriteLayer* sprite = modules::SpriteOf(object);
   if (sprite == nullptr) {
     modules::ShowScriptError(m_document, CStringUTF8(modules::kNeedSprite));

@@ -8,7 +8,6 @@ namespace render {
 namespace {
 
 constexpr float kRadiansPerDegree = 0.017453289f;
-constexpr float kDegreesPerRadian = 57.29579f;
 
 }  // namespace
 
@@ -175,7 +174,7 @@ void CSpriteTexture::Draw(const SpriteDrawTarget& target, int offset_x, int offs
   d.origin_y = m_center.y;
   d.scale_x = m_scale.x;
   d.scale_y = m_scale.y;
-  d.rotation = m_angle;
+  d.rotation = m_angle * kRadiansPerDegree;
   d.alpha = m_alpha / 255.0f * alpha_factor;
   d.blend = m_blend;
   d.depth = target.depth;
@@ -229,9 +228,10 @@ std::unique_ptr<ILayer> CSpriteTexture::DetachLayer() {
   return nullptr;
 }
 
-float CSpriteTexture::GetAngle() const { return m_angle * kDegreesPerRadian; }
+float CSpriteTexture::GetAngle() const { return m_angle; }
 
-void CSpriteTexture::SetAngle(float degrees) { m_angle = degrees * kRadiansPerDegree; }
+// Kept in degrees, so an angle reads back as it was set.
+void CSpriteTexture::SetAngle(float degrees) { m_angle = degrees; }
 
 // The rect's size, held to the picture's, so a raster operation on the sprite
 // never reaches past the picture.

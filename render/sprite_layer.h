@@ -7,7 +7,7 @@
 //
 // CSpriteTexture (kind 2) owns a texture layer (CTextureLayer) and queues itself
 // on the sprite batch with a float position, a source rectangle, a centre, a
-// scale and an angle (radians inside, degrees at the interface).
+// scale and an angle (kept in degrees, turned to radians for the batch).
 //
 // Either may instead borrow a picture (AttachBorrowedLayer), which it never
 // deletes. Main thread only (the movie renderer draws into a CSpriteLayer's
@@ -135,7 +135,7 @@ class CSpriteTexture : public CSpriteLayer {
   SpritePointF m_position;
   SpritePointF m_center;
   SpritePointF m_scale{1.0f, 1.0f};
-  float m_angle = 0.0f;
+  float m_angle = 0.0f;  // degrees
   platform::SpriteBlend m_blend = platform::SpriteBlend::kStraight;
 };
 

@@ -1,6 +1,7 @@
 ; The demo's start-up script: the quit hook and a counting task, looping
-; music, some text, a redraw, a timed wait on the engine clock, a chime and a
-; message, then a restart into the first scene.
+; music, the first scene's pictures (sprites and a container), some text, a
+; redraw, a timed wait on the engine clock, a chime and a message, then a
+; restart into the first scene's script (the pictures stay).
 .source "start"
     call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
     call 14 0 0 "counter.thread" "count.thread"
@@ -10,6 +11,47 @@
     call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
     call 29 1 "bgm.ogg" 1 0         ; looping music on channel 0
     call 30 10 100 0                ; effects at full level
+    ; The first scene: the background, a character and the message plate in
+    ; a container, all memory sprites, drawn in priority order.
+    call 32 0 0 1 100 0 0           ; sprite 1 (priority 100): the background
+    call 32 1 "bg.png" 1
+    call 32 0 0 2 200 0 0           ; sprite 2 (200): the character
+    call 32 1 "chara.png" 2
+    call 32 0 0 3 0 0 0             ; sprite 3: the plate, drawn by its container
+    call 32 1 "window.png" 3
+    call 33 0 0 1 40 500 1200 200 300 0 0   ; container 1 (300) at (40, 500)
+    push 80                         ; a sprite value is pushed by module 32's
+    push 440                        ; function 2, so these calls are spelled out:
+    call 32 2 2                     ; arguments last first, then the function
+    push 6                          ; and the module
+    push 32
+    callm                           ; the character to (440, 80)
+    push 0
+    call 32 2 3
+    call 33 1 1
+    push 2
+    push 33
+    callm                           ; the plate into the container
+    push 1
+    call 32 2 1
+    push 4
+    push 32
+    callm                           ; show the background
+    push 1
+    call 32 2 2
+    push 4
+    push 32
+    callm                           ; the character
+    push 1
+    call 32 2 3
+    push 4
+    push 32
+    callm                           ; the plate
+    push 1
+    call 33 1 1
+    push 5
+    push 33
+    callm                           ; and the container
     text "ようこそ。"
     escape 0
     call 0 14                       ; ask for a redraw

@@ -9,17 +9,12 @@
 #include <limits>
 
 #include "tests/render/layer_test_util.h"
+#include "tests/support/raster_reference.h"
 
 namespace render::test {
 namespace {
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-  uint32_t& at(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
+using namespace test_support::raster;  // NOLINT: the reference rules read as formulas
 
 struct Args {
   int x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0;
@@ -31,20 +26,7 @@ struct Args {
 
 // --- The reference rules ---------------------------------------------------------
 
-int T(int a, int i) { return a * i / 255; }
-int Mix(int w, int s, int d) { return T(w, s) + T(255 - w, d); }
-int Ch(uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
-uint32_t Set(uint32_t p, int c, int v) {
-  return (p & ~(0xFFu << (8 * c))) | (static_cast<uint32_t>(v & 0xFF) << (8 * c));
-}
-int A(uint32_t p) { return Ch(p, 3); }
-uint32_t Colour(uint32_t from, uint32_t alpha_of) {
-  return (from & 0xFFFFFFu) | (alpha_of & 0xFF000000u);
-}
-uint32_t MixColour(uint32_t d, uint32_t s, int w) {
-  for (int c = 0; c < 3; ++c) d = Set(d, c, Mix(w, Ch(s, c), Ch(d, c)));
-  return d;
-}
+// The shared rules (tests/support/raster_reference.h) and the operations' own below.
 
 // Pixels visited by the last reference call: 0 means the clipped rectangle was empty.
 int g_visits = 0;
@@ -95,10 +77,7 @@ Effect RefCopyWhole(Image& d, const Image& s, const Args& a) {
 }
 
 Effect RefBlendAlpha(Image& d, const Image& s, const Args& a) {
-  Each2(d, s, a, [](uint32_t& dp, uint32_t sp) {
-    if (A(sp) == 0) return;
-    dp = A(sp) == 255 ? Colour(sp, dp) : MixColour(dp, sp, A(sp));
-  });
+  Each2(d, s, a, [](uint32_t& dp, uint32_t sp) { dp = BlendAlphaPixel(dp, sp); });
   return Effect::kMarks;
 }
 
@@ -110,15 +89,6 @@ Effect RefCopyAlpha(Image& d, const Image& s, const Args& a) {
 Effect RefAddAlpha(Image& d, const Image& s, const Args& a) {
   Each2(d, s, a, [](uint32_t& dp, uint32_t sp) { dp = Set(dp, 3, std::min(A(dp) + A(sp), 255)); });
   return Effect::kKeepsFlag;
-}
-
-// The over rule for a pixel with weight w != 0 (da == 0 handled by the caller).
-uint32_t OverRef(uint32_t dp, uint32_t sp, int w) {
-  const int da = A(dp);
-  if (da == 255) return MixColour(dp, sp, w);
-  const int a2 = da + T(w, 255 - da);
-  const int w2 = w * 255 / a2;
-  return Set(MixColour(dp, sp, w2), 3, a2);
 }
 
 using ModeFn = int (*)(int s, int d);
@@ -222,21 +192,13 @@ std::vector<OpCase> Cases() {
                TWO(BlendAlphaOpacity(a.x, a.y, a.w, a.h, &s, a.sx, a.sy, a.o)), REF({
     if (a.o <= 0) return Effect::kNothing;
     if (a.o >= 255) return RefBlendAlpha(d, s, a);
-    Each2(d, s, a, [&a](uint32_t& dp, uint32_t sp) {
-      const int w = T(a.o, A(sp));
-      if (w != 0) dp = MixColour(dp, sp, w);
-    });
+    Each2(d, s, a, [&a](uint32_t& dp, uint32_t sp) { dp = BlendAlphaOpacityPixel(dp, sp, a.o); });
     return Effect::kMarks;
   })});
   c.push_back({"CompositeOpacity",
                TWO(CompositeOpacity(a.x, a.y, a.w, a.h, &s, a.sx, a.sy, a.o)), REF({
     if (a.o <= 0) return Effect::kNothing;
-    const int o = std::min(a.o, 255);
-    Each2(d, s, a, [o](uint32_t& dp, uint32_t sp) {
-      const int w = T(o, A(sp));
-      if (w == 0) return;
-      dp = A(dp) == 0 ? Set(Colour(sp, dp), 3, w) : OverRef(dp, sp, w);
-    });
+    Each2(d, s, a, [&a](uint32_t& dp, uint32_t sp) { dp = CompositeOpacityPixel(dp, sp, a.o); });
     return Effect::kMarks;
   })});
   const std::pair<const char*, ModeFn> modes[] = {

@@ -40,6 +40,20 @@ const GameCase kGames[] = {
      "end\n",
      0, 2},
     {"a module's own error report", "call 15 6 \"nodoc\" \"a\"\ncall 0 16 \"after\"\nend\n", 0, 2},
+    {"sprites and a container on screen",
+     ".locals 1\n"
+     "call 32 0 0 1 10 0 0\n"
+     "push 0xFFFF0000\npush 48\npush 64\npush 2\npush 2\ncall 32 2 1\npush 12\npush 32\ncallm\n"
+     "push 1\ncall 32 2 1\npush 4\npush 32\ncallm\n"
+     "call 33 0 0 1 10 10 100 80 20 0 0\n"
+     "push 0\ncall 32 2 1\ncall 33 1 1\npush 2\npush 33\ncallm\n"
+     "push 1\ncall 33 1 1\npush 5\npush 33\ncallm\n"
+     "call 0 14\ncall 0 9 20\n"
+     "call 32 2 1\npush 0\nassign.script\ncall 32 0 1 1\n"
+     "push 0\npush 0\nread.script\npush 9\npush 32\ncallm\n"  // released: a box, then 0
+     "call 0 16 \"done\"\n"
+     "end\n",
+     0, 2},
     {"an engine error ends the game", "call 0 16 \"before\"\ncall 42 0\ncall 0 16 \"never\"\nend\n", 1, 2},
 };
 
