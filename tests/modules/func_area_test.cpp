@@ -78,7 +78,7 @@ TEST(AreaModule, HitTestsAtPositionsCentresAndScales) {
   code += "call 41 1 \"m\"\ncall 41 0 \"maps/small.map\" \"m\"\ncall 41 2 \"m\" 3 2\n" +
           ShowInt("again");
   expected.push_back("again=10");
-  const capture_test::Run run = game.Start(code);
+  const capture_test::GameRun run = game.Start(code);
   EXPECT_EQ(run.end, "empty") << run.output.out;
   EXPECT_EQ(run.Texts(), expected);
 }
@@ -103,7 +103,7 @@ TEST(AreaModule, NamesTakenOrUnknownEndTheGameAndAFailedLoadFilesNothing) {
     Game game;
     game.File("a.map", AreaMapBytes());
     game.File("b.map", AreaMapBytes());
-    const capture_test::Run run = game.Start(c.code);
+    const capture_test::GameRun run = game.Start(c.code);
     EXPECT_EQ(run.output.status, vuma_run::kExitError);
     EXPECT_EQ(run.end, "error");
     ASSERT_FALSE(run.boxes.empty()) << run.output.out;
