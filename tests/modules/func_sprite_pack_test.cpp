@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
 #include "tests/modules/capture_game.h"
 
 namespace {
@@ -117,6 +119,49 @@ TEST(SpritePackModule, RefusalsAskTheQuitQuestion) {
       }
     }
   }
+}
+
+// Stands in for a style package: module 11 takes a share of the image set
+// filed under "menu_parts", as a loaded package keeps the set it draws from.
+std::shared_ptr<CDocumentObject>& StyleShare() {
+  static std::shared_ptr<CDocumentObject> share;
+  return share;
+}
+
+class StyleShareDriver : public CFunc {
+ public:
+  explicit StyleShareDriver(CScriptVM& vm) : CFunc(vm) {}
+  void Execute(CScript&) override {
+    PopInt();
+    auto& sets = GetDocument()->GetPackageImageSets();
+    auto found = sets.find(CStringUTF8("menu_parts"));
+    if (found != sets.end()) StyleShare() = found->second;
+  }
+};
+
+TEST(SpritePackModule, ASetAStylePackageDrawsFromOutlivesItsRelease) {
+  StyleShare().reset();
+  Game game;
+  WriteSet(game);
+  vuma_run::RunOptions options = game.Options();
+  options.extra_modules = [](script::ModuleTable& table) {
+    table.Set(11, &script::RunModule<StyleShareDriver>);
+  };
+  const GameRun run = game.Start(
+      "call 43 0 0 \"ui/menu_parts.json\"\ncall 11 0\ncall 43 0 1 \"menu_parts\"\n"
+      "call 43 0 2 \"menu_parts\"\n" + ShowInt("filed"),
+      options);
+  EXPECT_EQ(run.Texts(), std::vector<std::string>{"filed=0"}) << run.output.out;
+  // The registry let go and the document is gone; the package's share still
+  // holds every picture of the set.
+  auto kept = std::dynamic_pointer_cast<modules::ImageSetObject>(StyleShare());
+  ASSERT_NE(kept, nullptr);
+  const render::ImagePackItem* bg = kept->set().GetBaseItem(CStringUTF8("bg"));
+  ASSERT_NE(bg, nullptr);
+  ASSERT_NE(bg->layer, nullptr);
+  const uint8_t* p = bg->layer->GetPixelPtr(3, 2);
+  EXPECT_EQ(uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0], Bg(3, 2));
+  StyleShare().reset();
 }
 
 }  // namespace
