@@ -100,6 +100,7 @@ done:
     call 2 0 1 "ポインターの下はエリア %d です。"
     call 0 16
     call 0 9 1000
+    call 10 1 "screen.scd"          ; the package screen (screen.asm)
     call 0 16 "シーン1が終わりました。"
     call 14 2 "count" 2             ; whether the task ran
     call 14 4 "count.thread"

@@ -17,16 +17,10 @@
 // without a display the placement is the identity.
 #include <cstdint>
 
-#include "core/app/frame_services.h"
-#include "platform/input_state.h"
 #include "script/func.h"
 
 class CFuncMouse : public CFunc {
  public:
   explicit CFuncMouse(CScriptVM& vm) : CFunc(vm) {}
   void Execute(CScript& script) override;
-
-  static platform::Point ClientToLogical(platform::Point client, const DisplayPlacement& placement);
-  static platform::Point LogicalToClient(platform::Point logical,
-                                         const DisplayPlacement& placement);
 };

@@ -363,7 +363,8 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     game.AddScript("start.scd", c.code + "\n" + Say("not reached") + "end\n");
     game.AddScript(
         "twice.package",
-        "function \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n  return\nend function\nend\n");
+        ".source \"twice\"\nfunction \"twice.package\" 1 0 1\n  call 12 3 \"twice\"\n"
+        "  return\nend function\nend\n");
     game.AddRawScript("bad.lib", {'S', 'C', 'D', 'B', 1, 0});
     game.AddScript("sys/hook2.lib", "function \"hook2\" 4 0 0\n  return\nend function\nend\n");
     game.AddScript("save/evil.lib", "call 0 16 \"evil ran\"\nend\n");
@@ -375,7 +376,9 @@ TEST(PluginsE2E, RefusalsGiveTheirMessageWithTheTrace) {
     EXPECT_EQ(r.end, "error");
     ASSERT_FALSE(r.messages.empty()) << r.out;
     EXPECT_EQ(r.texts.back().rfind(c.first_line, 0), 0u) << r.out;
-    EXPECT_NE(r.traces.back().find("start.scd("), std::string::npos) << r.out;
+    // The open handler runs in a frame of its own above the waiting script.
+    const char* where = std::string(c.name) == "open twice" ? "twice(" : "start.scd(";
+    EXPECT_NE(r.traces.back().find(where), std::string::npos) << r.out;
     if (std::string(c.name) == "folder hook") {
       // The load's own refusal came first, in a plain box.
       ASSERT_EQ(r.messages.size(), 2u) << r.out;
