@@ -1,9 +1,9 @@
 ; The first scene: a save in slot 1 and the resume from it, text with code
 ; embedded in it, a counted loop, a longer wait, whether the counting task
-; ran, a thumbnail of the screen saved and shown, the area under the
-; pointer, and the end of the game through the quit hook.
+; ran, a thumbnail of the screen saved and shown, an area map for the
+; package screen's clicks, and the end of the game through the quit hook.
 .source "scene1"
-.locals 3
+.locals 1
 .labels resume
     call 27 0                       ; size the flag banks; Global from the system flag file
     push 0
@@ -80,25 +80,9 @@ done:
     callm                           ; shown
     call 0 14
     ; The area map: 4 x 3 numbered cells scaled over the whole screen; the
-    ; area under the pointer is told.
+    ; package screen below tells the cell under a click.
     call 41 0 "menu.map" "menu"
     call 41 3 "menu" 32000 24000
-    call 17 0 2 1 2
-    push 2
-    push 19
-    callm                           ; the pointer into locals 1 and 2
-    push 0
-    push 2
-    read.script
-    push 0
-    push 1
-    read.script
-    pushs "menu"
-    push 2
-    push 41
-    callm
-    call 2 0 1 "ポインターの下はエリア %d です。"
-    call 0 16
     call 0 9 1000
     call 10 1 "screen.scd"          ; the package screen (screen.asm)
     call 0 16 "シーン1が終わりました。"
