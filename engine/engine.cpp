@@ -6,6 +6,7 @@
 
 #include "audio/direct_sound.h"
 #include "audio/func_audio.h"
+#include "audio/movie/register_movie.h"
 #include "audio/wave_sound_thread.h"
 #include "core/app/app_task.h"
 #include "core/app/input_devices.h"
@@ -36,6 +37,7 @@ void RegisterEngineModules(script::ModuleTable& table) {
   script::RegisterScriptModules(table);
   modules::RegisterPresentationModules(table);
   audio::RegisterAudioModules(table);
+  audio::RegisterMovieModules(table);
 }
 
 ModeSwitchResult Engine::DeviceModeSwitch::SwitchDisplayMode(bool full_screen) {
@@ -97,6 +99,8 @@ Engine::Engine(const Backends& backends, Options options)
                                                           m_backends.message_box);
   }
   audio::SetSoundClock(m_backends.clock);
+  // The document's start makes the movie stream (media archive, decoder check).
+  audio::ConnectMovies(m_backends.message_box);
 
   AppEnvironment environment;
   environment.clock = m_backends.clock;
@@ -156,6 +160,7 @@ Engine::~Engine() {
   m_view->GetHookList().Remove(&m_resize_hook);
   m_app.reset();
   render::SetAnimeServices({});
+  audio::DisconnectMovies();
   // After the application (the document releases the device when it ends).
   m_sound.reset();
   audio::SetSoundClock(nullptr);

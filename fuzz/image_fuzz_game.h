@@ -42,6 +42,7 @@ class ImageGame {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   render::CImageArchive& archive() { return m_archive; }
+  std::string Folder() const { return m_folder.string(); }
 
  private:
   std::filesystem::path m_folder;

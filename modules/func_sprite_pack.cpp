@@ -57,7 +57,7 @@ void CFuncSpritePack::PackCommand(int32_t mode, const CStringUTF8& name) {
     case 0: {
       if (registry == nullptr || registry->count(key) != 0) return;
       auto entry = std::make_shared<modules::ImageSetObject>();
-      if (!entry->set().Load(name, false)) return;
+      if (!entry->Get().Load(name, false)) return;
       registry->emplace(key, std::move(entry));
       return;
     }
@@ -96,7 +96,7 @@ void CFuncSpritePack::CopyBaseItem(const CStringUTF8& pack, const CStringUTF8& i
   bool is_sprite = false;
   render::ILayer* picture = TargetPicture(target, is_sprite);
   if (!is_sprite) return Refuse(CStringUTF8(kNoTarget));
-  const render::ImagePackItem* base = set->set().GetBaseItem(item);
+  const render::ImagePackItem* base = set->Get().GetBaseItem(item);
   if (base == nullptr || base->layer == nullptr) {
     return Refuse(FormatString(kNoBaseItem, pack, item));
   }
@@ -111,10 +111,10 @@ void CFuncSpritePack::CopySubItem(const CStringUTF8& pack, const CStringUTF8& su
   bool is_sprite = false;
   render::ILayer* picture = TargetPicture(target, is_sprite);
   if (!is_sprite) return Refuse(CStringUTF8(kNoTarget));
-  const render::ImagePackItem* item = set->set().GetSubItem(sub);
+  const render::ImagePackItem* item = set->Get().GetSubItem(sub);
   render::ILayer* sheet = item != nullptr && item->sprite ? item->sprite->GetPixelLayer() : nullptr;
   if (sheet == nullptr) return Refuse(FormatString(kNoSubItem, pack, sub));
-  const render::FrameRect* frame = set->set().GetSubFrame(sub, index);
+  const render::FrameRect* frame = set->Get().GetSubFrame(sub, index);
   if (frame == nullptr) return Refuse(FormatString(kNoFrame, pack, sub, index));
   if (picture == nullptr) return;
   picture->Copy(0, 0, frame->w, frame->h, sheet, frame->x, frame->y, 1);

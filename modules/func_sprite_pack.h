@@ -26,18 +26,13 @@
 #include "core/app/document_registry.h"
 #include "render/package_image_set.h"
 #include "script/func.h"
+#include "ui/style_package.h"
 
 namespace modules {
 
-// What the document's image-set registry holds (for this module and the
-// style packages alike).
-class ImageSetObject : public CDocumentObject {
- public:
-  render::CPackageImageSet& set() { return m_set; }
-
- private:
-  render::CPackageImageSet m_set;
-};
+// The image-set registry holds CStyleImageSet entries (ui/style_package.h)
+// for this module and the style packages alike.
+using ImageSetObject = CStyleImageSet;
 
 // The image set filed under `key` exactly, or null.
 std::shared_ptr<ImageSetObject> FindImageSet(SharedNamedObjectMap<CDocumentObject>& registry,

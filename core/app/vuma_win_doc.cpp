@@ -41,6 +41,7 @@ CVUMAWinDoc::~CVUMAWinDoc() {
     }
     m_sprite_anime.reset();
   }
+  m_media.reset();
   m_sprites.clear();
   m_containers.clear();
   m_balloons.clear();
@@ -87,6 +88,9 @@ bool CVUMAWinDoc::Init() {
   format.bits = static_cast<uint16_t>(settings.GetAudioMaster("bits"));
   app->GetAudioDevice().Init(format);
   m_audio_open = true;
+  // The movie player opens the media archive and checks the decoders; a
+  // failure ends the start.
+  if (!m_media) m_media = MakeMediaStream();
 
   m_variables = std::make_unique<CVariableTable>();
   m_variables->flag_word = 0x01 | 0x02 | 0x04;
@@ -167,7 +171,8 @@ void CVUMAWinDoc::End() {
     m_running = true;
     return;
   }
-  // The game's script flow is over: channels first, then the sound device.
+  // The game's script flow is over: the movie, the channels, then the sound device.
+  m_media.reset();
   m_music.clear();
   m_effects.clear();
   m_voices.clear();

@@ -26,6 +26,7 @@
 #include "core/app/backlog_list.h"
 #include "core/app/document_registry.h"
 #include "core/app/frame_services.h"
+#include "core/app/media_stream_slot.h"
 #include "core/app/run_object.h"
 #include "core/app/sprite_anime_manager.h"
 #include "core/base/profile_json_document.h"
@@ -149,6 +150,8 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   std::vector<std::unique_ptr<IAudioChannel>>& GetEffectChannels() { return m_effects; }
   std::vector<std::unique_ptr<IAudioChannel>>& GetVoiceChannels() { return m_voices; }
   CArchiveFile* GetDataArchive() { return m_data_archive.get(); }
+  // The movie player (audio/movie's CMediaStream); null without one.
+  IMediaStream* GetMediaStream() { return m_media.get(); }
 
   // ---- script::ScriptHost ----
   CVariableTable* GetVariableTable() override { return m_variables.get(); }
@@ -235,6 +238,7 @@ class CVUMAWinDoc : public CRunObject, public script::ScriptHost {
   std::vector<std::unique_ptr<IAudioChannel>> m_effects;
   std::vector<std::unique_ptr<IAudioChannel>> m_voices;
   bool m_audio_open = false;
+  std::unique_ptr<IMediaStream> m_media;  // goes before the sound device
   CStringUTF8 m_text;
   CBacklogList m_backlog;
   std::optional<std::vector<uint8_t>> m_read_buffer;

@@ -1,8 +1,35 @@
-; The demo's start-up script: the quit hook and a counting task, looping
-; music, the first scene's pictures (sprites and a container), some text, a
-; redraw, a timed wait on the engine clock, a chime and a message, then a
-; restart into the first scene's script (the pictures stay).
+; The demo's start-up script: a two-second opening movie (the player may skip
+; it), the quit hook and a counting task, looping music, the first scene's
+; pictures (sprites and a container), some text, a redraw, a timed wait on the
+; engine clock, a chime and a message, then a restart into the first scene's
+; script (the pictures stay).
 .source "start"
+    call 32 0 0 90 100 0 0          ; sprite 90 for the movie, priority 100
+    push 0xFF000000
+    push 720
+    push 1280
+    push 0
+    push 0
+    call 32 2 90
+    push 12
+    push 32
+    callm                           ; a black 1280x720 picture
+    push 1
+    call 32 2 90
+    push 4
+    push 32
+    callm                           ; shown
+    call 32 2 90
+    push 6
+    push 25
+    callm                           ; the movie plays into it
+    call 0 2 256 1                  ; a key or a click may skip the movie
+    call 25 4 100                   ; movie sound at full level
+    call 25 0 "opening.mpg" 0       ; from the media archive, once
+    call 25 1
+    call 25 5                       ; wait: 1 skipped, 0 ended
+    drop
+    call 32 0 1 90                  ; the movie's sprite goes
     call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
     call 14 0 0 "counter.thread" "count.thread"
     call 14 3 "count.thread" 100    ; count every 100 ms

@@ -32,8 +32,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:1- 1:1- 2:* 3:1i";  // CSV
     case 22:
       return "0:0- 1:0i 2:1t 3:1i";  // select
-    case 25:
-      return "0:2- 1:0- 2:0- 3:0i 4:1- 5:0i 6:1-";  // movie
     case 26:
       return "0:3t";  // value
     case 34:

@@ -156,7 +156,7 @@ TEST(SpritePackModule, ASetAStylePackageDrawsFromOutlivesItsRelease) {
   // holds every picture of the set.
   auto kept = std::dynamic_pointer_cast<modules::ImageSetObject>(StyleShare());
   ASSERT_NE(kept, nullptr);
-  const render::ImagePackItem* bg = kept->set().GetBaseItem(CStringUTF8("bg"));
+  const render::ImagePackItem* bg = kept->Get().GetBaseItem(CStringUTF8("bg"));
   ASSERT_NE(bg, nullptr);
   ASSERT_NE(bg->layer, nullptr);
   const uint8_t* p = bg->layer->GetPixelPtr(3, 2);
