@@ -1,10 +1,11 @@
 // A capture file as a thumbnail load reads it, into a small sprite: a refused
 // file leaves the sprite as it was, and an accepted one gives back exactly the
 // bytes it was read from when written again.
+#include "modules/capture_file.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "modules/capture_file.h"
 #include "render/sprite_layer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

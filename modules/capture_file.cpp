@@ -156,7 +156,8 @@ void CaptureIntoLayer(int limit, render::ILayer& target) {
   if (!IsCaptureSize(sw, sh)) return;
   render::CDIBDC screen;
   screen.Create(sw, sh, 1);
-  if (render::CDisplayDevice* device = render::GetDisplayDevice()) device->CaptureTo(limit, &screen);
+  if (render::CDisplayDevice* device = render::GetDisplayDevice())
+    device->CaptureTo(limit, &screen);
   render::AreaScaleWhole(target, screen);
   target.FillAlpha(0, 0, target.GetWidth(), target.GetHeight(), 255);
 }

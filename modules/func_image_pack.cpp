@@ -76,8 +76,8 @@ void CFuncImagePack::Execute(CScript& /*script*/) {
         throw;
       }
       render::SpritePoint position;
-      render::ISpriteLayer* sprite = character ? pack->GetSubSprite(id, index, &position)
-                                               : pack->GetPicSubSprite(id, index);
+      render::ISpriteLayer* sprite =
+          character ? pack->GetSubSprite(id, index, &position) : pack->GetPicSubSprite(id, index);
       if (sprite == nullptr) {
         PushResult(0);
         Throw(character ? FormatString(kCharNoSub, name, index)

@@ -44,9 +44,12 @@ class CFuncSpritePack : public CFunc {
  public:
   static constexpr const char* kNotRegistered = "%s\nこのパッケージは登録されていません。";
   static constexpr const char* kNoTarget = "コピー先のスプライトを指定してください";
-  static constexpr const char* kNoBaseItem = "%s\nこのパッケージにはベースアイテム「%s」は存在しません。";
-  static constexpr const char* kNoSubItem = "%s\nこのパッケージにはサブアイテム「%s」は存在しません。";
-  static constexpr const char* kNoFrame = "%s\nこのパッケージのサブアイテム「%s」には「%d」存在しません。";
+  static constexpr const char* kNoBaseItem =
+      "%s\nこのパッケージにはベースアイテム「%s」は存在しません。";
+  static constexpr const char* kNoSubItem =
+      "%s\nこのパッケージにはサブアイテム「%s」は存在しません。";
+  static constexpr const char* kNoFrame =
+      "%s\nこのパッケージのサブアイテム「%s」には「%d」存在しません。";
 
   explicit CFuncSpritePack(CScriptVM& vm) : CFunc(vm) {}
   void Execute(CScript& script) override;

@@ -10,7 +10,7 @@ namespace {
 
 // One source pixel's weight in a target pixel.
 struct Tap {
-  int32_t index;   // source pixel, in layer coordinates
+  int32_t index;  // source pixel, in layer coordinates
   uint32_t weight;
 };
 
@@ -133,8 +133,7 @@ void AreaScale(ILayer& dst, int dx, int dy, int dw, int dh, ILayer& src, int sx,
 }
 
 void AreaScaleWhole(ILayer& dst, ILayer& src) {
-  AreaScale(dst, 0, 0, dst.GetWidth(), dst.GetHeight(), src, 0, 0, src.GetWidth(),
-            src.GetHeight());
+  AreaScale(dst, 0, 0, dst.GetWidth(), dst.GetHeight(), src, 0, 0, src.GetWidth(), src.GetHeight());
 }
 
 }  // namespace render

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> Header(int32_t w, int32_t h) {
   std::vector<uint8_t> out;
   for (int32_t v : {w, h}) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
   }
   return out;
 }
@@ -164,13 +165,14 @@ TEST_F(CaptureFiles, ADamagedOrMissingFileLeavesTheSpriteAsItWas) {
     const char* what;
     std::vector<uint8_t> bytes;
   };
-  const Case cases[] = {{"cut header", {1, 0, 0}},     {"cut pixels", cut},
-                        {"width 0", Header(0, 5)},     {"negative", Header(2, -1)},
+  const Case cases[] = {{"cut header", {1, 0, 0}},      {"cut pixels", cut},
+                        {"width 0", Header(0, 5)},      {"negative", Header(2, -1)},
                         {"huge", Header(16384, 16384)}, {"too many pixels", Header(16384, 8192)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(m_save / "bad.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        .write(reinterpret_cast<const char*>(c.bytes.data()),
+               static_cast<std::streamsize>(c.bytes.size()));
     EXPECT_EQ(Thrown([&] { modules::LoadCaptureData(CStringUTF8("%save%/BAD.dat"), target); }),
               read_failed);
     EXPECT_EQ(Picture(target), before);
@@ -180,8 +182,9 @@ TEST_F(CaptureFiles, ADamagedOrMissingFileLeavesTheSpriteAsItWas) {
   EXPECT_EQ(Thrown([&] { modules::LoadCaptureData(CStringUTF8("%SAVE%\\None.DAT"), target); }),
             (m_save / "none.dat").string() + " がありません。");
   // Names that would leave the folders count as missing, or as not creatable.
-  EXPECT_EQ(Thrown([&] { modules::LoadCaptureData(CStringUTF8("%save%/../x.dat"), target); })
-                .find(" がありません。") != std::string::npos,
+  EXPECT_EQ(Thrown([&] {
+              modules::LoadCaptureData(CStringUTF8("%save%/../x.dat"), target);
+            }).find(" がありません。") != std::string::npos,
             true);
   EXPECT_EQ(Thrown([&] { modules::LoadCaptureData(CStringUTF8("/etc/passwd"), target); }),
             "/etc/passwd がありません。");

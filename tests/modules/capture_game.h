@@ -148,8 +148,8 @@ class Game {
     std::string settings = m_game.SystemInfo("start.scd", false);
     settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
     const std::string size = "\"width\": 640, \"height\": 480";
-    const std::string wanted = "\"width\": " + std::to_string(m_width) + ", \"height\": " +
-                               std::to_string(m_height);
+    const std::string wanted =
+        "\"width\": " + std::to_string(m_width) + ", \"height\": " + std::to_string(m_height);
     for (size_t at = 0; (at = settings.find(size, at)) != std::string::npos; at += wanted.size()) {
       settings.replace(at, size.size(), wanted);
     }
@@ -203,7 +203,8 @@ inline Picture ReadCaptureFile(const fs::path& path) {
   out.bgra.resize(static_cast<size_t>(out.width) * out.height * 4);
   if (bytes.size() != 8 + out.bgra.size()) return Picture{};
   for (int y = 0; y < out.height; ++y) {
-    std::memcpy(out.at(0, y), bytes.data() + 8 + static_cast<size_t>(out.height - 1 - y) * out.width * 4,
+    std::memcpy(out.at(0, y),
+                bytes.data() + 8 + static_cast<size_t>(out.height - 1 - y) * out.width * 4,
                 static_cast<size_t>(out.width) * 4);
   }
   return out;

@@ -130,8 +130,8 @@ TEST(CaptureModule, WrongValuesAreShownAndTheOldCaptureIsGone) {
   const GameRun run = game.Start(code);
   EXPECT_EQ(run.end, "error");
   const std::string need = "スプライトオブジェクトを渡してください";
-  const std::vector<std::string> expected = {need, need, need, need, need, "bottom=7777",
-                                             "スプライトオブジェクトの作成に失敗しました。"};
+  const std::vector<std::string> expected = {
+      need, need, need, need, need, "bottom=7777", "スプライトオブジェクトの作成に失敗しました。"};
   ASSERT_EQ(run.boxes.size(), expected.size()) << run.output.out;
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(run.boxes[i].text, expected[i]) << i;
@@ -141,13 +141,13 @@ TEST(CaptureModule, WrongValuesAreShownAndTheOldCaptureIsGone) {
 
 TEST(CaptureModule, AMissingFileNamesTheExpandedPathAndEndsTheGame) {
   Game game;
-  const GameRun run = game.Start("call 32 0 0 1 -1 0 0\n" +
-                             Call(39, 1, {S("%SAVE%\\Saves\\None.DAT"), Sprite(1)}));
+  const GameRun run =
+      game.Start("call 32 0 0 1 -1 0 0\n" + Call(39, 1, {S("%SAVE%\\Saves\\None.DAT"), Sprite(1)}));
   EXPECT_EQ(run.output.status, vuma_run::kExitError);
   EXPECT_EQ(run.end, "error");
   ASSERT_EQ(run.boxes.size(), 1u) << run.output.out;
-  EXPECT_EQ(run.boxes[0].text, vuma_run::EscapeText((game.save() / "saves/none.dat").string() +
-                                                    " がありません。"));
+  EXPECT_EQ(run.boxes[0].text,
+            vuma_run::EscapeText((game.save() / "saves/none.dat").string() + " がありません。"));
   EXPECT_FALSE(run.boxes[0].traced);
 }
 

@@ -26,7 +26,8 @@ void WritePacks(Game& game) {
   game.File("other/chara01.json", kOtherPack);
   for (const char* folder : {"chars", "pics", "other"}) {
     const std::string f = folder;
-    game.Png(f + "/body.png", 4, 3, [](int x, int y) { return 0xFF000000u | (x * 40) << 16 | y * 50; });
+    game.Png(f + "/body.png", 4, 3,
+             [](int x, int y) { return 0xFF000000u | (x * 40) << 16 | y * 50; });
     game.Png(f + "/face_0.png", 2, 2, [](int, int) { return 0xFF00FF00u; });
     game.Png(f + "/face_2.png", 2, 2, [](int, int) { return 0xFFFF00FFu; });
   }
@@ -60,15 +61,16 @@ TEST(PackModules, ItemsAreHandedOutAsSpritesOfTheirPack) {
   code += Global(5) + "\n" + ShowInt("pic width");
   // Released with the file name: the values answer as the wrong kind.
   code += "call 36 2 \"chara01\" \"body\"\n" + ToGlobal(14);
-  code += "call 36 1 \"chars/chara01.json\"\ncall 36 1 \"never\"\n" + Call(32, 4, {Global(14), I(1)});
+  code +=
+      "call 36 1 \"chars/chara01.json\"\ncall 36 1 \"never\"\n" + Call(32, 4, {Global(14), I(1)});
   code += "call 37 4\n" + Call(32, 4, {Global(15), I(1)});
   code += ShowInt("bottom");
   const GameRun run = game.Start(code);
   EXPECT_EQ(run.end, "empty") << run.output.out;
   const std::string need = "スプライトオブジェクトを渡してください";
   const std::vector<std::string> expected = {
-      "same sprite=1", "x=5",         "y=6", "placed x=5", "placed y=6", "width=2",
-      "pic width=2",   need,          need,  "bottom=7777"};
+      "same sprite=1", "x=5",         "y=6", "placed x=5", "placed y=6",
+      "width=2",       "pic width=2", need,  need,         "bottom=7777"};
   EXPECT_EQ(run.Texts(), expected) << run.output.out;
 }
 
@@ -78,8 +80,10 @@ TEST(PackModules, MissingPacksAndItemsEndTheGameWithTheFamilysMessage) {
     std::vector<std::string> boxes;  // the pack's own box first, then the error
   };
   const Case cases[] = {
-      {"call 36 2 \"chars/chara01.json\" \"body\"", {"CharPack chars/chara01.json is an unregistered."}},
-      {"call 36 1 \"chara01\"\ncall 36 2 \"chara01\" \"body\"", {"CharPack chara01 is an unregistered."}},
+      {"call 36 2 \"chars/chara01.json\" \"body\"",
+       {"CharPack chars/chara01.json is an unregistered."}},
+      {"call 36 1 \"chara01\"\ncall 36 2 \"chara01\" \"body\"",
+       {"CharPack chara01 is an unregistered."}},
       {"call 36 4\ncall 36 3 \"chara01\" \"face\" 0 0 0", {"CharPack chara01 is an unregistered."}},
       {"call 37 4\ncall 37 3 \"pp\" \"face\" 0", {"PicPack pp is an unregistered."}},
       {"call 36 2 \"chara01\" \"other\"",  // the second file of that base name was not read
@@ -97,7 +101,8 @@ TEST(PackModules, MissingPacksAndItemsEndTheGameWithTheFamilysMessage) {
     WritePacks(game);
     const GameRun run = game.Start(
         "call 36 0 \"chars/chara01.json\" 0\ncall 36 0 \"other/chara01.json\" 0\n"
-        "call 37 0 \"pics/pp.json\" 0\n" + std::string(c.code));
+        "call 37 0 \"pics/pp.json\" 0\n" +
+        std::string(c.code));
     EXPECT_EQ(run.output.status, vuma_run::kExitError);
     EXPECT_EQ(run.end, "error");
     std::vector<std::string> expected;

@@ -14,7 +14,9 @@ namespace {
 
 using namespace capture_test;
 
-uint32_t Bg(int x, int y) { return static_cast<uint32_t>(0x80 + x * 9) << 24 | (x * 30) << 16 | (y * 30) << 8 | 7; }
+uint32_t Bg(int x, int y) {
+  return static_cast<uint32_t>(0x80 + x * 9) << 24 | (x * 30) << 16 | (y * 30) << 8 | 7;
+}
 uint32_t Icon(int x, int y) { return 0xFF000000u | (x * 20) << 16 | (y * 60) << 8 | 200; }
 
 void WriteSet(Game& game) {
@@ -86,7 +88,8 @@ TEST(SpritePackModule, RefusalsAskTheQuitQuestion) {
     std::string message;
   };
   const Case cases[] = {
-      {Call(43, 1, {S("nothing"), S("bg"), Sprite(1)}), "nothing\nこのパッケージは登録されていません。"},
+      {Call(43, 1, {S("nothing"), S("bg"), Sprite(1)}),
+       "nothing\nこのパッケージは登録されていません。"},
       {Call(43, 1, {S("menu_parts"), S("bg"), I(5)}), "コピー先のスプライトを指定してください"},
       {Call(43, 2, {S("menu_parts"), S("icon"), I(0), "call 33 1 1"}),
        "コピー先のスプライトを指定してください"},
@@ -149,7 +152,8 @@ TEST(SpritePackModule, ASetAStylePackageDrawsFromOutlivesItsRelease) {
   };
   const GameRun run = game.Start(
       "call 43 0 0 \"ui/menu_parts.json\"\ncall 11 0\ncall 43 0 1 \"menu_parts\"\n"
-      "call 43 0 2 \"menu_parts\"\n" + ShowInt("filed"),
+      "call 43 0 2 \"menu_parts\"\n" +
+          ShowInt("filed"),
       options);
   EXPECT_EQ(run.Texts(), std::vector<std::string>{"filed=0"}) << run.output.out;
   // The registry let go and the document is gone; the package's share still

@@ -50,7 +50,7 @@ TEST(PresentationModules, EveryRowLeavesTheStackBalanced) {
       {"call 43 0 2 \"missing\"", 1},
       {"call 43 0 1 \"missing\"", 0},
       {"call 43 0 9 \"missing\"", 0},
-      {Call(43, 1, {S("missing"), S("bg"), sprite}), 0},         // answered No
+      {Call(43, 1, {S("missing"), S("bg"), sprite}), 0},          // answered No
       {Call(43, 2, {S("missing"), S("icon"), I(0), sprite}), 0},  // answered No
       {"call 43 3", 0},
   };
@@ -65,7 +65,8 @@ TEST(PresentationModules, EveryRowLeavesTheStackBalanced) {
     "base":{"body":{"x":0,"y":0,"width":2,"height":2,"fileid":"body"}},
     "sub":{"face":{"x":5,"y":6,"width":2,"height":2,"atr":1,"cnt":1,"fileid":"face"}},
     "sub_map":{"face":[2]}})");
-  for (const char* name : {"chars/body.png", "chars/face_0.png", "pics/body.png", "pics/face_2.png"}) {
+  for (const char* name :
+       {"chars/body.png", "chars/face_0.png", "pics/body.png", "pics/face_2.png"}) {
     game.Png(name, 2, 2, [](int, int) { return 0xFF808080u; });
   }
   const std::string map = std::string("\x01\0\0\0\x01\0\0\0\x07\0", 10);
