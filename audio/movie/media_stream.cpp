@@ -90,11 +90,7 @@ MediaServices DefaultMediaServices() {
       ShowMessageBox(text, platform::mb::kOk);
     }
   };
-  s.min_volume = [] {
-    IProfileJson* node = CSystemInfo::Instance().GetValueByPath("Audio:minVolume");
-    // As the sound channels read it: missing or not an integer, silent.
-    return node != nullptr && (node->GetKind() & kJsonInt) != 0 ? node->GetInt() : -10000;
-  };
+  s.min_volume = &IWaveManager::MinVolume;  // as the sound channels read it
   s.mpeg_check = [] {
     IProfileJson* node = CSystemInfo::Instance().GetValueByPath("Mpeg");
     return node != nullptr && node->GetBool();
