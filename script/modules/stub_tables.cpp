@@ -34,20 +34,10 @@ std::string_view StubDescription(uint32_t module) {
       return "0:0- 1:0i 2:1t 3:1i";  // select
     case 26:
       return "0:3t";  // value
-    case 36:
-      return "0:2- 1:1- 2:2i 3:5i 4:0-";  // character packs
-    case 37:
-      return "0:2- 1:1- 2:2i 3:3i 4:0-";  // picture packs
     // Style operations 2-8 take further arguments per operation; the stand-in
     // pops the three that every operation takes.
     case 38:
       return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
-    case 39:
-      return "0:2i 1:2- 2:2- 3:2-";  // capture
-    case 41:
-      return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";  // area maps
-    case 43:
-      return "0:* 1:3- 2:4-";  // sprite packs
     case 52:
       return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
     default:
@@ -164,10 +154,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       if (operation == 0) vm.Pop();
       return;
     }
-    case 43000: {  // mode, name; mode 2 pushes an integer
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 2) vm.PushInt(0);
       return;
     }
     case 52010: {  // sub-command, balloon, then the sub-command's arguments
