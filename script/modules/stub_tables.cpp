@@ -154,8 +154,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       if (operation == 0) vm.Pop();
       return;
     }
-      return;
-    }
     case 52010: {  // sub-command, balloon, then the sub-command's arguments
       const int32_t command = vm.PopInt();
       vm.Pop();
