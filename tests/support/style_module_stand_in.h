@@ -13,6 +13,10 @@
 //   function 2: operation, package name, object path ("name" or
 //     "group:name"), then 1 shows, 2 hides the object, 3 (percent) sets its
 //     opacity, 4 (x, y) moves it, 8 (state) sets its state.
+//   functions 5 (scroll bar), 6 (slider) and 7 (number): operation, package
+//     name, object path, then 5/0 (range) sets the range and draws the knob,
+//     5/1 (position) moves the knob, 5/8 pushes the knob length, 6/0
+//     (percent) sets the slider, 7/0 (value) sets the number.
 // Every change sets the redraw flag.
 #include "script/func.h"
 

@@ -192,8 +192,11 @@ TEST(ScrollBarWidget, KnobLengthFollowsTheRange) {
       {0, 0, {{kRed, 10}, {kGreen, 280}, {kBlue, 10}}},
       {100, 0, {{kRed, 10}, {kGreen, 180}, {kBlue, 10}, {kTrack, 100}}},
       {100, 60, {{kTrack, 60}, {kRed, 10}, {kGreen, 180}, {kBlue, 10}, {kTrack, 40}}},
-      {500, 0, {{kRed, 10}, {kBlue, 10}, {kTrack, 280}}},     // the two caps, no middle
-      {500, 1000, {{kTrack, 280}, {kRed, 10}, {kBlue, 10}}},  // held in the track
+      {500, 0, {{kRed, 10}, {kBlue, 10}, {kTrack, 280}}},  // the two caps, no middle
+      {500, 280, {{kTrack, 280}, {kRed, 10}, {kBlue, 10}}},
+      {500, 290, {{kTrack, 290}, {kRed, 10}}},  // cut at the track's end
+      {500, -15, {{kBlue, 5}, {kTrack, 295}}},
+      {500, 2147483647, {{kTrack, 300}}},
       {-50, 0, {{kRed, 10}, {kGreen, 280}, {kBlue, 10}}},
   };
   for (const Case& c : cases) {
