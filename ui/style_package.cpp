@@ -14,6 +14,7 @@
 #include "platform/png_codec.h"
 #include "render/container_sprite.h"
 #include "ui/slider_widget.h"
+#include "ui/text_style_desc.h"
 #include "ui/value_widgets.h"
 
 namespace {
@@ -162,6 +163,7 @@ std::unique_ptr<CStyleObject> CStylePackage::BuildElement(int32_t kind, IProfile
   const bool picture = kind != CStyleObject::kTextArea && kind != CStyleObject::kInput;
   StyleItemDesc definition;
   ReadElement(Member(element, "base"), definition, picture);
+  if (kind == CStyleObject::kTextArea) return BuildTextArea(element, definition, texture);
   if (kind == CStyleObject::kNum) return BuildNum(element, definition, texture);
   if (kind == CStyleObject::kScrollBar) return BuildScrollBar(element, definition, texture);
   if (kind == CStyleObject::kSlider) return BuildSlider(element, definition, texture);
