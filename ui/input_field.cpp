@@ -139,7 +139,18 @@ void CInputStyleObject::Setup(const CInputStyleDesc& desc, bool texture) {
   m_chborder = m_desc.chborder_color | 0xFF000000u;
 }
 
+CImeControl* CInputStyleObject::SetImeControl(std::unique_ptr<CImeControl> control) {
+  m_ime = std::move(control);
+  if (m_ime) {
+    m_ime->Enable(false);
+    m_ime->SetCallback([this](const ImeEvent& event) { ImeCallback(event, this); });
+  }
+  return m_ime.get();
+}
+
 void CInputStyleObject::Release() {
+  // The hook leaves the hook list before the field's state goes.
+  m_ime.reset();
   DetachFromParent();
   DeleteInner();
   m_layout.renderers.main = nullptr;

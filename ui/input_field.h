@@ -100,6 +100,13 @@ class CInputStyleObject : public CStyleObject {
                 const render::SpriteRect* clip) override;
   render::SpritePoint GetAnchorPoint(int) const override { return {-1, -1}; }
 
+  // The field's IME hook, made by whoever switches the IME on (it needs the
+  // main window and the input devices); the field owns it from then on, sends
+  // its events to OnImeEvent, and deletes it with itself, which takes it out
+  // of the hook list it joined. Created switched off.
+  CImeControl* SetImeControl(std::unique_ptr<CImeControl> control);
+  CImeControl* GetImeControl() const { return m_ime.get(); }
+
   const CStringUTF8& GetText() const { return m_text; }
   const CStringUTF8& GetShownText() const { return m_shown; }
   const std::vector<uint8_t>& GetAttributes() const { return m_attributes; }
@@ -130,6 +137,7 @@ class CInputStyleObject : public CStyleObject {
   std::unique_ptr<render::CDIB> m_text_layer;
   std::unique_ptr<render::CDIB> m_caret;
   std::unique_ptr<render::GdiTextRenderer> m_renderer;
+  std::unique_ptr<CImeControl> m_ime;
   ui::TextLayout m_layout;
   CStringUTF8 m_text;
   CStringUTF8 m_shown;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/win_hook.h"
 #include "tests/ui/style_test_support.h"
 #include "tests/ui/text_test_glyphs.h"
 
@@ -238,6 +239,24 @@ TEST(InputField, WrapsAtThePenOnlyAndDrawsALineBreak) {
   ASSERT_EQ(breaks.field.GetMetrics().lines.size(), 1u);
   EXPECT_EQ(breaks.field.GetMetrics().lines[0].units, 3);
   EXPECT_EQ(PixelAt(*breaks.field.GetTextLayer(), 15, 15), 0xFF000000u | kBack);
+}
+
+TEST(InputField, ItsImeHookReportsToItAndLeavesTheHookListWithIt) {
+  CWinHookList hooks;
+  hooks.Add(nullptr);  // another hook of the window
+  const size_t before = hooks.GetCount();
+  {
+    Field f;
+    CImeControl* ime = f.field.SetImeControl(std::make_unique<CImeControl>(nullptr, nullptr));
+    ASSERT_NE(ime, nullptr);
+    EXPECT_FALSE(ime->IsEnabled());
+    ime->Attach(&hooks);
+    EXPECT_EQ(hooks.GetCount(), before + 1);
+    // What the hook hands its callback reaches the field.
+    CInputStyleObject::ImeCallback(Result(u"かな"), &f.field);
+    EXPECT_EQ(f.field.GetText().str(), "かな");
+  }
+  EXPECT_EQ(hooks.GetCount(), before);
 }
 
 TEST(InputField, TheLoaderBuildsItAndNamesAMissingKey) {
