@@ -13,8 +13,9 @@
 #include "core/base/profile_json_document.h"
 #include "platform/png_codec.h"
 #include "render/container_sprite.h"
-#include "ui/text_style_desc.h"
+#include "ui/input_field.h"
 #include "ui/slider_widget.h"
+#include "ui/text_style_desc.h"
 #include "ui/value_widgets.h"
 
 namespace {
@@ -165,6 +166,7 @@ std::unique_ptr<CStyleObject> CStylePackage::BuildElement(int32_t kind, IProfile
   ReadElement(Member(element, "base"), definition, picture);
   if (kind == CStyleObject::kTextArea) return BuildTextArea(element, definition, texture);
   if (kind == CStyleObject::kNum) return BuildNum(element, definition, texture);
+  if (kind == CStyleObject::kInput) return BuildInput(element, definition, texture);
   if (kind == CStyleObject::kScrollBar) return BuildScrollBar(element, definition, texture);
   if (kind == CStyleObject::kSlider) return BuildSlider(element, definition, texture);
   if (kind != CStyleObject::kImage && kind != CStyleObject::kButton &&

@@ -248,16 +248,18 @@ void CScrollBarStyleObject::MeasureParts() {
 }
 
 void CScrollBarStyleObject::UpdateKnobRect() {
+  // A position far outside the track (callers set any) wraps, never overflows.
+  const auto sum = [](int64_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + b)));
+  };
   const SpriteRect& r = GetRect();
-  const int32_t left = m_bar_at.x + r.left;
-  const int32_t top = m_bar_at.y + r.top + m_position;
-  m_knob_rect = SpriteRect{left, top, left + m_knob_width, top + m_knob_length};
+  const int32_t left = sum(m_bar_at.x, r.left);
+  const int32_t top = sum(int64_t{m_bar_at.y} + r.top, m_position);
+  m_knob_rect = SpriteRect{left, top, sum(left, m_knob_width), sum(top, m_knob_length)};
 }
 
 void CScrollBarStyleObject::SetPosition(int32_t position) {
-  // The knob stays within the track.
-  const int32_t track = m_bar ? m_bar->GetHeight() : 0;
-  m_position = std::clamp(position, 0, std::max(0, track - m_knob_length));
+  m_position = position;
   m_dirty = true;
   UpdateKnobRect();
 }
@@ -311,7 +313,8 @@ void CScrollBarStyleObject::Compose() {
   }
   target->Copy(0, 0, target->GetWidth(), target->GetHeight(), m_base.get(), 0, 0, 1);
   int dx = m_bar_at.x;
-  int dy = m_position;
+  // Beyond a track's length either way nothing of the knob shows.
+  int dy = std::clamp(m_position, -target->GetHeight(), target->GetHeight());
   int sx = 0;
   int sy = 0;
   int w = m_bar->GetWidth();
@@ -339,7 +342,7 @@ SpritePoint CScrollBarStyleObject::GetAbsolutePosition() const {
   if (const ISpriteLayer* parent = GetParent()) AddPoint(p, parent->GetAbsolutePosition());
   if (m_group != nullptr) AddPoint(p, m_group->GetAbsolutePosition());
   AddPoint(p, m_bar_at);
-  p.y += m_position;
+  p.y = static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(m_position));
   return p;
 }
 

@@ -127,7 +127,8 @@ class CScrollBarStyleObject : public CStyleObject {
 
   // The sprite's own position stays reachable beside the knob's.
   using CStyleObject::SetPosition;
-  // The knob's offset from the top of the track, in pixels.
+  // The knob's offset from the top of the track, in pixels (not bounded: a
+  // knob outside the track is cut).
   void SetPosition(int32_t position);
   int32_t GetKnobPosition() const { return m_position; }
   // The amount to scroll (pixels); then MeasureParts and DrawBar.

@@ -3,7 +3,6 @@
 // skips or cancels with scripted input, and animation values that were run,
 // copied or deleted answer with the modules' messages.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "render/layer.h"
 #include "tests/modules/anime_script.h"
+#include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
 namespace {
@@ -20,33 +20,14 @@ using test_game::GameFolder;
 
 constexpr uint32_t kMsPerFrame = 5;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  }
-};
-
-Picture ReadPng(const std::filesystem::path& path) {
-  Picture out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) out.width = 0;
-  return out;
-}
+// Captured frames as 0xAARRGGBB pixels; Rgb drops the alpha byte.
+using Picture = test_support::raster::Image;
+uint32_t Rgb(const Picture& p, int x, int y) { return p.at(x, y) & 0xFFFFFFu; }
 
 // The leftmost white pixel of row y, or -1.
 int WhiteAt(const Picture& p, int y) {
-  for (int x = 0; x < p.width; ++x) {
-    if (p.At(x, y) == 0xFFFFFF) return x;
+  for (int x = 0; x < p.w; ++x) {
+    if (Rgb(p, x, y) == 0xFFFFFF) return x;
   }
   return -1;
 }
@@ -120,7 +101,7 @@ GameRun RunScript(const std::string& source, const RunSetup& setup = {}) {
     }
   }
   for (size_t i = 0; i < setup.captures.size(); ++i) {
-    run.pictures.push_back(ReadPng(game.dir() / ("f" + std::to_string(i) + ".png")));
+    run.pictures.push_back(test_support::ReadPng(game.dir() / ("f" + std::to_string(i) + ".png")));
   }
   return run;
 }
@@ -169,15 +150,15 @@ TEST(AnimeWaits, AMoveHoldsTheScriptToItsStepAndShowsItsEnd) {
   setup.captures = {after - 100, after};
   const GameRun shown = RunScript(MoveWait(1000), setup);
   ASSERT_EQ(shown.pictures.size(), 2u);
-  ASSERT_EQ(shown.pictures[1].width, 640);
+  ASSERT_EQ(shown.pictures[1].w, 640);
   const int mid = WhiteAt(shown.pictures[0], kY);
   EXPECT_GT(mid, 30);
   EXPECT_LT(mid, 70);
   EXPECT_EQ(WhiteAt(shown.pictures[1], kY), 100);
   // The manual clock repeats every frame exactly.
   const GameRun again = RunScript(MoveWait(1000), setup);
-  EXPECT_EQ(again.pictures[0].rgba, shown.pictures[0].rgba);
-  EXPECT_EQ(again.pictures[1].rgba, shown.pictures[1].rgba);
+  EXPECT_EQ(again.pictures[0].px, shown.pictures[0].px);
+  EXPECT_EQ(again.pictures[1].px, shown.pictures[1].px);
 }
 
 
@@ -461,16 +442,16 @@ TEST(AnimeWaits, AMoveAndFadeShowTheStepRuleAndTheBlendRuleExactly) {
     const int alpha = std::min(255, static_cast<int>(static_cast<float>(t) / 1000.0f * 255.0f));
     const int grey = mul[alpha][255] + mul[255 - alpha][0];
     const Picture& p = first.pictures[i];
-    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.w, 640);
     for (int dy = -1; dy <= 4; ++dy) {
       for (int dx = -1; dx <= 4; ++dx) {
         if (x + dx < 0) continue;
         const bool inside = dx >= 0 && dx < 4 && dy >= 0 && dy < 4;
         const uint32_t expect = inside ? static_cast<uint32_t>(grey) * 0x010101u : 0u;
-        ASSERT_EQ(p.At(x + dx, kY + dy), expect) << x + dx << "," << kY + dy;
+        ASSERT_EQ(Rgb(p, x + dx, kY + dy), expect) << x + dx << "," << kY + dy;
       }
     }
-    EXPECT_EQ(second.pictures[i].rgba, p.rgba);
+    EXPECT_EQ(second.pictures[i].px, p.px);
   }
 }
 

@@ -8,7 +8,6 @@
 // tests/fixtures/ui/golden/ (VUMA_UPDATE_GOLDENS=1 rewrites them, with the
 // FreeType version and font checksum in their README).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,8 +21,8 @@
 
 #include "core/base/unicode_utf8.h"
 #include "platform/freetype_glyphs.h"
-#include "tests/fixtures/images/png_fixture.h"
 #include "tests/support/ci_skip.h"
+#include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/text_layout.h"
@@ -33,46 +32,16 @@ namespace {
 namespace fs = std::filesystem;
 using test_game::GameFolder;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  }
-};
-
-Picture ReadPng(const fs::path& path) {
-  Picture out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) out.width = 0;
-  return out;
-}
+// Captured frames and goldens as 0xAARRGGBB pixels, top row first.
+using Picture = test_support::raster::Image;
+using test_support::ReadPng;
 
 void WriteCrop(const Picture& from, int x0, int y0, int w, int h, const fs::path& path) {
-  fixture::PngSpec spec;
-  spec.width = w;
-  spec.height = h;
-  for (int y = y0; y < y0 + h; ++y) {
-    for (int x = x0; x < x0 + w; ++x) {
-      const uint32_t c = from.At(x, y);
-      spec.samples.push_back(static_cast<uint16_t>(c >> 16 & 0xFF));
-      spec.samples.push_back(static_cast<uint16_t>(c >> 8 & 0xFF));
-      spec.samples.push_back(static_cast<uint16_t>(c & 0xFF));
-      spec.samples.push_back(static_cast<uint16_t>(c >> 24 & 0xFF));
-    }
+  Picture crop(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) crop.at(x, y) = from.at(x0 + x, y0 + y);
   }
-  const std::vector<uint8_t> bytes = fixture::WritePng(spec);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(test_support::WritePng(path, crop)) << path;
 }
 
 // One area of the package: its element and how its cells lie on the screen.
@@ -302,7 +271,7 @@ void CheckRun(bool texture) {
   for (int k = 0; k < kSteps; ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
     const Picture got = ReadPng(game.dir() / ("k" + std::to_string(k) + ".png"));
-    ASSERT_EQ(got.width, 640);
+    ASSERT_EQ(got.w, 640);
     // Which screen pixels may hold ink: the cells of the base characters shown.
     std::vector<uint8_t> allowed(640 * 480, 0);
     for (const AreaSpec& a : kAreas) {
@@ -331,7 +300,7 @@ void CheckRun(bool texture) {
         const int y0 = a.cell_y0 + newest * a.step_y;
         int ink = 0;
         for (int y = y0; y < y0 + a.cell_h; ++y) {
-          for (int x = x0; x < x0 + a.cell_w; ++x) ink += got.At(x, y) != 0xFF000000u ? 1 : 0;
+          for (int x = x0; x < x0 + a.cell_w; ++x) ink += got.at(x, y) != 0xFF000000u ? 1 : 0;
         }
         EXPECT_GT(ink, 0) << a.name << " cell " << newest;
       }
@@ -339,7 +308,7 @@ void CheckRun(bool texture) {
     int stray = 0;
     for (int y = 0; y < 480 && stray < 3; ++y) {
       for (int x = 0; x < 640 && stray < 3; ++x) {
-        if (got.At(x, y) != 0xFF000000u && allowed[y * 640 + x] == 0) {
+        if (got.at(x, y) != 0xFF000000u && allowed[y * 640 + x] == 0) {
           ADD_FAILURE() << "ink outside the shown cells at " << x << "," << y;
           ++stray;
         }
@@ -367,14 +336,14 @@ void CheckRun(bool texture) {
       continue;
     }
     const Picture want = ReadPng(golden);
-    ASSERT_EQ(want.width, a.w) << golden;
+    ASSERT_EQ(want.w, a.w) << golden;
     int bad = 0;
     for (int y = 0; y < a.h && bad < 3; ++y) {
       for (int x = 0; x < a.w && bad < 3; ++x) {
         // The sprite batch blends textures with its own rounding: one step
         // per channel either way.
-        const uint32_t w = want.At(x, y);
-        const uint32_t g = last.At(a.x + x, a.y + y);
+        const uint32_t w = want.at(x, y);
+        const uint32_t g = last.at(a.x + x, a.y + y);
         int diff = 0;
         for (int c = 0; c < 32; c += 8) {
           diff = std::max(

@@ -11,37 +11,14 @@
 
 #include <functional>
 
+#include "tests/ui/controls_fixture.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/slider_widget.h"
 
 namespace {
 
 using namespace style_test;
-
-constexpr uint32_t kTrack = 0xFF404040u;
-constexpr uint32_t kSTrack = 0xFF303060u;
-constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
-constexpr uint32_t kDarkRed = 0xFF800000u, kDarkGreen = 0xFF008000u, kDarkBlue = 0xFF000080u;
-constexpr uint32_t kLeft = 0xFFFF8000u, kLoop = 0xFF00FF80u, kRight1 = 0xFF8000FFu,
-                   kRight2 = 0xFFFF00FFu, kFrontRest = 0xFF101010u;
-constexpr uint32_t kKnob0 = 0xFFF0F0F0u, kKnob1 = 0xFFFFFF00u;
-
-uint32_t Digit(int d) { return 0xFF000000u | static_cast<uint32_t>(d * 20 + 10) << 16 | 0x30u; }
-
-std::string Png(int w, int h, const std::function<uint32_t(int, int)>& colour) {
-  fixture::PngSpec spec;
-  spec.width = w;
-  spec.height = h;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = colour(x, y);
-      for (int shift : {16, 8, 0, 24})
-        spec.samples.push_back(static_cast<uint16_t>(c >> shift & 0xFF));
-    }
-  }
-  const std::vector<uint8_t> bytes = fixture::WritePng(spec);
-  return std::string(bytes.begin(), bytes.end());
-}
+using namespace controls_fixture;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -57,23 +34,8 @@ struct ControlsWorld : StyleWorld {
                              "controls.json", "scroll_parts.json", "slider_parts.json"}) {
       Write(name, ReadFixture(name));
     }
-    Write("track.png", Png(16, 300, [](int, int) { return kTrack; }));
-    Write("strack.png", Png(200, 10, [](int, int) { return kSTrack; }));
-    Write("digits.png", Png(40, 6, [](int x, int) { return Digit(x / 4); }));
-    Write("bar.png", Png(32, 30, [](int x, int y) {
-            const bool dark = x >= 16;
-            if (y < 10) return dark ? kDarkRed : kRed;
-            if (y < 20) return dark ? kDarkGreen : kGreen;
-            return dark ? kDarkBlue : kBlue;
-          }));
-    Write("knob.png", Png(16, 12, [](int x, int) { return x < 8 ? kKnob0 : kKnob1; }));
-    Write("front.png", Png(100, 12, [](int x, int) {
-            if (x < 10) return kLeft;
-            if (x < 40) return kLoop;
-            if (x < 45) return kRight1;
-            if (x < 50) return kRight2;
-            return kFrontRest;
-          }));
+    WritePictures(
+        [this](const std::string& name, const std::string& bytes) { Write(name, bytes); });
   }
   std::unique_ptr<CStylePackage> LoadControls(bool expect = true) {
     return Load("controls.json", false, expect);
@@ -192,8 +154,11 @@ TEST(ScrollBarWidget, KnobLengthFollowsTheRange) {
       {0, 0, {{kRed, 10}, {kGreen, 280}, {kBlue, 10}}},
       {100, 0, {{kRed, 10}, {kGreen, 180}, {kBlue, 10}, {kTrack, 100}}},
       {100, 60, {{kTrack, 60}, {kRed, 10}, {kGreen, 180}, {kBlue, 10}, {kTrack, 40}}},
-      {500, 0, {{kRed, 10}, {kBlue, 10}, {kTrack, 280}}},     // the two caps, no middle
-      {500, 1000, {{kTrack, 280}, {kRed, 10}, {kBlue, 10}}},  // held in the track
+      {500, 0, {{kRed, 10}, {kBlue, 10}, {kTrack, 280}}},  // the two caps, no middle
+      {500, 280, {{kTrack, 280}, {kRed, 10}, {kBlue, 10}}},
+      {500, 290, {{kTrack, 290}, {kRed, 10}}},  // cut at the track's end
+      {500, -15, {{kBlue, 5}, {kTrack, 295}}},
+      {500, 2147483647, {{kTrack, 300}}},
       {-50, 0, {{kRed, 10}, {kGreen, 280}, {kBlue, 10}}},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 // the media archive and from loose files, with repeatable captures and sound,
 // skips, looping, volume, the decoder check at start-up and damaged movies.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <random>
@@ -14,6 +13,7 @@
 #include "script/func.h"
 #include "tests/audio/movie/movie_fixtures.h"
 #include "tests/support/ci_skip.h"
+#include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
 namespace {
@@ -47,33 +47,20 @@ class Probe : public CFunc {
   }
 };
 
-// Reads a PNG; the pixel as 'r', 'b', 'k' (black) or '?'.
+// A captured frame's pixel as 'r', 'b', 'k' (black) or '?' ('-' when the file was unreadable).
 struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
+  test_support::raster::Image image;
   char At(int x, int y) const {
-    if (width == 0) return '-';
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    if (p[0] > 200 && p[1] < 60 && p[2] < 60) return 'r';
-    if (p[2] > 200 && p[0] < 60 && p[1] < 60) return 'b';
-    if (p[0] < 20 && p[1] < 20 && p[2] < 20) return 'k';
+    if (image.w == 0) return '-';
+    const uint32_t p = image.at(x, y);
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (r > 200 && g < 60 && b < 60) return 'r';
+    if (b > 200 && r < 60 && g < 60) return 'b';
+    if (r < 20 && g < 20 && b < 20) return 'k';
     return '?';
   }
 };
-Picture ReadPng(const fs::path& path) {
-  Picture out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-  }
-  return out;
-}
+Picture ReadPng(const fs::path& path) { return {test_support::ReadPng(path)}; }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
