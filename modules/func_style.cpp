@@ -10,6 +10,7 @@
 #include "core/base/exceptions.h"
 #include "modules/module_args.h"
 #include "platform/message_box.h"
+#include "ui/input_field.h"
 #include "ui/slider_widget.h"
 #include "ui/style_package.h"
 #include "ui/text_area.h"
@@ -485,9 +486,31 @@ void CFuncStyle::WidgetCommand(int32_t function) {
       return;
     }
     default:
-      push_neutral();  // no input fields yet
+      InputFieldCommand(*static_cast<CInputStyleObject*>(item), operation, args);
       return;
   }
+}
+
+void CFuncStyle::InputFieldCommand(CInputStyleObject& field, int32_t operation,
+                                   const std::array<CScriptValue, 4>& args) {
+  switch (operation) {
+    case 2:
+      field.SetText(args[0].GetText());
+      break;
+    case 3:
+      PushResult(field.GetText());
+      return;
+    case 4:
+      field.SetCaretShown(IntOf(args[0]) != 0);
+      break;
+    case 5:
+      PushResult(field.TakeChanged() ? 1 : 0);
+      return;
+    default:
+      // 0 and 1 (IME on and off) are not joined to the window's IME yet.
+      return;
+  }
+  m_document.SetRedrawFlag();
 }
 
 void CFuncStyle::TextAreaCommand(CTextAreaStyleObject& area, int32_t operation,

@@ -21,8 +21,9 @@
 //     ref y) scale %, 3 -> angle.
 //   4-8: the text-area, scroll-bar, slider, number and input-field commands,
 //     acting only on a widget of their kind (4, 7, 8, 5, 6); any other widget
-//     is left alone without a message. Input fields are not built by the
-//     loader yet: function 8 pops its arguments and answers neutrally.
+//     is left alone without a message. Function 8 sets and reads an input
+//     field's text, its caret and its changed flag; its operations 0 and 1
+//     (IME on and off) are not joined to the window's IME yet and do nothing.
 // Other function numbers, and operations without an entry, pop nothing more.
 //
 // Stack balance: every known function and operation pops all its arguments
@@ -45,6 +46,7 @@
 #include "core/base/string_utf8.h"
 #include "script/func.h"
 
+class CInputStyleObject;
 class CScrollBarStyleObject;
 class CSliderStyleObject;
 class CStyleObject;
@@ -104,6 +106,8 @@ class CFuncStyle : public CFunc {
                         const std::array<CScriptValue, 4>& args);
   void SliderCommand(CSliderStyleObject& slider, int32_t operation,
                      const std::array<CScriptValue, 4>& args);
+  void InputFieldCommand(CInputStyleObject& field, int32_t operation,
+                         const std::array<CScriptValue, 4>& args);
 
   // The registered package of that name, or null (no entry, or one holding no package).
   CStylePackage* FindPackage(const CStringUTF8& name);

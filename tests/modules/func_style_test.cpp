@@ -16,6 +16,7 @@
 #include "script/modules/register_modules.h"
 #include "tests/modules/module_rig.h"
 #include "tests/ui/style_test_support.h"
+#include "ui/input_field.h"
 #include "ui/value_widgets.h"
 
 namespace {
@@ -32,10 +33,22 @@ struct Host : script::testing::FakeScriptHost,
 // The world (display, archives, image sets) outlives the host's packages and sprites.
 class StyleRig {
  public:
-  StyleRig() : vm(host, table) {
+  // `input`: the menu package gains a top-level input field "in".
+  explicit StyleRig(bool input = false) : vm(host, table) {
     host.SetVM(&vm);
     script::RegisterScriptModules(table);
     modules::RegisterPresentationModules(table);
+    if (input) {
+      std::string menu = style_test::ReadFixture("menu.json");
+      menu.replace(
+          menu.find(R"("input":[])"), 10,
+          R"("input":[{"base":{"name":"in","no":9,"atr":0,"fbShow":true,"fbGroup":false,)"
+          R"("group":"","x":0,"y":0,"w":64,"h":16},"face":"fake","cs":16,"cx":16,"cy":16,)"
+          R"("bold":false,"border":false,"layout":0,"length":-1,"cursor":true,"string":"",)"
+          R"("front_color":16777215,"back_color":0,"border_color":0,"chfront_color":0,)"
+          R"("chback_color":0,"chborder_color":0}])");
+      world.Write("menu.json", menu);
+    }
     package = world.Load("menu.json", false).release();
     host.style_packages[CStringUTF8("menu")].reset(package);
     // The controls package: a number "num", scroll bars "sb" (a 300-pixel
@@ -417,6 +430,23 @@ TEST(StyleModule, ScrollBarsSlidersAndNumbers) {
       Call(38, 5, {"0", "\"controls\"", "\"num\"", "9"}) +
       Call(38, 7, {"0", "\"controls\"", "\"sb\"", "9"}));
   EXPECT_EQ(number->GetValue(), 42);
+  EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages[0];
+}
+
+TEST(StyleModule, InputFieldTextCaretAndChangedFlag) {
+  StyleRig rig(true);
+  auto* field = dynamic_cast<CInputStyleObject*>(rig.package->Find(CStringUTF8("in")));
+  ASSERT_NE(field, nullptr);
+  rig.Run(Call(38, 8, {"2", "\"menu\"", "\"in\"", "\"abc\""}) +
+          Call(38, 8, {"3", "\"menu\"", "\"in\""}) + Call(38, 8, {"4", "\"menu\"", "\"in\"", "0"}) +
+          Call(38, 8, {"0", "\"menu\"", "\"in\""}) + Call(38, 8, {"1", "\"menu\"", "\"in\""}) +
+          Call(38, 8, {"5", "\"menu\"", "\"in\""}));
+  ASSERT_EQ(rig.stack().size(), 2u);
+  EXPECT_EQ(rig.stack()[0].GetText().str(), "abc");
+  EXPECT_EQ(rig.stack()[1].GetInt(), 0);  // a script's text is no IME change
+  EXPECT_FALSE(field->IsChanged());       // taken
+  EXPECT_FALSE(field->IsCaretShown());
+  EXPECT_EQ(field->GetText().str(), "abc");
   EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages[0];
 }
 
