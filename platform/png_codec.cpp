@@ -235,9 +235,11 @@ int32_t GetImage(const void* data, int32_t flag, uint32_t size, VumaImageBlock* 
                  VumaImageBlock* pixels) {
   (void)flag;
   if (data == nullptr || header == nullptr || pixels == nullptr) return 1;
-  if (size < kSignatureSize || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
-    return 1;
-  }
+  // The header read decides first, so both agree on every file: a PNG whose
+  // first chunk is not a well-formed IHDR is refused even where the decoder
+  // would skip a damaged chunk in front of it.
+  ImageInfo info{};
+  if (GetImageInfo(data, flag, size, &info) != 0) return 1;
   MemoryReader reader{static_cast<const png_byte*>(data), size, 0};
   DecodeState state{nullptr, nullptr, nullptr, nullptr, nullptr};
   uint32_t width = 0;

@@ -217,6 +217,16 @@ TEST(PngCodec, DamagedFilesAreRefused) {
                   "cut inside the chunk at " + std::to_string(c));
   }
   ExpectRefused({}, "empty");
+  {
+    // A chunk in front of IHDR, its CRC damaged: the decoder alone would skip
+    // it as a damaged ancillary chunk; the header read refuses the file, and
+    // so does the decode.
+    std::vector<uint8_t> file(good.begin(), good.begin() + 8);
+    const uint8_t gama[] = {0, 0, 0, 4, 'g', 'A', 'M', 'A', 0, 0, 0xB1, 0x8F, 1, 2, 3, 4};
+    file.insert(file.end(), std::begin(gama), std::end(gama));
+    file.insert(file.end(), good.begin() + 8, good.end());
+    ExpectRefused(file, "a damaged chunk before IHDR");
+  }
 
   const size_t ihdr = chunks[0];
   struct Edit {
