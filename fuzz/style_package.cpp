@@ -30,6 +30,15 @@ constexpr const char* kSheet = R"({"frames":{
   "button_1":{"frame":{"x":8,"y":0,"w":8,"h":6}},
   "button_2":{"frame":{"x":16,"y":0,"w":8,"h":6}}},"meta":{"image":"button.png"}})";
 
+// Parts files the scroll bars ("scroll.json") and sliders ("slider.json") of
+// an input may name.
+constexpr const char* kScrollParts = R"({"top":{"x":0,"y":0,"w":8,"h":2},
+ "loop":{"x":0,"y":2,"w":8,"h":2},"bottom":{"x":0,"y":4,"w":8,"h":2},
+ "color":{"base":0,"over":0,"click":0,"disable":0,"corner":false}})";
+constexpr const char* kSliderParts = R"({"object":{"name":"back","sub":-1},
+ "left":{"x":0,"y":0,"w":1,"h":3},"loop":{"x":1,"y":0,"w":2,"h":3},
+ "right":{"x":3,"y":0,"w":1,"h":3},"color":{"base":0,"corner":false}})";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.Write("button.png", SmallPng(24, 6));
     game.Write("set.json", kSet);
     game.Write("button.json", kSheet);
+    game.Write("scroll.json", kScrollParts);
+    game.Write("slider.json", kSliderParts);
     return new CArchiveFile();
   }();
   static SharedNamedObjectMap<CDocumentObject> image_sets;

@@ -1,7 +1,9 @@
 #include "ui/style_package.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
@@ -11,7 +13,10 @@
 #include "core/base/profile_json_document.h"
 #include "platform/png_codec.h"
 #include "render/container_sprite.h"
+#include "ui/input_field.h"
+#include "ui/slider_widget.h"
 #include "ui/text_style_desc.h"
+#include "ui/value_widgets.h"
 
 namespace {
 
@@ -160,6 +165,10 @@ std::unique_ptr<CStyleObject> CStylePackage::BuildElement(int32_t kind, IProfile
   StyleItemDesc definition;
   ReadElement(Member(element, "base"), definition, picture);
   if (kind == CStyleObject::kTextArea) return BuildTextArea(element, definition, texture);
+  if (kind == CStyleObject::kNum) return BuildNum(element, definition, texture);
+  if (kind == CStyleObject::kInput) return BuildInput(element, definition, texture);
+  if (kind == CStyleObject::kScrollBar) return BuildScrollBar(element, definition, texture);
+  if (kind == CStyleObject::kSlider) return BuildSlider(element, definition, texture);
   if (kind != CStyleObject::kImage && kind != CStyleObject::kButton &&
       kind != CStyleObject::kCheckBox) {
     return nullptr;  // the text and control widgets are not built by this loader
@@ -182,6 +191,128 @@ std::unique_ptr<CStyleObject> CStylePackage::BuildElement(int32_t kind, IProfile
     widget = std::make_unique<CButtonStyleObject>(kind);
   }
   widget->Setup(definition, texture);
+  return widget;
+}
+
+std::shared_ptr<CProfileJsonDocument> CStylePackage::ReadParts(const CStringUTF8& name,
+                                                               bool (*check)(IProfileJson*)) {
+  ReadFile(name);
+  auto parts = std::make_shared<CProfileJsonDocument>();
+  parts->LoadBuffer(
+      std::string_view(reinterpret_cast<const char*>(m_buffer.data()), m_buffer.size()));
+  if (parts->HasError()) throw CString(FormatString(kParseError, name, parts->GetErrorText()));
+  check(parts->GetRoot());
+  return parts;
+}
+
+std::unique_ptr<CStyleObject> CStylePackage::BuildNum(IProfileJson* element,
+                                                      const StyleItemDesc& base, bool texture) {
+  const KeyReader keys(element, base.name);
+  CNumStyleDesc desc;
+  desc.definition = base;
+  desc.digit = keys.UInt("digit");
+  desc.type = keys.UInt("type");
+  desc.layout = keys.UInt("layout");
+  desc.num = keys.UInt("num");
+  const render::FrameRect* zero = FindStyleFrame(base.image, 0);
+  if (zero == nullptr) throw CString(FormatString(kStyleNoFrame, base.name, 0));
+  // The digit row sizes the widget: one past the caps is refused.
+  if (desc.digit <= 0 || !WithinPictureCaps(int64_t{zero->w} * desc.digit, zero->h)) return nullptr;
+  auto widget = std::make_unique<CNumStyleObject>();
+  widget->Setup(desc, texture);
+  return widget;
+}
+
+std::unique_ptr<CStyleObject> CStylePackage::BuildScrollBar(IProfileJson* element,
+                                                            const StyleItemDesc& base,
+                                                            bool texture) {
+  const KeyReader keys(element, base.name);
+  CScrollBarStyleDesc desc;
+  desc.definition = base;
+  const CStringUTF8 bar_name = keys.String("bar_name");
+  desc.bar = m_set != nullptr ? m_set->GetSubItem(bar_name) : nullptr;
+  if (desc.bar == nullptr) throw CString(FormatString(kNoPicture, base.name, bar_name));
+  desc.bar_no = keys.UInt("bar_no");
+  desc.disable_hide = keys.Bool("disable_hide");
+  desc.parts = ReadParts(keys.String("style"), &ParseScrollBarParts);
+  if (FindStyleFrame(desc.bar, desc.bar_no) == nullptr) {
+    throw CString(FormatString(kStyleNoFrame, base.name, desc.bar_no));
+  }
+  if (!WithinPictureCaps(int64_t{base.rect.right} - base.rect.left,
+                         int64_t{base.rect.bottom} - base.rect.top)) {
+    return nullptr;
+  }
+  auto widget = std::make_unique<CScrollBarStyleObject>();
+  widget->Setup(desc, texture);
+  return widget;
+}
+
+std::unique_ptr<CStyleObject> CStylePackage::BuildSlider(IProfileJson* element,
+                                                         const StyleItemDesc& base, bool texture) {
+  const KeyReader keys(element, base.name);
+  CSliderStyleDesc desc;
+  desc.definition = base;
+  const CStringUTF8 button_name = keys.String("button_name");
+  desc.button = m_set != nullptr ? m_set->GetSubItem(button_name) : nullptr;
+  if (desc.button == nullptr) throw CString(FormatString(kNoPicture, base.name, button_name));
+  desc.button_no = keys.UInt("button_no");
+  desc.has_front = keys.Bool("front");
+  // "start.x" and the like: the members of "start", "end" and "rect".
+  auto sub_object = [&](const char* object, std::initializer_list<const char*> members) {
+    IProfileJson* node = keys.Require(object, kJsonObject);
+    std::vector<int32_t> values;
+    for (const char* member : members) {
+      IProfileJson* value = Member(node, member);
+      if (!HasKind(value, kJsonInt | kJsonInt64)) {
+        throw CString(FormatString(kNoKey, base.name, std::string(object) + "." + member));
+      }
+      values.push_back(static_cast<int32_t>(value->GetUInt()));
+    }
+    return values;
+  };
+  const std::vector<int32_t> start = sub_object("start", {"x", "y"});
+  const std::vector<int32_t> end = sub_object("end", {"x", "y"});
+  const std::vector<int32_t> rect = sub_object("rect", {"left", "top", "right", "bottom"});
+  desc.start = render::SpritePoint{start[0], start[1]};
+  desc.end = render::SpritePoint{end[0], end[1]};
+  desc.rect = render::SpriteRect{rect[0], rect[1], rect[2], rect[3]};
+  if (desc.has_front) {
+    desc.parts = ReadParts(keys.String("style"), &ParseSliderParts);
+    IProfileJson* object = desc.parts->GetMember(CStringUTF8("object"));
+    const CStringUTF8 front_name = Member(object, "name")->GetString();
+    const uint32_t sub = Member(object, "sub")->GetUInt();
+    desc.front_sub = static_cast<int32_t>(sub);
+    if (m_set != nullptr) {
+      desc.front = sub == 0xFFFFFFFFu ? m_set->GetBaseItem(front_name) : m_set->GetSubItem(front_name);
+    }
+    if (desc.front == nullptr) throw CString(FormatString(kNoPicture, base.name, front_name));
+    if (sub != 0xFFFFFFFFu) {
+      const render::FrameRect* frame = FindStyleFrame(desc.front, desc.front_sub);
+      if (frame == nullptr) throw CString(FormatString(kStyleNoFrame, base.name, desc.front_sub));
+      if (!WithinPictureCaps(frame->w, frame->h)) return nullptr;
+    } else {
+      render::ILayer* surface = StylePictureSurface(desc.front, -1);
+      if (surface == nullptr || !WithinPictureCaps(surface->GetWidth(), surface->GetHeight())) {
+        return nullptr;
+      }
+    }
+  }
+  // The widget and its track are pictures of their own: one past the caps is refused.
+  if (!WithinPictureCaps(int64_t{desc.rect.right} - desc.rect.left,
+                         int64_t{desc.rect.bottom} - desc.rect.top)) {
+    return nullptr;
+  }
+  if (base.sub != -1) {
+    const render::FrameRect* frame = FindStyleFrame(base.image, base.sub);
+    if (frame == nullptr) throw CString(FormatString(kStyleNoFrame, base.name, base.sub));
+    if (!WithinPictureCaps(frame->w, frame->h)) return nullptr;
+  } else if (!WithinPictureCaps(int64_t{base.rect.right} - base.rect.left,
+                                int64_t{base.rect.bottom} - base.rect.top)) {
+    return nullptr;
+  }
+  auto widget = std::make_unique<CSliderStyleObject>();
+  if (m_host.report) widget->SetReporter(m_host.report);
+  widget->Setup(desc, texture);
   return widget;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/style_widgets.h"
 
 class CArchiveFile;
+class CProfileJsonDocument;
 class IProfileJson;
 
 namespace render {
@@ -119,6 +120,16 @@ class CStylePackage : public CDocumentObject {
   void ReadElement(IProfileJson* base, StyleItemDesc& definition, bool picture) const;
   std::unique_ptr<CStyleObject> BuildElement(int32_t kind, IProfileJson* element, bool texture);
   std::unique_ptr<CStyleObject> BuildGroup(IProfileJson* element, bool texture);
+  std::unique_ptr<CStyleObject> BuildNum(IProfileJson* element, const StyleItemDesc& base,
+                                         bool texture);
+  std::unique_ptr<CStyleObject> BuildScrollBar(IProfileJson* element, const StyleItemDesc& base,
+                                               bool texture);
+  std::unique_ptr<CStyleObject> BuildSlider(IProfileJson* element, const StyleItemDesc& base,
+                                            bool texture);
+  // A parts file read into the buffer, parsed and checked by `check` (which
+  // throws its message); throws "%s が見つかりません。" or "%s\n%s".
+  std::shared_ptr<CProfileJsonDocument> ReadParts(const CStringUTF8& name,
+                                                  bool (*check)(IProfileJson*));
   // The registered image set of that name, or a new one loaded and filed;
   // false when loading it failed (it is not kept).
   bool AttachImageSet(const CStringUTF8& set_name, bool texture);

@@ -7,8 +7,10 @@
 #include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
 #include "modules/module_args.h"
+#include "ui/slider_widget.h"
 #include "ui/style_package.h"
 #include "ui/text_area.h"
+#include "ui/value_widgets.h"
 
 namespace {
 
@@ -159,6 +161,40 @@ void CStyleModuleStandIn::Execute(CScript& /*script*/) {
         case 4:
           area->AppendSecondText(text);
           break;
+      }
+      m_document.SetRedrawFlag();
+      return;
+    }
+    case 5:
+    case 6:
+    case 7: {
+      // Scroll bar (0 range, 1 position, 8 pushes the knob length), slider (0
+      // percent), number (0 value).
+      const int32_t operation = PopInt();
+      const CStringUTF8 name = PopText();
+      const CStringUTF8 path = PopText();
+      CStyleObject* item = FindItem(FindPackage(name), path);
+      if (function == 5) {
+        auto* bar = dynamic_cast<CScrollBarStyleObject*>(item);
+        if (operation == 0 || operation == 1) {
+          const int32_t value = PopInt();
+          if (bar != nullptr && operation == 0) {
+            bar->SetRange(value);
+            bar->MeasureParts();
+            bar->DrawBar();
+          } else if (bar != nullptr) {
+            bar->SetPosition(value);
+          }
+        } else if (operation == 8) {
+          PushResult(bar != nullptr ? bar->GetKnobLength() : 0);
+          return;
+        }
+      } else if (function == 6 && operation == 0) {
+        const int32_t percent = PopInt();
+        if (auto* slider = dynamic_cast<CSliderStyleObject*>(item)) slider->SetPercent(percent);
+      } else if (function == 7 && operation == 0) {
+        const int32_t value = PopInt();
+        if (auto* number = dynamic_cast<CNumStyleObject*>(item)) number->SetValue(value);
       }
       m_document.SetRedrawFlag();
       return;

@@ -15,7 +15,11 @@
 //     opacity, 4 (x, y) moves it, 8 (state) sets its state;
 //   function 4: operation, package name, object path, then 0 (text) sets the
 //     text area's text, 1 (text) adds to it, 2 (text) sets its shown text, 3
-//     pushes the shown text, 4 (text) appends to the shown text.
+//     pushes the shown text, 4 (text) appends to the shown text;
+//   functions 5 (scroll bar), 6 (slider) and 7 (number): operation, package
+//     name, object path, then 5/0 (range) sets the range and draws the knob,
+//     5/1 (position) moves the knob, 5/8 pushes the knob length, 6/0
+//     (percent) sets the slider, 7/0 (value) sets the number.
 // Every change sets the redraw flag.
 #include "script/func.h"
 
