@@ -13,12 +13,14 @@
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_doc.h"
 #include "platform/message_record.h"
+#include "render/fukidashi_sprite.h"
 #include "render/gdi_text_renderer.h"
 #include "render/image_archive.h"
 #include "render/sprite_anime.h"
 #include "render/sprite_anime_step.h"
 #include "modules/register_modules.h"
 #include "script/modules/register_modules.h"
+#include "ui/text_style_desc.h"
 
 namespace engine {
 namespace {
@@ -89,6 +91,7 @@ Engine::Engine(const Backends& backends, Options options)
   render::StartGlyphText(m_options.game_folder, [](std::string_view text) {
     ShowMessageBox(CStringUTF8(text), platform::mb::kOk);
   });
+  render::CFukidashiSprite::SetDefaultTextAreaFactory(&MakeBalloonTextArea);
   RegisterEngineModules(script::GlobalModuleTable());
   if (m_options.extra_modules) m_options.extra_modules(script::GlobalModuleTable());
 

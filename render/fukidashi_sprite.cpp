@@ -21,6 +21,11 @@ class ArchiveFrames final : public IFrameImageSource {
   CImageArchive& m_archive;
 };
 
+TextAreaFactory& DefaultTextAreas() {
+  static TextAreaFactory factory;
+  return factory;
+}
+
 int TruncatedAlpha(float value) {
   if (!(value > 0.0f)) return 0;
   return static_cast<int>(std::min(value, 255.0f));
@@ -29,7 +34,12 @@ int TruncatedAlpha(float value) {
 }  // namespace
 
 CFukidashiSprite::CFukidashiSprite(bool immediate_upload, TextAreaFactory text_areas)
-    : ISpriteLayer(immediate_upload), m_text_areas(std::move(text_areas)) {}
+    : ISpriteLayer(immediate_upload),
+      m_text_areas(text_areas ? std::move(text_areas) : DefaultTextAreas()) {}
+
+void CFukidashiSprite::SetDefaultTextAreaFactory(TextAreaFactory factory) {
+  DefaultTextAreas() = std::move(factory);
+}
 
 CFukidashiSprite::~CFukidashiSprite() { CFukidashiSprite::Release(); }
 
@@ -91,7 +101,11 @@ void CFukidashiSprite::LayoutText() {
   const SpritePointF scale = m_frame->GetScale();
   const auto w = static_cast<int32_t>(static_cast<float>(m_frame->GetWidth()) * scale.x);
   const auto h = static_cast<int32_t>(static_cast<float>(m_frame->GetHeight()) * scale.y);
-  m_settings.text_rect = SpriteRect{at.x, at.y, at.x + w, at.y + h};
+  // The text area covers the scaled frame moved by the text offset: it places
+  // itself at its rectangle, so the offset is part of it.
+  const int32_t x = at.x + m_text_offset.x;
+  const int32_t y = at.y + m_text_offset.y;
+  m_settings.text_rect = SpriteRect{x, y, x + w, y + h};
   if (m_text) {
     const SpriteRect& r = m_settings.text_rect;
     m_text->SetTextRect(r.left, r.top, r.right, r.bottom, 1);

@@ -6,8 +6,9 @@
 // both parts, so a balloon drawn by a container lands in place and fades with it.
 //
 // The frame comes from the document's image archive (a texture layer, kind 2);
-// the text area from a factory (render/text_area_interface.h): without one the
-// balloon has no text area and shows only its frame.
+// the text area from a factory (render/text_area_interface.h): the one given
+// to the constructor, else the one the engine assembly installs; without
+// either the balloon has no text area and shows only its frame.
 //
 // Main thread only; drawing holds the balloon's step lock.
 #include <functional>
@@ -43,6 +44,10 @@ class CFukidashiSprite : public ISpriteLayer {
  public:
   explicit CFukidashiSprite(bool immediate_upload = false, TextAreaFactory text_areas = {});
   ~CFukidashiSprite() override;
+
+  // The factory of balloons made without one (the engine assembly installs the
+  // text-area widget's). Main thread, before balloons are made.
+  static void SetDefaultTextAreaFactory(TextAreaFactory factory);
   using CSprite::Create;
   using ILayer::Create;
 

@@ -11,6 +11,7 @@
 #include "core/base/profile_json_document.h"
 #include "platform/png_codec.h"
 #include "render/container_sprite.h"
+#include "ui/text_style_desc.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ std::unique_ptr<CStyleObject> CStylePackage::BuildElement(int32_t kind, IProfile
   const bool picture = kind != CStyleObject::kTextArea && kind != CStyleObject::kInput;
   StyleItemDesc definition;
   ReadElement(Member(element, "base"), definition, picture);
+  if (kind == CStyleObject::kTextArea) return BuildTextArea(element, definition, texture);
   if (kind != CStyleObject::kImage && kind != CStyleObject::kButton &&
       kind != CStyleObject::kCheckBox) {
     return nullptr;  // the text and control widgets are not built by this loader

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app/vuma_win_doc.h"
+#include "core/base/bit_array.h"
 #include "core/base/exceptions.h"
 #include "core/base/file.h"
 #include "core/base/path_macros.h"
@@ -43,8 +44,9 @@ void CFuncOneMes::Create() {
   if (m_record == nullptr) return;
   IProfileJson* node = CSystemInfo::Instance().GetValueByPath("System:OneMes:Size");
   const int64_t size = node ? node->GetInt() : 0;
-  const uint64_t bytes = size > 0 ? (static_cast<uint64_t>(size) + 7) / 8 : 0;
-  *m_record = std::vector<uint8_t>(static_cast<size_t>(bytes), 0);
+  std::vector<uint8_t> record;
+  base::ResizeBitArray(record, size);
+  *m_record = std::move(record);
   if (!script::SaveFileExists(FileName())) Save();
 }
 

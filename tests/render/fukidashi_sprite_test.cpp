@@ -149,7 +149,7 @@ TEST_F(Balloons, CreateLaysOutListsTheBalloonAloneAndKeepsItHidden) {
   EXPECT_EQ(log->shown, 0);
   EXPECT_EQ(log->position, (SpritePoint{14, 23}));
   // 21 x 1.5 = 31.5 and 11 x 1.5 = 16.5: both truncated.
-  EXPECT_EQ(log->rect, (SpriteRect{10, 20, 41, 36}));
+  EXPECT_EQ(log->rect, (SpriteRect{14, 23, 45, 39}));
   EXPECT_EQ(balloon->GetTextSettings().text_rect, log->rect);
   EXPECT_EQ(log->calls, (std::vector<std::string>{"Setup 1", "SetTextRect 1"}));
   EXPECT_EQ(balloon->GetRect(), (SpriteRect{10, 20, 31, 31}));
@@ -157,9 +157,9 @@ TEST_F(Balloons, CreateLaysOutListsTheBalloonAloneAndKeepsItHidden) {
 
   // Scale and a new frame lay the text out again.
   balloon->SetScale(0.5f, 0.7f);
-  EXPECT_EQ(log->rect, (SpriteRect{10, 20, 20, 27}));  // 10.5 -> 10, 7.7 -> 7
+  EXPECT_EQ(log->rect, (SpriteRect{14, 23, 24, 30}));  // 10.5 -> 10, 7.7 -> 7
   balloon->AttachLayer(images->LoadLayer(CStringUTF8("wide"), 2, 0), 10, 20, 100);
-  EXPECT_EQ(log->rect, (SpriteRect{10, 20, 25, 27}));  // 15.5 -> 15
+  EXPECT_EQ(log->rect, (SpriteRect{14, 23, 29, 30}));  // 15.5 -> 15
   EXPECT_FALSE(Listed(balloon->GetFrame()));
 }
 
@@ -227,7 +227,7 @@ TEST_F(Balloons, AFrameThatCannotBeDecodedChangesNothing) {
   CFukidashiSprite bare;
   ASSERT_TRUE(bare.Create(CStringUTF8("frame"), placement, *images));
   EXPECT_EQ(bare.GetTextArea(), nullptr);
-  EXPECT_EQ(bare.GetTextSettings().text_rect, (SpriteRect{10, 20, 41, 36}));
+  EXPECT_EQ(bare.GetTextSettings().text_rect, (SpriteRect{14, 23, 45, 39}));
   bare.Release();
   EXPECT_FALSE(Listed(&bare));
   balloon.reset();
@@ -272,7 +272,7 @@ TEST_F(Balloons, FramesComeFromTheImageArchive) {
   CSpriteTexture* frame = balloon->GetFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetPixelLayer()->GetLayerKind(), 2);
-  EXPECT_EQ(log->rect, (SpriteRect{10, 20, 41, 36}));
+  EXPECT_EQ(log->rect, (SpriteRect{14, 23, 45, 39}));
   // A damaged frame is shown by the archive; a missing one is its file error.
   EXPECT_FALSE(balloon->Create(CStringUTF8("bad.png"), placement, game.archive));
   EXPECT_EQ(game.host.shown.size(), 1u);

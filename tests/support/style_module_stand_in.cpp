@@ -8,6 +8,7 @@
 #include "core/base/exceptions.h"
 #include "modules/module_args.h"
 #include "ui/style_package.h"
+#include "ui/text_area.h"
 
 namespace {
 
@@ -127,6 +128,37 @@ void CStyleModuleStandIn::Execute(CScript& /*script*/) {
           if (item != nullptr) item->SetState(state);
           break;
         }
+      }
+      m_document.SetRedrawFlag();
+      return;
+    }
+    case 4: {
+      // Text-area operations: 0 set the text, 1 add to it, 2 set the shown
+      // text, 3 push the shown text, 4 append to the shown text.
+      const int32_t operation = PopInt();
+      if (operation < 0 || operation > 4) return;
+      const CStringUTF8 name = PopText();
+      const CStringUTF8 path = PopText();
+      auto* area = dynamic_cast<CTextAreaStyleObject*>(FindItem(FindPackage(name), path));
+      if (operation == 3) {
+        PushResult(area != nullptr ? area->GetSecondText() : CStringUTF8());
+        return;
+      }
+      const CStringUTF8 text = PopText();
+      if (area == nullptr) return;
+      switch (operation) {
+        case 0:
+          area->SetText(text);
+          break;
+        case 1:
+          area->AddText(text);
+          break;
+        case 2:
+          area->SetSecondText(text);
+          break;
+        case 4:
+          area->AppendSecondText(text);
+          break;
       }
       m_document.SetRedrawFlag();
       return;

@@ -12,7 +12,10 @@
 //     the point;
 //   function 2: operation, package name, object path ("name" or
 //     "group:name"), then 1 shows, 2 hides the object, 3 (percent) sets its
-//     opacity, 4 (x, y) moves it, 8 (state) sets its state.
+//     opacity, 4 (x, y) moves it, 8 (state) sets its state;
+//   function 4: operation, package name, object path, then 0 (text) sets the
+//     text area's text, 1 (text) adds to it, 2 (text) sets its shown text, 3
+//     pushes the shown text, 4 (text) appends to the shown text.
 // Every change sets the redraw flag.
 #include "script/func.h"
 

@@ -86,11 +86,11 @@ TEST(StylePackageLoader, EveryBrokenPackageIsReportedAndLeavesNothingListed) {
   cases.emplace_back("frame outside its sheet",
                      Replace(menu, R"("sub":1,"object":"button")", R"("sub":0,"object":"big")"),
                      "solo の 0 は存在しません");
-  cases.emplace_back("a kind-4 element", Replace(menu, R"("textarea":[])",
+  cases.emplace_back("a text area without its own keys", Replace(menu, R"("textarea":[])",
                                                  R"("textarea":[{"base":{"name":"t","no":0,"atr":0,)"
                                                  R"("fbShow":true,"fbGroup":false,"group":"",)"
                                                  R"("x":0,"y":0,"w":1,"h":1}}])"),
-                     "スタイルオブジェクトの作成に失敗しました。");
+                     "t に face オブジェクトがありません。");
   cases.emplace_back("member of a missing group", Replace(menu, R"("group":"menu",)"
                                                                 R"("type":2,"sub":0,"object":"button","x":0,"y":8)",
                                                           R"("group":"gone",)"
