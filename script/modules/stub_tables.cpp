@@ -54,8 +54,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";  // area maps
     case 43:
       return "0:* 1:3- 2:4-";  // sprite packs
-    case 52:
-      return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
     default:
       return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
@@ -74,19 +72,6 @@ void ModeRegister(CScriptVM& vm, int32_t extra) {
   vm.Pop();
   if (mode == 0) PopN(vm, extra);
   if (mode == 2) vm.PushInt(0);
-}
-
-// Arguments of the balloon text sub-commands (module 52, function 10).
-int32_t BalloonTextArguments(int32_t command) {
-  switch (command) {
-    case 3:
-      return 0;
-    case 9:
-    case 12:
-      return 2;
-    default:
-      return command >= 0 && command <= 11 ? 1 : 0;
-  }
 }
 
 }  // namespace
@@ -148,9 +133,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       }
       return;
     }
-    case 52000:
-      ModeRegister(vm, 20);
-      return;
     case 38000:
       ModeRegister(vm, 1);
       return;
@@ -186,12 +168,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       const int32_t mode = vm.PopInt();
       vm.Pop();
       if (mode == 2) vm.PushInt(0);
-      return;
-    }
-    case 52010: {  // sub-command, balloon, then the sub-command's arguments
-      const int32_t command = vm.PopInt();
-      vm.Pop();
-      PopN(vm, BalloonTextArguments(command));
       return;
     }
     default:
