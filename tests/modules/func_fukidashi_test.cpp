@@ -11,6 +11,7 @@
 
 #include "core/base/exceptions.h"
 #include "render/fukidashi_sprite.h"
+#include "render/sprite_anime_step.h"
 #include "tests/modules/module_rig.h"
 #include "tests/render/image_test_support.h"
 #include "tests/support/png_files.h"
@@ -373,6 +374,25 @@ TEST_F(BalloonModule, OpacityOfBothPartsAndOfTheFrameAlone) {
   EXPECT_EQ(b->GetFrame()->GetAlpha(), 51);
   EXPECT_EQ(log->alpha, 127);  // the text keeps its own
   EXPECT_FLOAT_EQ(b->GetFrameOpacityFactor(), 51.0f);
+}
+
+TEST_F(BalloonModule, AlphaStepsTakeTheFrameToTheFrameOpacityTimesTheirValue) {
+  using Step = render::SpriteAnimeStep;
+  // Before function 11 the factor is 255; then it is function 11's value.
+  for (const int percent : {-1, 20}) {
+    SCOPED_TRACE(percent);
+    std::string fade = percent < 0 ? "" : Call(52, 11, {"L0", std::to_string(percent)});
+    rig.Run(Create(1) + Value(1, 0) + fade);
+    Balloon(1)->AddAnime(Step::Make(Step::kAlpha, 0, 0, Step::Alpha{0.5f, 0.5f}));
+    rig.Run(Value(1, 0) + Call(52, 8, {"L0"}) + Call(52, 8, {"L0"}) + Call(52, 9, {"L0"}));
+    EXPECT_EQ(Balloon(1)->GetFrame()->GetAlpha(), percent < 0 ? 127 : 25);  // trunc(51 x 0.5)
+    EXPECT_EQ(log->alpha, 127);                                           // 0.5 x 255
+    EXPECT_EQ(Balloon(1)->GetAnimeCount(), 0u);
+    ASSERT_EQ(rig.stack().size(), 2u);
+    EXPECT_EQ(rig.stack()[1].GetInt(), 0);  // the step had ended
+    rig.stack().clear();
+    rig.host.balloons.clear();
+  }
 }
 
 TEST_F(BalloonModule, PropertiesReadTheCentreAsZeroAndNeverSetIt) {
