@@ -11,6 +11,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,10 +217,12 @@ std::vector<std::string> Characters(const std::string& text) {
   return out;
 }
 
-constexpr int kSteps = 15;  // the longest text ("h") has 15 characters
+constexpr int kSteps = 15;
+constexpr int kTextureTolerance = 1;  // the longest text ("h") has 15 characters
 
-std::string Script() {
-  std::string s = "call 38 0 0 \"text.json\" 0\ncall 38 1 0 \"text\"\n";
+std::string Script(bool texture) {
+  std::string s = std::string("call 38 0 0 \"text.json\" ") + (texture ? "1" : "0") +
+                  "\ncall 38 1 0 \"text\"\n";
   for (const AreaSpec& a : kAreas) {
     s += std::string("call 38 4 0 \"text\" \"") + a.name + "\" " + Literal(a.text) + "\n";
     s += std::string("call 38 4 2 \"text\" \"") + a.name + "\" \"\"\n";
@@ -236,8 +239,8 @@ std::string Script() {
   return s + "end\n";
 }
 
-void MakeGame(GameFolder& game) {
-  game.AddScript("start.scd", Script());
+void MakeGame(GameFolder& game, bool texture) {
+  game.AddScript("start.scd", Script(texture));
   game.Write();
   std::string settings = game.SystemInfo("start.scd", false);
   settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
@@ -285,12 +288,11 @@ std::string FontStamp() {
   return buf;
 }
 
-TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
-  if (FontStamp().empty()) {
-    VUMA_SKIP_UNLESS_CI() << "IPAGothic is not installed (fonts-ipafont-gothic)";
-  }
+// One run of the package on memory pictures or on textures; only the memory
+// run writes missing goldens.
+void CheckRun(bool texture) {
   GameFolder game;
-  MakeGame(game);
+  MakeGame(game, texture);
   // A first run finds the frame of each step; the second captures mid-step.
   const test_game::RunOutput first = test_game::RunGameFolder(StandInOptions(game));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
@@ -367,7 +369,7 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
   const bool same_machine = readme.find(stamp) != std::string::npos;
   for (const AreaSpec& a : kAreas) {
     const fs::path golden = folder / (std::string("textarea_") + a.name + ".png");
-    if (update || !fs::exists(golden)) {
+    if (!texture && (update || !fs::exists(golden))) {
       fs::create_directories(folder);
       WriteCrop(last, a.x, a.y, a.w, a.h, golden);
       if (!update) ADD_FAILURE() << "wrote " << golden << "; look at it, then check it in";
@@ -378,8 +380,17 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
     int bad = 0;
     for (int y = 0; y < a.h && bad < 3; ++y) {
       for (int x = 0; x < a.w && bad < 3; ++x) {
-        if (want.At(x, y) != last.At(a.x + x, a.y + y)) {
-          ADD_FAILURE() << a.name << " differs at " << x << "," << y
+        // The sprite batch blends textures with its own rounding: one step
+        // per channel either way.
+        const uint32_t w = want.At(x, y);
+        const uint32_t g = last.At(a.x + x, a.y + y);
+        int diff = 0;
+        for (int c = 0; c < 32; c += 8) {
+          diff = std::max(
+              diff, std::abs(static_cast<int>(w >> c & 0xFF) - static_cast<int>(g >> c & 0xFF)));
+        }
+        if (diff > (texture ? kTextureTolerance : 0)) {
+          ADD_FAILURE() << a.name << " differs by " << diff << " at " << x << "," << y
                         << (same_machine
                                 ? ""
                                 : "; the goldens were made with another FreeType or font:\n" +
@@ -389,7 +400,21 @@ TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
       }
     }
   }
-  if (update) std::printf("stamp for the README:\n%s", stamp.c_str());
+  if (update && !texture) std::printf("stamp for the README:\n%s", stamp.c_str());
+}
+
+TEST(TextAreaRuns, TypedTextStaysInItsCellsAndMatchesTheGoldens) {
+  if (FontStamp().empty()) {
+    VUMA_SKIP_UNLESS_CI() << "IPAGothic is not installed (fonts-ipafont-gothic)";
+  }
+  CheckRun(false);
+}
+
+TEST(TextAreaRuns, TexturePicturesShowTheSameText) {
+  if (FontStamp().empty()) {
+    VUMA_SKIP_UNLESS_CI() << "IPAGothic is not installed (fonts-ipafont-gothic)";
+  }
+  CheckRun(true);
 }
 
 }  // namespace
