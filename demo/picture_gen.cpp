@@ -168,8 +168,9 @@ Picture BalloonFrame() {
       const double t = (y - 96) / 40.0;  // 0 at the plate, 1 at the tip
       const double left = 60 + 10 * t + inset;
       const double right = 110 - 40 * t - inset;
+      const double cut = t > 1 - inset / 40 ? 1 : 0;  // the inner tail ends before the tip
       for (int x = 0; x < p.w(); ++x) {
-        p.blend(x, y, c, std::min(x + 0.5 - left, right - x - 0.5) + 0.5 - (t > 1 - inset / 40 ? 1 : 0));
+        p.blend(x, y, c, std::min(x + 0.5 - left, right - x - 0.5) + 0.5 - cut);
       }
     }
   };

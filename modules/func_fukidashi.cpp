@@ -34,9 +34,7 @@ class WidgetText final : public modules::IFukidashiText {
   void SetLineBound(int32_t bound) override { m_widget.SetLineBound(bound); }
   void SetBold(bool on) override { m_widget.SetBold(on); }
   void SetBorder(bool on) override { m_widget.SetBorder(on); }
-  void SetCellSize(int32_t width, int32_t height) override {
-    m_widget.SetCellSize(width, height);
-  }
+  void SetCellSize(int32_t width, int32_t height) override { m_widget.SetCellSize(width, height); }
   void SetFrontColor(uint32_t colour) override { m_widget.SetFrontColor(colour); }
   void SetBorderColor(uint32_t colour) override { m_widget.SetBorderColor(colour); }
   void RestartReveal() override {
@@ -187,8 +185,8 @@ void CFuncFukidashi::Register() {
       const CStringUTF8 frame_name = PopText();
       const auto [x, y, scale, priority] = modules::PopInts<4>(m_vm);
       const CStringUTF8 face = PopText();
-      const auto [font_size, cell_width, cell_height, ruby, ruby_size, bold, border, layout,
-                  front, border_colour, line_bound, vertical, offset_x, offset_y] =
+      const auto [font_size, cell_width, cell_height, ruby, ruby_size, bold, border, layout, front,
+                  border_colour, line_bound, vertical, offset_x, offset_y] =
           modules::PopInts<14>(m_vm);
       if (registry == nullptr) return;
       if (registry->IdObjectMapContains(number)) {

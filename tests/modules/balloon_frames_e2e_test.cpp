@@ -132,8 +132,8 @@ std::string Differences(const Image& got, const Image& want, int tolerance, int 
         differs |= std::abs(raster::Ch(got.at(x, y), c) - raster::Ch(want.at(x, y), c)) > tolerance;
       }
       if (differs && count++ < 5) {
-        out << "(" << x << "," << y << ") " << std::hex << got.at(x, y) << " want "
-            << want.at(x, y) << std::dec << "; ";
+        out << "(" << x << "," << y << ") " << std::hex << got.at(x, y) << " want " << want.at(x, y)
+            << std::dec << "; ";
       }
     }
   }
@@ -145,8 +145,8 @@ std::string Differences(const Image& got, const Image& want, int tolerance, int 
 // full opacity; the frames here are far darker.
 int WhitePixels(const Image& image) {
   int n = 0;
-  for (uint32_t p : image.px) n += raster::Ch(p, 0) >= 200 && raster::Ch(p, 1) >= 200 &&
-                                   raster::Ch(p, 2) >= 200;
+  for (uint32_t p : image.px)
+    n += raster::Ch(p, 0) >= 200 && raster::Ch(p, 1) >= 200 && raster::Ch(p, 2) >= 200;
   return n;
 }
 
@@ -154,9 +154,28 @@ int WhitePixels(const Image& image) {
 // cells, white text, text offset (ox, oy).
 std::string Create(int n, const std::string& frame, int x, int y, int scale, int ox, int oy) {
   return Call(52, 0,
-              {"0", std::to_string(n), "\"" + frame + "\"", std::to_string(x), std::to_string(y),
-               std::to_string(scale), "10", "\"IPAGothic\"", "12", "14", "14", "0", "6", "0",
-               "0", "0", "0x00FFFFFF", "0", "0", "0", std::to_string(ox), std::to_string(oy)});
+              {"0",
+               std::to_string(n),
+               "\"" + frame + "\"",
+               std::to_string(x),
+               std::to_string(y),
+               std::to_string(scale),
+               "10",
+               "\"IPAGothic\"",
+               "12",
+               "14",
+               "14",
+               "0",
+               "6",
+               "0",
+               "0",
+               "0",
+               "0x00FFFFFF",
+               "0",
+               "0",
+               "0",
+               std::to_string(ox),
+               std::to_string(oy)});
 }
 
 std::string Text(const std::string& text) {
@@ -240,8 +259,8 @@ TEST(BalloonFrames, WrongValuesShowTheBoxAndUnknownNumbersEndTheRun) {
   scene.Picture("frame.png", Pattern(64, 32));
   scene.Run(Create(1, "frame.png", 0, 0, 100, 0, 0) + Create(1, "frame.png", 0, 0, 100, 0, 0) +
             "call 32 0 0 2 10 0 0\n" + Call(52, 3, {"S2", "1"}) +
-            Call(52, 10, {"0", "S2", "\"x\""}) + Call(52, 1, {"1"}) + Keep(0) +
-            "call 52 0 1 1\n" + Call(52, 7, {"L0"}) +
+            Call(52, 10, {"0", "S2", "\"x\""}) + Call(52, 1, {"1"}) + Keep(0) + "call 52 0 1 1\n" +
+            Call(52, 7, {"L0"}) +
             "jz gone\ncall 0 16 \"visible?\"\ngone:\ncall 0 16 \"went on\"\n"
             "call 52 1 4\ncall 0 16 \"not reached\"\n");
   EXPECT_EQ(scene.output.status, vuma_run::kExitError) << scene.output.out << scene.output.err;

@@ -103,9 +103,28 @@ std::string Create(int number, const std::string& frame = "frame.png", int scale
   std::string ruby, bold, border, layout, vertical;
   in >> ruby >> bold >> border >> layout >> vertical;
   return Call(52, 0,
-              {"0", std::to_string(number), "\"" + frame + "\"", "10", "6", std::to_string(scale),
-               "20", "\"IPAGothic\"", "16", "18", "20", ruby, "8", bold, border, layout,
-               "0x00112233", "0x00445566", "2", vertical, "3", "4"});
+              {"0",
+               std::to_string(number),
+               "\"" + frame + "\"",
+               "10",
+               "6",
+               std::to_string(scale),
+               "20",
+               "\"IPAGothic\"",
+               "16",
+               "18",
+               "20",
+               ruby,
+               "8",
+               bold,
+               border,
+               layout,
+               "0x00112233",
+               "0x00445566",
+               "2",
+               vertical,
+               "3",
+               "4"});
 }
 
 // The value of balloon `n` kept in script local `local`.
@@ -176,9 +195,17 @@ TEST_F(BalloonModule, EveryCallLeavesTheStackBalanced) {
     const char* message;  // the one message shown, or null
   };
   std::vector<Row> rows = {
-      {0, {"0", "1", "\"frame.png\"", "0", "0", "100", "1", "\"\"", "16", "16", "16", "0", "8",
-           "0", "0", "0", "0", "0", "0", "0", "0", "0"},
-       0, "吹き出し 1 は既に登録されています"},
+      {0,
+       {"0",  "1",    "\"frame.png\"",
+        "0",  "0",    "100",
+        "1",  "\"\"", "16",
+        "16", "16",   "0",
+        "8",  "0",    "0",
+        "0",  "0",    "0",
+        "0",  "0",    "0",
+        "0"},
+       0,
+       "吹き出し 1 は既に登録されています"},
       {0, {"1", "1"}, 0, nullptr},
       {0, {"1", "77"}, 0, nullptr},
       {0, {"2", "1"}, 1, nullptr},
@@ -193,8 +220,8 @@ TEST_F(BalloonModule, EveryCallLeavesTheStackBalanced) {
       {99, {}, 0, nullptr},
   };
   // 3-9 and 11 with the balloon, then each wrong value.
-  const std::vector<std::vector<std::string>> own = {{"1"}, {"5"}, {"7", "8"}, {"50"},
-                                                     {},    {},    {},         {}, {"40"}};
+  const std::vector<std::vector<std::string>> own = {{"1"}, {"5"}, {"7", "8"}, {"50"}, {},
+                                                     {},    {},    {},         {"40"}};
   for (int f = 3; f <= 11; ++f) {
     if (f == 10) continue;
     const int pushed = f == 7 || f == 8 ? 1 : 0;
@@ -209,7 +236,8 @@ TEST_F(BalloonModule, EveryCallLeavesTheStackBalanced) {
     for (const char* object : {"L0", "S1", "C1", "5", "L1"}) {
       std::vector<std::string> args{std::to_string(sub), object};
       for (const std::string& a : SubArguments(sub)) args.push_back(a);
-      rows.push_back({10, args, sub == 3 ? 1 : 0, std::string(object) == "L0" ? nullptr : kBalloon});
+      rows.push_back(
+          {10, args, sub == 3 ? 1 : 0, std::string(object) == "L0" ? nullptr : kBalloon});
     }
   }
   for (const Row& row : rows) {
@@ -342,9 +370,8 @@ TEST_F(BalloonModule, TextSubCommandsAskTheTextAreaAndRestartTheReveal) {
   }
 
   // Layout 1: line bound 2 is stored as 0. Sub 3 right after sub 2.
-  rig.Run(Create(1, "frame.png", 100, "0 0 0 1 0") + Value(1, 0) +
-          Call(52, 10, {"6", "L0", "2"}) + Call(52, 10, {"2", "L0", "\"きく\""}) +
-          Call(52, 10, {"3", "L0"}));
+  rig.Run(Create(1, "frame.png", 100, "0 0 0 1 0") + Value(1, 0) + Call(52, 10, {"6", "L0", "2"}) +
+          Call(52, 10, {"2", "L0", "\"きく\""}) + Call(52, 10, {"3", "L0"}));
   EXPECT_EQ(log->calls[0], "SetLineBound 0");
   ASSERT_EQ(rig.stack().size(), 1u);
   EXPECT_EQ(rig.stack()[0].GetText().str(), "きく");
@@ -386,7 +413,7 @@ TEST_F(BalloonModule, AlphaStepsTakeTheFrameToTheFrameOpacityTimesTheirValue) {
     Balloon(1)->AddAnime(Step::Make(Step::kAlpha, 0, 0, Step::Alpha{0.5f, 0.5f}));
     rig.Run(Value(1, 0) + Call(52, 8, {"L0"}) + Call(52, 8, {"L0"}) + Call(52, 9, {"L0"}));
     EXPECT_EQ(Balloon(1)->GetFrame()->GetAlpha(), percent < 0 ? 127 : 25);  // trunc(51 x 0.5)
-    EXPECT_EQ(log->alpha, 127);                                           // 0.5 x 255
+    EXPECT_EQ(log->alpha, 127);                                             // 0.5 x 255
     EXPECT_EQ(Balloon(1)->GetAnimeCount(), 0u);
     ASSERT_EQ(rig.stack().size(), 2u);
     EXPECT_EQ(rig.stack()[1].GetInt(), 0);  // the step had ended
@@ -409,8 +436,9 @@ TEST_F(BalloonModule, PropertiesReadTheCentreAsZeroAndNeverSetIt) {
   EXPECT_EQ(locals[9].GetInt(), 200);  // scale x %
   EXPECT_EQ(locals[12].GetInt(), 0);
   EXPECT_EQ(locals[13].GetInt(), 0);
-  rig.Run(Value(1, 0) + Call(52, 2, {"L0", "30", "100", "1", "7", "8", "0", "0", "100", "100",
-                                     "0", "33", "44", "1"}));
+  rig.Run(Value(1, 0) +
+          Call(52, 2,
+               {"L0", "30", "100", "1", "7", "8", "0", "0", "100", "100", "0", "33", "44", "1"}));
   EXPECT_EQ(b->GetPriority(), 30);
   EXPECT_EQ(b->GetPosition().x, 7);
   EXPECT_TRUE(b->IsVisible());
@@ -438,10 +466,9 @@ TEST_F(BalloonModule, ReleasedValuesAndMissingFrames) {
   // answers as one.
   images.Write("bad.png", "not a picture");
   rig.Run(Create(2, "bad.png") + Value(2, 0) + Call(52, 3, {"L0", "1"}) +
-          Call(52, 5, {"L0", "4", "4"}) + Call(52, 6, {"L0", "50"}) +
-          Call(52, 11, {"L0", "50"}) + Call(52, 10, {"0", "L0", "\"x\""}) +
-          Call(52, 10, {"12", "L0", "1", "1"}) + Call(52, 10, {"3", "L0"}) +
-          Call(52, 8, {"L0"}) + "call 52 0 2 2\n");
+          Call(52, 5, {"L0", "4", "4"}) + Call(52, 6, {"L0", "50"}) + Call(52, 11, {"L0", "50"}) +
+          Call(52, 10, {"0", "L0", "\"x\""}) + Call(52, 10, {"12", "L0", "1", "1"}) +
+          Call(52, 10, {"3", "L0"}) + Call(52, 8, {"L0"}) + "call 52 0 2 2\n");
   CFukidashiSprite* b = Balloon(2);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetFrame(), nullptr);
@@ -483,10 +510,10 @@ class BalloonModuleText : public BalloonModule {
 };
 
 TEST_F(BalloonModuleText, TheWidgetTakesTheDescriptionAndTheSettings) {
-  rig.Run(Create(1, "frame.png", 200, "2 1 2 1 0") + Value(1, 0) +
-          Call(52, 10, {"6", "L0", "2"}) + Call(52, 10, {"9", "L0", "22", "24"}) +
-          Call(52, 10, {"10", "L0", "0x00FF0000"}) + Call(52, 10, {"0", "L0", "\"あい\""}) +
-          Call(52, 10, {"2", "L0", "\"あい\""}) + Call(52, 10, {"3", "L0"}));
+  rig.Run(Create(1, "frame.png", 200, "2 1 2 1 0") + Value(1, 0) + Call(52, 10, {"6", "L0", "2"}) +
+          Call(52, 10, {"9", "L0", "22", "24"}) + Call(52, 10, {"10", "L0", "0x00FF0000"}) +
+          Call(52, 10, {"0", "L0", "\"あい\""}) + Call(52, 10, {"2", "L0", "\"あい\""}) +
+          Call(52, 10, {"3", "L0"}));
   CTextAreaStyleObject* text = Text(1);
   ASSERT_NE(text, nullptr);
   const CTextStyleDesc& desc = text->GetDescription();
