@@ -1,6 +1,7 @@
 // Writes the demo game's pictures as PNG files: a background (sky, hills and
 // a path), a character with soft alpha edges, a translucent message-window
-// plate and a speech-balloon frame. Run by the build: picture_gen OUT_DIR.
+// plate, a speech-balloon frame, and the frames and definition of a small
+// change animation. Run by the build: picture_gen OUT_DIR.
 #include <png.h>
 
 #include <algorithm>
@@ -181,6 +182,51 @@ Picture BalloonFrame() {
   return p;
 }
 
+// One frame of the corner sparkle: a four-pointed star, turned and tinted by
+// its frame number.
+Picture Spark(int frame) {
+  Picture p(48, 48);
+  const Rgba tint[] = {{1.0, 0.95, 0.6, 1.0}, {0.7, 0.9, 1.0, 1.0}, {1.0, 0.7, 0.9, 1.0}};
+  const double turn = frame * 0.5;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const double dx = x + 0.5 - 24, dy = y + 0.5 - 24;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double a = std::atan2(dy, dx) + turn;
+      const double reach = 6 + 16 * std::pow(std::fabs(std::cos(2 * a)), 8);
+      p.blend(x, y, tint[frame % 3], std::clamp(reach - r, 0.0, 1.0));
+    }
+  }
+  return p;
+}
+
+// The corner sparkle's change animation: its three frames in an image table
+// (listed for imgtable-pack) and its definition.
+bool WriteSpark(const std::string& out) {
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) ok = ok && Spark(i).save(out + "/spark" + std::to_string(i) + ".png");
+  std::FILE* list = std::fopen((out + "/spark.list").c_str(), "w");
+  std::FILE* json = std::fopen((out + "/spark.json").c_str(), "w");
+  if (list == nullptr || json == nullptr) ok = false;
+  if (list != nullptr) {
+    for (int i = 0; i < 3; ++i) std::fprintf(list, "spark%d 0 0 spark%d.png\n", i, i);
+    ok = std::fclose(list) == 0 && ok;
+  }
+  if (json != nullptr) {
+    std::fputs(
+        "{\"package\":\"spark.tbl\",\"size\":{\"w\":48,\"h\":48},\n"
+        " \"object\":[{\"id\":1,\"size\":{\"w\":48,\"h\":48},\"image\":\"spark0\","
+        "\"position\":{\"x\":1216,\"y\":16}}],\n"
+        " \"sequence\":[[{\"use\":[1],\"code\":0,\"id\":1,\"time\":{\"start\":0,\"end\":0},"
+        "\"state\":true},\n"
+        "  {\"code\":5,\"id\":1,\"time\":{\"start\":0,\"end\":3000},"
+        "\"obj\":[\"spark0\",\"spark1\",\"spark2\"],\"conf\":{\"time\":150,\"loop\":1}}]]}\n",
+        json);
+    ok = std::fclose(json) == 0 && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +237,7 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
-                  BalloonFrame().save(out + "/balloon.png");
+                  BalloonFrame().save(out + "/balloon.png") && WriteSpark(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

@@ -61,9 +61,19 @@ bool CArea::LoadAreaMapBytes(std::span<const uint8_t> bytes) {
   return true;
 }
 
-void CArea::SetCenter(float x, float y) {
-  m_center = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+namespace {
+
+// Truncated toward zero and held inside 32 bits (a float of 2^31 has no int32).
+int32_t WholePixels(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
 }
+
+}  // namespace
+
+void CArea::SetCenter(float x, float y) { m_center = {WholePixels(x), WholePixels(y)}; }
 
 SpritePointF CArea::GetCenter() const {
   return {static_cast<float>(m_center.x), static_cast<float>(m_center.y)};

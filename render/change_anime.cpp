@@ -139,6 +139,19 @@ void CChangeAnimeFrames::AnimeStep(SpriteAnimeStep*, uint32_t) {
   m_next = now + m_interval;
 }
 
+void CChangeAnimeFrames::AnimeEnd(SpriteAnimeStep*, uint32_t) {
+  if (m_loop || m_frames.empty() || m_index >= m_frames.size()) return;
+  if (m_target_life.expired() || m_target == nullptr) return;
+  ILayer* layer = m_target->GetPixelLayer();
+  if (layer == nullptr || !m_buffer) return;
+  m_index = m_frames.size() - 1;
+  DecodeCurrent();
+  layer->Copy(0, 0, m_buffer->GetWidth(), m_buffer->GetHeight(), m_buffer.get(), 0, 0, 1);
+  layer->MarkModified();
+  AnimeSetRedraw();
+  m_index = m_frames.size();
+}
+
 // ---- CChangeAnime ----
 
 CChangeAnime::CChangeAnime(ChangeAnimeEnvironment env) : m_env(std::move(env)) {}
@@ -291,6 +304,13 @@ ISpriteLayer* CChangeAnime::GetObjectSprite(int32_t id) const {
   return it != m_objects.end() ? it->second.sprite.get() : nullptr;
 }
 
+std::vector<int32_t> CChangeAnime::GetObjectIds() const {
+  std::vector<int32_t> ids;
+  ids.reserve(m_objects.size());
+  for (const auto& [id, object] : m_objects) ids.push_back(id);
+  return ids;
+}
+
 CSpriteAnimeTask* CChangeAnime::GetSequenceTask(int32_t n) const {
   return n >= 0 && static_cast<size_t>(n) < m_slots.size() ? m_slots[n].task.get() : nullptr;
 }
@@ -440,6 +460,22 @@ bool CChangeAnime::GetObjectInfo(int32_t id, ChangeAnimeObjectInfo* info) const 
   info->scale_x = o.scale_x;
   info->scale_y = o.scale_y;
   info->angle = static_cast<float>(o.angle);
+  info->kept_x = o.offset_x;
+  info->kept_y = o.offset_y;
+  return true;
+}
+
+bool CChangeAnime::SetObjectKept(int32_t id, int32_t alpha, int32_t x, int32_t y, float scale_x,
+                                 float scale_y, int32_t angle) {
+  auto it = m_objects.find(id);
+  if (it == m_objects.end()) return false;
+  Object& o = it->second;
+  o.alpha = alpha;
+  o.offset_x = x;
+  o.offset_y = y;
+  o.scale_x = scale_x;
+  o.scale_y = scale_y;
+  o.angle = angle;
   return true;
 }
 

@@ -72,6 +72,9 @@ struct ChangeAnimeObjectInfo {
   float scale_x = 1.0f;
   float scale_y = 1.0f;
   float angle = 0.0f;
+  // The kept position: the offset the object's moves are made with.
+  int32_t kept_x = 0;
+  int32_t kept_y = 0;
 };
 
 // One code-5 command's frame animation: shows its frames one interval apart
@@ -84,7 +87,9 @@ class CChangeAnimeFrames final : public IUserAnime {
   void AnimePrepare(SpriteAnimeStep* step) override;
   void AnimeBegin(SpriteAnimeStep*, uint32_t) override {}
   void AnimeStep(SpriteAnimeStep* step, uint32_t elapsed) override;
-  void AnimeEnd(SpriteAnimeStep*, uint32_t) override {}
+  // A frame animation that does not loop ends on its last frame (also when
+  // it is brought to its end at once).
+  void AnimeEnd(SpriteAnimeStep* step, uint32_t elapsed) override;
 
   void ClearFrames() { m_frames.clear(); }
   size_t GetFrameIndex() const { return m_index; }
@@ -117,6 +122,10 @@ class CChangeAnime {
   void FindSequence(int32_t n);
   // False when there is no such object.
   bool GetObjectInfo(int32_t id, ChangeAnimeObjectInfo* info) const;
+  // Stores what object `id` keeps (opacity, the move offsets, scale and angle);
+  // the sprite itself is not changed. False when there is no such object.
+  bool SetObjectKept(int32_t id, int32_t alpha, int32_t x, int32_t y, float scale_x, float scale_y,
+                     int32_t angle);
   // Stops every sequence and frees the objects, the animators, the image table
   // and the definition.
   void ReleaseObjects();
@@ -125,6 +134,8 @@ class CChangeAnime {
   size_t GetObjectCount() const { return m_objects.size(); }
   size_t GetSequenceCount() const { return m_slots.size(); }
   ISpriteLayer* GetObjectSprite(int32_t id) const;
+  // The object ids in increasing order.
+  std::vector<int32_t> GetObjectIds() const;
   // The task of sequence n's current run, or null.
   CSpriteAnimeTask* GetSequenceTask(int32_t n) const;
   size_t GetAnimatorCount() const { return m_animators.size(); }

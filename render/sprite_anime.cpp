@@ -48,11 +48,15 @@ int ISpriteAnime::Start() {
 
 bool ISpriteAnime::Update() {
   bool any = false;
-  // A copy: a user animation may destroy a sprite or change the list.
+  // A copy: a user animation may destroy a sprite or change the list. It may
+  // also delete this animation (a script clearing the background animations
+  // from a step): then nothing of it is touched again.
+  const script::Liveness self = m_life.watch();
   const std::vector<Entry> sprites = Live();
   for (const Entry& e : sprites) {
     if (e.life.expired()) continue;
     if (e.sprite->UpdateAnimes()) any = true;
+    if (self.expired()) return false;
   }
   m_running = any ? 1 : 0;
   return any;
@@ -133,7 +137,11 @@ void CSpriteAnimeManager::Clear() {
   m_running.clear();
   m_created.clear();
   for (CSpriteAnimeTask* task : all) {
-    if (!task->IsKept()) delete task;
+    if (task->IsKept()) {
+      task->MarkStopped();
+    } else {
+      delete task;
+    }
   }
 }
 

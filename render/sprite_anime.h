@@ -43,6 +43,10 @@ class ISpriteAnime {
   bool IsKept() const { return m_keep != 0; }
   void SetKeep(bool keep) { m_keep = keep ? 1 : 0; }
   bool IsRunning() const { return m_running != 0; }
+  // Marks the animation as no longer running (its owner stopped it).
+  void MarkStopped() { m_running = 0; }
+  // Script values naming this animation watch this token.
+  script::Liveness GetLiveness() const { return m_life.watch(); }
 
  protected:
   struct Entry {
@@ -56,6 +60,9 @@ class ISpriteAnime {
   int32_t m_id = 0;
   uint8_t m_keep = 0;
   uint8_t m_running = 0;
+
+ private:
+  script::LifeToken m_life;
 };
 
 class CSpriteAnimeManager;
@@ -96,6 +103,8 @@ class CSpriteAnimeManager final : public ISpriteAnimeManager {
   // Steps every running task in order; a finished one leaves the list and is
   // deleted unless kept.
   void Execute() override;
+  // Deletes every task of both lists except the kept ones, which leave the
+  // lists undeleted and marked as stopped (their owners see them end).
   void Clear() override;
   // Takes the task out of both lists without deleting it.
   void Remove(CSpriteAnimeTask* task);

@@ -116,6 +116,11 @@ int32_t CScriptValue::GetTypeDeref() const {
   return v.m_type;
 }
 
+bool CScriptValue::IsEmptied() const {
+  const CScriptValue& v = ResolveValue();
+  return !v.m_is_reference && v.m_link == nullptr;
+}
+
 void* CScriptValue::GetObjectOfType(int32_t type) const {
   const CScriptValue& v = ResolveValue();
   if (v.m_type != type || v.m_is_reference || v.m_link == nullptr || v.m_alive.expired()) {

@@ -148,6 +148,10 @@ class CScriptValue {
   // The final value's type, except that an object value whose object is gone
   // answers 0: it is no longer a value of its kind.
   int32_t GetTypeDeref() const;
+  // True when the final value holds no object at all: an object value that was
+  // emptied (given a null object). An object value whose object is gone
+  // answers false, so the two can be told apart.
+  bool IsEmptied() const;
 
   CScriptUserAnime* GetUserAnime() const;
   CSprite* GetSprite() const;

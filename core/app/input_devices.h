@@ -56,6 +56,8 @@ class CInputDevices {
 
   // Where the flag word comes from; without a source it reads 0.
   void SetFlagWordSource(std::function<uint32_t()> source) { m_flag_word = std::move(source); }
+  // The flag word as the source gives it now (0 without one).
+  uint32_t GetFlagWord() const { return m_flag_word ? m_flag_word() : 0; }
 
  private:
   bool CtrlMode() const { return m_flag_word && (m_flag_word() & kCtrlModeFlag) != 0; }

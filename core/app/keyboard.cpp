@@ -19,6 +19,7 @@ int CDIKeyboard::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_
   if (message == WM_KEYDOWN && wparam < 256) {
     m_pressed[wparam] = 1;
     m_last_key_down = m_clock ? m_clock->now_ms() : 0;
+    m_down_tick[wparam] = m_last_key_down;
     m_any_key_down = true;
   }
   return 0;
@@ -29,6 +30,11 @@ bool CDIKeyboard::WasKeyPressed(uint32_t virtual_key) const {
   const uint32_t now = m_clock ? m_clock->now_ms() : 0;
   if (static_cast<uint32_t>(now - m_last_key_down) > kKeyTableWindowMs) return false;
   return m_pressed[virtual_key] != 0;
+}
+
+bool CDIKeyboard::WasKeyPressedSince(uint32_t virtual_key, uint32_t since) const {
+  if (virtual_key >= 256 || m_pressed[virtual_key] == 0) return false;
+  return static_cast<int32_t>(m_down_tick[virtual_key] - since) >= 0;
 }
 
 bool CDIKeyboard::ReadState(std::array<uint8_t, 256>& state) const {

@@ -2,7 +2,8 @@
 // The keyboard: live key state by DirectInput code (read from the window host's
 // key table, which its event translation keeps) and a record of the virtual keys
 // pressed, learnt from WM_KEYDOWN. The record answers for 10 s after the last
-// key-down of any key, until ClearKeys.
+// key-down of any key, until ClearKeys. Each virtual key's last key-down tick is
+// kept as well, so a wait can count only the presses made since it began.
 //
 // The device's acquisition is a flag: while it is released (Alt was held when the
 // window lost the keyboard) every key reads as up until Acquire.
@@ -23,6 +24,9 @@ class IKeyboard {
   virtual void CheckAltRelease() = 0;
   virtual void ClearKeys() = 0;
   virtual bool WasKeyPressed(uint32_t virtual_key) const = 0;
+  // True when the key went down at tick `since` or later (and after the last
+  // ClearKeys).
+  virtual bool WasKeyPressedSince(uint32_t virtual_key, uint32_t since) const = 0;
   virtual bool Create(platform::WindowHost* window) = 0;
 };
 
@@ -37,6 +41,7 @@ class CDIKeyboard final : public IKeyboard, public IWinHook {
   void CheckAltRelease() override;
   void ClearKeys() override { m_pressed.fill(0); }
   bool WasKeyPressed(uint32_t virtual_key) const override;
+  bool WasKeyPressedSince(uint32_t virtual_key, uint32_t since) const override;
   // False without a window.
   bool Create(platform::WindowHost* window) override;
 
@@ -57,6 +62,7 @@ class CDIKeyboard final : public IKeyboard, public IWinHook {
   bool m_acquired = true;          // the acquired flag
   bool m_device_acquired = false;  // the device's own state
   std::array<uint8_t, 256> m_pressed{};
+  std::array<uint32_t, 256> m_down_tick{};  // each key's last key-down
   uint32_t m_last_key_down = 0;
   bool m_any_key_down = false;
 };

@@ -171,7 +171,9 @@ void CVUMAWinDoc::End() {
     m_running = true;
     return;
   }
-  // The game's script flow is over: the movie, the channels, then the sound device.
+  // The game's script flow is over: the change animations (their sequences
+  // stop, their sprites go), the movie, the channels, then the sound device.
+  m_change_animes.clear();
   m_media.reset();
   m_music.clear();
   m_effects.clear();
@@ -412,6 +414,8 @@ void CVUMAWinDoc::ResetForControlEvent() {
   // A jump or call still waiting for its instruction belongs to the scripts
   // this reset replaces.
   DiscardDeferredChanges();
+  // The change animations go before the background animations they run.
+  m_change_animes.clear();
   if (m_sprite_anime) m_sprite_anime->Clear();
 }
 

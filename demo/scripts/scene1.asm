@@ -1,7 +1,8 @@
 ; The first scene: a save in slot 1 and the resume from it, two speech
 ; balloons, text with code
 ; embedded in it, a counted loop, a longer wait, whether the counting task
-; ran, and the end of the game through the quit hook.
+; ran, a thumbnail of the screen saved and shown, an area map for the
+; package screen's clicks, and the end of the game through the quit hook.
 .source "scene1"
 .locals 1
 .labels resume
@@ -94,6 +95,38 @@ loop:
 done:
     call 30 1 "chime.ogg" 0 1       ; the effect on a second channel
     call 29 7 60 0                  ; the music fades out over 60 steps of 15 ms
+    ; A thumbnail as the save screen keeps one: the screen captured into the
+    ; capture sprite (-1) at 320 x 180, saved, loaded back into sprite 4 and
+    ; shown in the top-right corner.
+    call 39 0 320 180
+    drop
+    call 32 2 -1
+    pushs "%SAVE%\\thumb.dat"
+    push 2
+    push 39
+    callm
+    call 32 0 0 4 400 0 0
+    call 32 2 4
+    pushs "%save%/thumb.dat"
+    push 1
+    push 39
+    callm
+    push 20
+    push 940
+    call 32 2 4
+    push 6
+    push 32
+    callm                           ; to (940, 20)
+    push 1
+    call 32 2 4
+    push 4
+    push 32
+    callm                           ; shown
+    call 0 14
+    ; The area map: 4 x 3 numbered cells scaled over the whole screen; the
+    ; package screen below tells the cell under a click.
+    call 41 0 "menu.map" "menu"
+    call 41 3 "menu" 32000 24000
     call 0 9 1000
     call 10 1 "screen.scd"          ; the package screen (screen.asm)
     call 0 16 "シーン1が終わりました。"

@@ -4,6 +4,7 @@
 ; engine clock, a chime and a message, then a restart into the first scene's
 ; script (the pictures stay).
 .source "start"
+.locals 1
     call 32 0 0 90 100 0 0          ; sprite 90 for the movie, priority 100
     push 0xFF000000
     push 720
@@ -42,17 +43,22 @@
     ; a container, all memory sprites, drawn in priority order.
     call 32 0 0 1 100 0 0           ; sprite 1 (priority 100): the background
     call 32 1 "bg.png" 1
+    push 0
+    call 32 2 1
+    push 7
+    push 32
+    callm                           ; transparent until it fades in
     call 32 0 0 2 200 0 0           ; sprite 2 (200): the character
     call 32 1 "chara.png" 2
     call 32 0 0 3 0 0 0             ; sprite 3: the plate, drawn by its container
     call 32 1 "window.png" 3
     call 33 0 0 1 40 500 1200 200 300 0 0   ; container 1 (300) at (40, 500)
     push 80                         ; a sprite value is pushed by module 32's
-    push 440                        ; function 2, so these calls are spelled out:
+    push 1280                       ; function 2, so these calls are spelled out:
     call 32 2 2                     ; arguments last first, then the function
     push 6                          ; and the module
     push 32
-    callm                           ; the character to (440, 80)
+    callm                           ; the character to (1280, 80), off screen
     push 0
     call 32 2 3
     call 33 1 1
@@ -79,6 +85,49 @@
     push 5
     push 33
     callm                           ; and the container
+    ; The scene fades in and the character slides in under one wait; a
+    ; sparkle (a change animation) plays in the top right corner.
+    call 40 0 0 "spark" "spark.json" 0 400
+    call 40 7 "spark" 0 0           ; play sequence 0, no wait
+    push 600
+    push 0
+    push 100
+    push 0
+    call 32 2 1
+    push 2
+    push 34
+    callm                           ; the background from 0 to 100 % over 600 ms
+    push 800
+    push 0
+    push 80
+    push 440
+    push 80
+    push 1280
+    call 32 2 2
+    push 1
+    push 34
+    callm                           ; the character from x 1280 to 440 over 800 ms
+    call 35 0 0                     ; a wait
+    push 0
+    assign.script                   ; kept in local 0
+    call 32 2 1
+    push 0
+    push 0
+    read.script
+    push 1
+    push 35
+    callm                           ; the background joins it
+    call 32 2 2
+    push 0
+    push 0
+    read.script
+    push 1
+    push 35
+    callm                           ; and the character
+    call 17 0 2 0 1                 ; the wait, by reference (the run empties it)
+    push 2
+    push 35
+    callm                           ; run it: the script goes on when both are done
     text "ようこそ。"
     escape 0
     call 0 14                       ; ask for a redraw

@@ -34,26 +34,10 @@ std::string_view StubDescription(uint32_t module) {
       return "0:0- 1:0i 2:1t 3:1i";  // select
     case 26:
       return "0:3t";  // value
-    case 34:
-      return "0:3- 1:7- 2:5- 3:5- 4:7- 5:5- 6:6- 7:4- 8:3-";  // animation steps
-    case 35:
-      return "0:1i 1:2- 2:1- 3:0-";  // sprite animations
-    case 36:
-      return "0:2- 1:1- 2:2i 3:5i 4:0-";  // character packs
-    case 37:
-      return "0:2- 1:1- 2:2i 3:3i 4:0-";  // picture packs
     // Style operations 2-8 take further arguments per operation; the stand-in
     // pops the three that every operation takes.
     case 38:
       return "0:* 1:* 2:3- 3:3- 4:3- 5:3- 6:3- 7:* 8:3-";
-    case 39:
-      return "0:2i 1:2- 2:2- 3:2-";  // capture
-    case 40:
-      return "0:* 1:1i 2:0- 3:13- 4:13- 5:2i 6:* 7:3- 8:2- 9:1- 10:2- 11:0i 12:1t";
-    case 41:
-      return "0:2- 1:1- 2:3i 3:3- 4:3- 5:3-";  // area maps
-    case 43:
-      return "0:* 1:3- 2:4-";  // sprite packs
     default:
       return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
@@ -150,24 +134,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       const int32_t operation = vm.PopInt();
       PopN(vm, 2);
       if (operation == 0) vm.Pop();
-      return;
-    }
-    case 40000: {  // mode, name; mode 0 also package, kind, priority
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 0) PopN(vm, 3);
-      return;
-    }
-    case 40006: {  // mode, name; mode 0 also an object id
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 0) vm.Pop();
-      return;
-    }
-    case 43000: {  // mode, name; mode 2 pushes an integer
-      const int32_t mode = vm.PopInt();
-      vm.Pop();
-      if (mode == 2) vm.PushInt(0);
       return;
     }
     default:

@@ -31,7 +31,6 @@ TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
       {"call 2 1 0", {-1000}},
       {"call 2 1 1 \"x\"", {}},
-      {"call 39 0 \"cap\" 1", {0}},
       {"call 15 2 1 2 3", {}},
       {"call 14 0 0 \"t.thread\" \"alias\"", {}},
       {"call 11 0 1 \"base\"", {0}},
