@@ -1,7 +1,7 @@
 // Writes the demo game's pictures as PNG files: a background (sky, hills and
-// a path), a character with soft alpha edges, and a translucent message-window
-// plate, and the frames and definition of a small change animation. Run by
-// the build: picture_gen OUT_DIR.
+// a path), a character with soft alpha edges, a translucent message-window
+// plate, a speech-balloon frame, and the frames and definition of a small
+// change animation. Run by the build: picture_gen OUT_DIR.
 #include <png.h>
 
 #include <algorithm>
@@ -159,6 +159,29 @@ Picture WindowPlate() {
   return p;
 }
 
+// A speech-balloon frame: a light plate with a dark rim and a tail at the
+// bottom left.
+Picture BalloonFrame() {
+  Picture p(320, 140);
+  const Rgba rim{0.22, 0.22, 0.28, 1}, plate{0.99, 0.98, 0.94, 1};
+  auto tail = [&p](double inset, Rgba c) {
+    for (int y = 96; y < 140; ++y) {
+      const double t = (y - 96) / 40.0;  // 0 at the plate, 1 at the tip
+      const double left = 60 + 10 * t + inset;
+      const double right = 110 - 40 * t - inset;
+      const double cut = t > 1 - inset / 40 ? 1 : 0;  // the inner tail ends before the tip
+      for (int x = 0; x < p.w(); ++x) {
+        p.blend(x, y, c, std::min(x + 0.5 - left, right - x - 0.5) + 0.5 - cut);
+      }
+    }
+  };
+  p.rounded(2, 2, 318, 108, 28, rim, 1.5);
+  tail(0, rim);
+  p.rounded(6, 6, 314, 104, 24, plate, 1.5);
+  tail(4, plate);
+  return p;
+}
+
 // One frame of the corner sparkle: a four-pointed star, turned and tinted by
 // its frame number.
 Picture Spark(int frame) {
@@ -213,7 +236,8 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[1];
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
-                  WindowPlate().save(out + "/window.png") && WriteSpark(out);
+                  WindowPlate().save(out + "/window.png") &&
+                  BalloonFrame().save(out + "/balloon.png") && WriteSpark(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

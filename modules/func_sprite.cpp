@@ -178,11 +178,13 @@ void CFuncSprite::GetSprite() {
   PushResult(modules::MakeSpriteValue(&Registered(number)));
 }
 
-void CFuncSprite::Properties(CScriptVM& vm, script::ScriptHost& host, const char* wrong_kind) {
+void CFuncSprite::Properties(CScriptVM& vm, script::ScriptHost& host, const char* wrong_kind,
+                             int kind, bool centre) {
   const CScriptValue object = vm.Pop();
   const std::array<CScriptValue, 12> property = modules::PopValues<12>(vm);
   const int32_t set = vm.PopInt();
   ISpriteLayer* sprite = modules::SpriteOf(object);
+  if (sprite != nullptr && kind != -1 && sprite->GetLayerKind() != kind) sprite = nullptr;
   if (sprite == nullptr) {
     modules::ShowScriptError(host, CStringUTF8(wrong_kind));
     return;
@@ -190,7 +192,8 @@ void CFuncSprite::Properties(CScriptVM& vm, script::ScriptHost& host, const char
   if (set == 0) {
     const render::SpritePoint at = sprite->GetPosition();
     const render::SpritePointF scale = sprite->GetScale();
-    const render::SpritePointF centre = sprite->GetCenter();
+    const render::SpritePointF at_centre =
+        centre ? sprite->GetCenter() : render::SpritePointF{0.0f, 0.0f};
     const int32_t read[12] = {
         sprite->GetPriority(),
         modules::PercentFromOpacity(sprite->GetAlpha()),
@@ -202,8 +205,8 @@ void CFuncSprite::Properties(CScriptVM& vm, script::ScriptHost& host, const char
         modules::PercentFromScale(scale.x),
         modules::PercentFromScale(scale.y),
         modules::TruncateToInt(sprite->GetAngle()),
-        modules::TruncateToInt(centre.x),
-        modules::TruncateToInt(centre.y),
+        modules::TruncateToInt(at_centre.x),
+        modules::TruncateToInt(at_centre.y),
     };
     for (size_t i = 0; i < property.size(); ++i) modules::WriteIntOut(property[i], read[i]);
     return;
@@ -216,7 +219,7 @@ void CFuncSprite::Properties(CScriptVM& vm, script::ScriptHost& host, const char
   sprite->SetPosition(v[3], v[4]);
   sprite->SetScale(modules::ScaleFromPercent(v[7]), modules::ScaleFromPercent(v[8]));
   sprite->SetAngle(static_cast<float>(v[9]));
-  sprite->SetCenter(static_cast<float>(v[10]), static_cast<float>(v[11]));
+  if (centre) sprite->SetCenter(static_cast<float>(v[10]), static_cast<float>(v[11]));
   host.SetRedrawFlag();
 }
 

@@ -45,9 +45,12 @@ class CFuncSprite : public CFunc {
   explicit CFuncSprite(CScriptVM& vm) : CFunc(vm) {}
   void Execute(CScript& script) override;
 
-  // Function 3, shared with the container module's function 4: pops the object
-  // and the thirteen further arguments; a wrong object shows `wrong_kind`.
-  static void Properties(CScriptVM& vm, script::ScriptHost& host, const char* wrong_kind);
+  // Function 3, shared with the container module's function 4 and the balloon
+  // module's function 2: pops the object and the thirteen further arguments; a
+  // wrong object (no live sprite value, or not of `kind` when that is not -1)
+  // shows `wrong_kind`. Without `centre` the centre reads as 0 and is not set.
+  static void Properties(CScriptVM& vm, script::ScriptHost& host, const char* wrong_kind,
+                         int kind = -1, bool centre = true);
 
   static constexpr const char* kTaken = "スプライト %d は既に登録されています";
   static constexpr const char* kCreateFailed = "スプライトオブジェクトの作成に失敗しました。";

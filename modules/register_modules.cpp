@@ -5,6 +5,7 @@
 #include "modules/func_area.h"
 #include "modules/func_capture.h"
 #include "modules/func_container.h"
+#include "modules/func_fukidashi.h"
 #include "modules/func_image_pack.h"
 #include "modules/func_sprite.h"
 #include "modules/func_sprite_anime.h"
@@ -27,6 +28,7 @@ void RegisterPresentationModules(script::ModuleTable& table) {
   table.Set(40, &script::RunModule<CFuncAnime>);
   table.Set(41, &script::RunModule<CFuncArea>);
   table.Set(43, &script::RunModule<CFuncSpritePack>);
+  table.Set(52, &script::RunModule<CFuncFukidashi>);
 }
 
 }  // namespace modules

@@ -112,6 +112,19 @@ void CFukidashiSprite::LayoutText() {
   }
 }
 
+void CFukidashiSprite::SetTextOffset(int32_t x, int32_t y) {
+  std::scoped_lock lock(GetStepLock());
+  const auto shift = [](int32_t v, int64_t by) { return static_cast<int32_t>(int64_t{v} + by); };
+  const int64_t dx = int64_t{x} - m_text_offset.x;
+  const int64_t dy = int64_t{y} - m_text_offset.y;
+  m_text_offset = {x, y};
+  if (!m_frame) return;
+  SpriteRect& r = m_settings.text_rect;
+  r = SpriteRect{shift(r.left, dx), shift(r.top, dy), shift(r.right, dx), shift(r.bottom, dy)};
+  const SpritePoint at = m_frame->GetPosition();
+  if (m_text) m_text->SetPosition(shift(at.x, x), shift(at.y, y));
+}
+
 void CFukidashiSprite::SetShowState(int mode) {
   CSprite::SetShowState(mode);
   if (m_frame) m_frame->SetShowState(mode);

@@ -96,6 +96,9 @@ class CFukidashiSprite : public ISpriteLayer {
   float GetFrameOpacityFactor() const { return m_frame_factor; }
   void SetFrameOpacityFactor(float factor) { m_frame_factor = factor; }
   SpritePoint GetTextOffset() const { return m_text_offset; }
+  // Keeps the new offset and moves the text area (and its rectangle) to the
+  // frame's position plus it; the text itself is not laid out again.
+  void SetTextOffset(int32_t x, int32_t y);
   const TextAreaSettings& GetTextSettings() const { return m_settings; }
   CSpriteTexture* GetFrame() const { return m_frame.get(); }
   ITextArea* GetTextArea() const { return m_text.get(); }

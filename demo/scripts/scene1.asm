@@ -1,4 +1,5 @@
-; The first scene: a save in slot 1 and the resume from it, text with code
+; The first scene: a save in slot 1 and the resume from it, two speech
+; balloons, text with code
 ; embedded in it, a counted loop, a longer wait, whether the counting task
 ; ran, a thumbnail of the screen saved and shown, an area map for the
 ; package screen's clicks, and the end of the game through the quit hook.
@@ -28,6 +29,49 @@ first_time:
     call 27 3                       ; the Global bank to the system flag file
     call 27 2 1                     ; load slot 1: the game resumes at "resume"
 scene:
+    ; Two speech balloons over the scene: the character's, and a smaller one
+    ; whose frame is faded (function 11) while its text stays whole.
+    call 52 0 0 1 "balloon.png" 620 60 100 500 "IPAGothic" 24 26 28 0 12 0 0 0 0x202028 0 0 0 28 22
+    call 52 0 0 2 "balloon.png" 120 90 80 500 "IPAGothic" 20 22 24 0 10 0 1 0 0x203060 0xFFFFFF 0 0 24 16
+    pushs "こんにちは、旅の人。"
+    call 52 1 1
+    push 0
+    push 10
+    push 52
+    callm                           ; balloon 1's text
+    pushs "こんにちは、旅の人。"
+    call 52 1 1
+    push 2
+    push 10
+    push 52
+    callm                           ; and its shown text
+    pushs "村はこの道の先です。"
+    call 52 1 2
+    push 0
+    push 10
+    push 52
+    callm
+    pushs "村はこの道の先です。"
+    call 52 1 2
+    push 2
+    push 10
+    push 52
+    callm
+    push 55
+    call 52 1 2
+    push 11
+    push 52
+    callm                           ; balloon 2's frame at 55 %
+    push 1
+    call 52 1 1
+    push 3
+    push 52
+    callm                           ; shown
+    push 1
+    call 52 1 2
+    push 3
+    push 52
+    callm
     text "シーン1"
     escape 1 {
         text "（中身）"

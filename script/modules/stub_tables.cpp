@@ -34,8 +34,6 @@ std::string_view StubDescription(uint32_t module) {
       return "0:0- 1:0i 2:1t 3:1i";  // select
     case 26:
       return "0:3t";  // value
-    case 52:
-      return "0:* 1:1i 2:14- 3:2- 4:2- 5:3- 6:2- 7:1i 8:1i 9:1- 10:* 11:2-";  // balloons
     default:
       return {};  // module 100 dispatches by manager; its stand-in pops only the number
   }
@@ -46,27 +44,6 @@ namespace {
 void PopN(CScriptVM& vm, int64_t n) {
   const int64_t available = static_cast<int64_t>(vm.GetValueStack().size());
   for (int64_t i = 0; i < std::clamp<int64_t>(n, 0, available); ++i) vm.Pop();
-}
-
-// "mode, first; in mode 0 also `extra` more; mode 2 pushes an integer".
-void ModeRegister(CScriptVM& vm, int32_t extra) {
-  const int32_t mode = vm.PopInt();
-  vm.Pop();
-  if (mode == 0) PopN(vm, extra);
-  if (mode == 2) vm.PushInt(0);
-}
-
-// Arguments of the balloon text sub-commands (module 52, function 10).
-int32_t BalloonTextArguments(int32_t command) {
-  switch (command) {
-    case 3:
-      return 0;
-    case 9:
-    case 12:
-      return 2;
-    default:
-      return command >= 0 && command <= 11 ? 1 : 0;
-  }
 }
 
 }  // namespace
@@ -126,15 +103,6 @@ void RunVariableStub(CScriptVM& vm, uint32_t module, int32_t sub) {
       } else {
         vm.PushInt(0);
       }
-      return;
-    }
-    case 52000:
-      ModeRegister(vm, 20);
-      return;
-    case 52010: {  // sub-command, balloon, then the sub-command's arguments
-      const int32_t command = vm.PopInt();
-      vm.Pop();
-      PopN(vm, BalloonTextArguments(command));
       return;
     }
     default:

@@ -24,15 +24,14 @@ struct Case {
 
 TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
   const Case cases[] = {
-      // balloon register, mode 0: twenty more arguments
-      {"call 52 0 0 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20", {}},
-      {"call 52 0 2 5", {0}},  // mode 2 tests: pushes 0
-      {"call 52 2 1 2 3 4 5 6 7 8 9 10 11 12 13 1", {}},
+      // style register, mode 0: one more argument
+      {"call 38 0 0 5 1", {}},
+      {"call 38 0 2 5", {0}},     // mode 2 tests: pushes 0
+      {"call 38 7 0 1 2 3", {}},  // operation 0 also takes a value
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
       {"call 2 1 0", {-1000}},
       {"call 2 1 1 \"x\"", {}},
-      {"call 52 1 5", {0}},
-      {"call 52 10 9 1 640 480", {}},
+      {"call 15 2 1 2 3", {}},
       {"call 14 0 0 \"t.thread\" \"alias\"", {}},
       {"call 11 0 1 \"base\"", {0}},
       {"call 16 2 \"t\" \"1:1\" 0", {-1000}},
