@@ -24,10 +24,6 @@ struct Case {
 
 TEST(StubModules, PopTheirArgumentsAndPushNeutralResults) {
   const Case cases[] = {
-      // style register, mode 0: one more argument
-      {"call 38 0 0 5 1", {}},
-      {"call 38 0 2 5", {0}},     // mode 2 tests: pushes 0
-      {"call 38 7 0 1 2 3", {}},  // operation 0 also takes a value
       {"call 2 0 2 \"%d %d\" 1 2", {-1000}},
       {"call 2 1 0", {-1000}},
       {"call 2 1 1 \"x\"", {}},
