@@ -147,16 +147,8 @@ void CFuncSprite::Register() {
       m_document.SetRedrawFlag();
       return;
     }
-    case 1:
-      if (registry != nullptr && registry->IdObjectMapContains(number)) {
-        modules::ReleaseRegistered(*registry, number);
-        m_document.SetRedrawFlag();
-      }
-      return;
-    case 2:
-      PushResult(registry != nullptr && registry->IdObjectMapContains(number) ? 1 : 0);
-      return;
     default:
+      modules::ReleaseOrQuery(m_document, m_vm, registry, mode, number);
       return;
   }
 }

@@ -48,4 +48,15 @@ void ReleaseRegistered(IdObjectMap& registry, int32_t id) {
   registry.IdObjectMapCommand(IdObjectMap::kRemove, id);
 }
 
+void ReleaseOrQuery(script::ScriptHost& host, CScriptVM& vm, IdObjectMap* registry, int32_t mode,
+                    int32_t id) {
+  const bool registered = registry != nullptr && registry->IdObjectMapContains(id);
+  if (mode == 1 && registered) {
+    ReleaseRegistered(*registry, id);
+    host.SetRedrawFlag();
+  } else if (mode == 2) {
+    vm.PushInt(registered ? 1 : 0);
+  }
+}
+
 }  // namespace modules

@@ -12,6 +12,7 @@
 #include "core/app/document_registry.h"
 #include "render/sprite.h"
 #include "script/script_host.h"
+#include "script/script_vm.h"
 
 namespace modules {
 
@@ -49,5 +50,12 @@ bool FileRegistered(IdObjectMap& registry, int32_t id,
                     std::unique_ptr<render::ISpriteLayer> sprite);
 // Removes `id` and deletes its object; an unregistered id changes nothing.
 void ReleaseRegistered(IdObjectMap& registry, int32_t id);
+
+// Modes 1 and 2 of a register function, alike for sprites, containers and
+// balloons: 1 releases `id` (an unknown id is ignored) and sets the redraw
+// flag when one went; 2 pushes 1 or 0 for whether `id` is registered. Other
+// modes do nothing. A null registry holds nothing.
+void ReleaseOrQuery(script::ScriptHost& host, CScriptVM& vm, IdObjectMap* registry, int32_t mode,
+                    int32_t id);
 
 }  // namespace modules
