@@ -10,22 +10,15 @@
 #include "core/base/profile_json.h"
 
 using render::ILayer;
-using render::ISpriteLayer;
 using render::SpritePoint;
 using render::SpriteRect;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& text) { throw CString(CStringUTF8(text)); }
+using style_parts::Fail;
 
 IProfileJson* MemberOf(IProfileJson* object, const char* key) {
-  if (object == nullptr || (object->GetKind() & kJsonObject) == 0) return nullptr;
-  return object->GetMember(CStringUTF8(key));
-}
-
-void AddPoint(SpritePoint& p, const SpritePoint& q) {
-  p.x += q.x;
-  p.y += q.y;
+  return style_parts::Member(object, key);
 }
 
 // Copies (w x h) of `source` at (sx, sy) to (dx, dy) of `target`, clipped to it.
@@ -219,24 +212,8 @@ void CSliderStyleObject::Compose() {
   Report(FormatString(kSliderNoButton, m_desc.definition.name, m_state));
 }
 
-void CSliderStyleObject::Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
-                              float alpha_factor) {
-  if (!IsVisible() || GetAlpha() <= 0) return;
-  Compose();
-  CStyleObject::Draw(target, offset_x, offset_y, alpha_factor);
-}
-
-void CSliderStyleObject::DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                                  const SpriteRect* clip) {
-  if (!IsVisible() || GetAlpha() <= 0) return;
-  if (GetLayerKind() != 2) Compose();
-  CStyleObject::DrawWith(target, offset_x, offset_y, alpha_factor, clip);
-}
-
 SpritePoint CSliderStyleObject::GetAbsolutePosition() const {
-  SpritePoint p = GetPosition();
-  if (const ISpriteLayer* parent = GetParent()) AddPoint(p, parent->GetAbsolutePosition());
-  if (m_group != nullptr) AddPoint(p, m_group->GetAbsolutePosition());
+  SpritePoint p = PlacedPosition();
   p.x += m_position;
   return p;
 }
@@ -244,15 +221,5 @@ SpritePoint CSliderStyleObject::GetAbsolutePosition() const {
 SpritePoint CSliderStyleObject::GetAnchorPoint(int anchor) const {
   const render::FrameRect* frame = FindStyleFrame(m_desc.button, m_state);
   if (frame == nullptr) return {-1, -1};
-  const SpritePoint at = GetAbsolutePosition();
-  switch (anchor) {
-    case 0:
-      return {at.x + frame->w / 2, at.y + frame->h / 2};
-    case 1:
-      return at;
-    case 2:
-      return {at.x + frame->w, at.y + frame->h};
-    default:
-      return {-1, -1};
-  }
+  return BoxAnchor(GetAbsolutePosition(), frame->w, frame->h, anchor);
 }

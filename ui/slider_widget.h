@@ -41,28 +41,21 @@ struct CSliderStyleDesc {
 // "スライダー %s のボタン %d はありません" (slider name, state).
 inline constexpr const char* kSliderNoButton = "スライダー %s のボタン %d はありません";
 
-class CSliderStyleObject : public CStyleObject {
+class CSliderStyleObject : public CComposedStyleObject {
  public:
-  CSliderStyleObject() : CStyleObject(kSlider) {}
+  CSliderStyleObject() : CComposedStyleObject(kSlider) {}
   ~CSliderStyleObject() override;
 
   // Builds the slider. Throws the CString "%s の %d は存在しません" (and builds
   // nothing) when the front picture lacks its frame.
   void Setup(const CSliderStyleDesc& desc, bool texture);
   void Release() override;
-  void Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
-            float alpha_factor) override;
-  void DrawWith(render::ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                const render::SpriteRect* clip) override;
   render::SpritePoint GetAbsolutePosition() const override;
   // With the button frame's size (w, h): 0 the centre, 1 the top-left, 2 the
   // bottom-right; (-1, -1) for any other kind or a missing frame.
   render::SpritePoint GetAnchorPoint(int anchor) const override;
   // The button shows frame `state` from the next draw on.
   void SetState(int32_t state) override;
-  CStyleObject* HitTest(int x, int y, int offset_x, int offset_y) override {
-    return HitTestRect(*this, x, y, offset_x, offset_y);
-  }
 
   // Percent 0-100 (held there): the position and the front bar, not reversed.
   void SetPercent(int32_t percent);
@@ -72,7 +65,7 @@ class CSliderStyleObject : public CStyleObject {
   bool IsReversed() const { return m_reversed; }
   void DrawFrontBar(float ratio);
   // Base, front bar and button into the inner sprite.
-  void Compose();
+  void Compose() override;
 
   int32_t GetState() const { return m_state; }
   int32_t GetSliderPosition() const { return m_position; }

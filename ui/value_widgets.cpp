@@ -15,11 +15,10 @@ namespace {
 
 std::string Quoted(const char* name) { return std::string("「") + name + "」"; }
 
-[[noreturn]] void Fail(const std::string& text) { throw CString(CStringUTF8(text)); }
+using style_parts::Fail;
 
 IProfileJson* MemberOf(IProfileJson* object, const char* key) {
-  if (object == nullptr || (object->GetKind() & kJsonObject) == 0) return nullptr;
-  return object->GetMember(CStringUTF8(key));
+  return style_parts::Member(object, key);
 }
 
 void AddPoint(SpritePoint& p, const SpritePoint& q) {
@@ -78,6 +77,13 @@ CStyleObject* HitTestRect(CStyleObject& widget, int x, int y, int offset_x, int 
 // ---- Parts documents ----
 
 namespace style_parts {
+
+IProfileJson* Member(IProfileJson* object, const char* key) {
+  if (object == nullptr || (object->GetKind() & kJsonObject) == 0) return nullptr;
+  return object->GetMember(CStringUTF8(key));
+}
+
+void Fail(const std::string& text) { throw CString(CStringUTF8(text)); }
 
 void CheckPiece(IProfileJson* root, const char* name, bool positive_w, bool positive_h) {
   IProfileJson* piece = MemberOf(root, name);
@@ -180,6 +186,42 @@ void CNumStyleObject::DrawNumber(ILayer* target) {
     const int w = static_cast<int>(std::min<int64_t>(frame->w, m_number_rect.right - x));
     const int h = std::min(frame->h, m_number_rect.bottom);
     target->Copy(static_cast<int>(x), 0, w, h, sheet, frame->x, frame->y, 1);
+  }
+}
+
+// ---- Composed widgets ----
+
+void CComposedStyleObject::Draw(const render::SpriteDrawTarget& target, int offset_x,
+                                int offset_y, float alpha_factor) {
+  if (!IsVisible() || GetAlpha() <= 0) return;
+  Compose();
+  CStyleObject::Draw(target, offset_x, offset_y, alpha_factor);
+}
+
+void CComposedStyleObject::DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
+                                    const SpriteRect* clip) {
+  if (!IsVisible() || GetAlpha() <= 0) return;
+  if (GetLayerKind() != 2) Compose();
+  CStyleObject::DrawWith(target, offset_x, offset_y, alpha_factor, clip);
+}
+
+SpritePoint CComposedStyleObject::PlacedPosition() const {
+  SpritePoint p = GetPosition();
+  if (const ISpriteLayer* parent = GetParent()) AddPoint(p, parent->GetAbsolutePosition());
+  if (m_group != nullptr) AddPoint(p, m_group->GetAbsolutePosition());
+  return p;
+}
+
+SpritePoint CComposedStyleObject::BoxAnchor(SpritePoint at, int w, int h, int anchor) {
+  switch (anchor) {
+    case 0:
+      return {at.x + w / 2, at.y + h / 2};
+    case 1:
+      return at;
+    case 2:
+      return {at.x + w, at.y + h};
+    default:
+      return {-1, -1};
   }
 }
 
@@ -323,39 +365,13 @@ void CScrollBarStyleObject::Compose() {
   if (w > 0 && h > 0) target->Composite(dx, dy, w, h, m_bar.get(), sx, sy);
 }
 
-void CScrollBarStyleObject::Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
-                                 float alpha_factor) {
-  if (!IsVisible() || GetAlpha() <= 0) return;
-  Compose();
-  CStyleObject::Draw(target, offset_x, offset_y, alpha_factor);
-}
-
-void CScrollBarStyleObject::DrawWith(ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                                     const SpriteRect* clip) {
-  if (!IsVisible() || GetAlpha() <= 0) return;
-  if (GetLayerKind() != 2) Compose();
-  CStyleObject::DrawWith(target, offset_x, offset_y, alpha_factor, clip);
-}
-
 SpritePoint CScrollBarStyleObject::GetAbsolutePosition() const {
-  SpritePoint p = GetPosition();
-  if (const ISpriteLayer* parent = GetParent()) AddPoint(p, parent->GetAbsolutePosition());
-  if (m_group != nullptr) AddPoint(p, m_group->GetAbsolutePosition());
+  SpritePoint p = PlacedPosition();
   AddPoint(p, m_bar_at);
   p.y = static_cast<int32_t>(static_cast<uint32_t>(p.y) + static_cast<uint32_t>(m_position));
   return p;
 }
 
 SpritePoint CScrollBarStyleObject::GetAnchorPoint(int anchor) const {
-  const SpritePoint at = GetAbsolutePosition();
-  switch (anchor) {
-    case 0:
-      return {at.x + m_knob_width / 2, at.y + m_knob_length / 2};
-    case 1:
-      return at;
-    case 2:
-      return {at.x + m_knob_width, at.y + m_knob_length};
-    default:
-      return {-1, -1};
-  }
+  return BoxAnchor(GetAbsolutePosition(), m_knob_width, m_knob_length, anchor);
 }

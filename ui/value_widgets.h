@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "core/base/profile_json_document.h"
 #include "render/dib.h"
@@ -45,6 +46,10 @@ void ClipCopyRect(int& dx, int& dy, int& sx, int& sy, int& w, int& h, int width,
 CStyleObject* HitTestRect(CStyleObject& widget, int x, int y, int offset_x, int offset_y);
 
 namespace style_parts {
+// Member `key` of `object`; none when `object` is none or not a JSON object.
+IProfileJson* Member(IProfileJson* object, const char* key);
+// Throws `text` as a CString.
+[[noreturn]] void Fail(const std::string& text);
 // Piece `name` of a parts document: an object with "x", "y", "w", "h" as
 // 32-bit integers; a negative size, or a width (`positive_w`) or height
 // (`positive_h`) of 0, is refused. Throws the CString of the first failure.
@@ -94,6 +99,31 @@ class CNumStyleObject : public CStyleObject {
   render::SpriteRect m_number_rect;
 };
 
+// The base of scroll bars and sliders: a widget that composes its pieces into
+// its inner sprite before a draw (a texture sprite only through Draw) and is
+// hit anywhere in its rectangle.
+class CComposedStyleObject : public CStyleObject {
+ public:
+  using CStyleObject::CStyleObject;
+
+  void Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
+            float alpha_factor) override;
+  void DrawWith(render::ILayer* target, int offset_x, int offset_y, float alpha_factor,
+                const render::SpriteRect* clip) override;
+  CStyleObject* HitTest(int x, int y, int offset_x, int offset_y) override {
+    return HitTestRect(*this, x, y, offset_x, offset_y);
+  }
+  // Draws the widget's pieces into the inner sprite.
+  virtual void Compose() = 0;
+
+ protected:
+  // The position plus the parent's and the group's absolute positions.
+  render::SpritePoint PlacedPosition() const;
+  // The point of `anchor` on a (w x h) box at `at`: 0 the centre, 1 the
+  // top-left, 2 the bottom-right; (-1, -1) for any other.
+  static render::SpritePoint BoxAnchor(render::SpritePoint at, int w, int h, int anchor);
+};
+
 struct CScrollBarStyleDesc {
   StyleItemDesc definition;                     // the track
   const render::ImagePackItem* bar = nullptr;   // "bar_name": frames are the knob's states
@@ -102,28 +132,21 @@ struct CScrollBarStyleDesc {
   bool disable_hide = false;
 };
 
-class CScrollBarStyleObject : public CStyleObject {
+class CScrollBarStyleObject : public CComposedStyleObject {
  public:
-  CScrollBarStyleObject() : CStyleObject(kScrollBar) {}
+  CScrollBarStyleObject() : CComposedStyleObject(kScrollBar) {}
   ~CScrollBarStyleObject() override;
 
   // Builds the track and the knob. Throws the CString "%s の %d は存在しません"
   // (and builds nothing) when the bar picture lacks the first frame.
   void Setup(const CScrollBarStyleDesc& desc, bool texture);
   void Release() override;
-  void Draw(const render::SpriteDrawTarget& target, int offset_x, int offset_y,
-            float alpha_factor) override;
-  void DrawWith(render::ILayer* target, int offset_x, int offset_y, float alpha_factor,
-                const render::SpriteRect* clip) override;
   render::SpritePoint GetAbsolutePosition() const override;
   // 0 the knob's centre, 1 its top-left, 2 its bottom-right; else (-1, -1).
   render::SpritePoint GetAnchorPoint(int anchor) const override;
   // Shows frame `state` of the bar picture; a frame it lacks throws the CString
   // "%s の %d は存在しません" and keeps the state shown.
   void SetState(int32_t state) override;
-  CStyleObject* HitTest(int x, int y, int offset_x, int offset_y) override {
-    return HitTestRect(*this, x, y, offset_x, offset_y);
-  }
 
   // The sprite's own position stays reachable beside the knob's.
   using CStyleObject::SetPosition;
@@ -140,7 +163,7 @@ class CScrollBarStyleObject : public CStyleObject {
   // Draws the knob of the state frame into the bar surface.
   void DrawBar();
   // Composes track and knob into the inner sprite when something changed.
-  void Compose();
+  void Compose() override;
 
   int32_t GetState() const { return m_state; }
   int32_t GetExcess() const { return m_excess; }
