@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
 #include "tests/ui/style_test_support.h"
 
 namespace {
@@ -61,22 +62,11 @@ std::string Show(const std::string& format) {
 
 // The menu package as ui/menu.style, its image set and pictures beside the settings.
 void MakeGame(GameFolder& game, const std::string& script) {
-  game.AddScript("start.scd", script);
-  game.Write();
-  std::string settings = game.SystemInfo("start.scd", false);
-  settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
-  std::ofstream(game.dir() / "SystemInfo.json", std::ios::binary) << settings;
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(game.dir() / name, std::ios::binary) << bytes;
-  };
-  std::string set = style_test::ReadFixture("set.json");
-  set.erase(set.find(",\n        \"big\""), set.find("}}}") + 1 - set.find(",\n        \"big\""));
-  write("set.json", set);
-  write("button.json", style_test::ReadFixture("button.json"));
+  style_test::WriteStyleGame(game, script);
   fs::create_directories(game.dir() / "ui");
-  write("ui/menu.style", style_test::ReadFixture("menu.json"));
-  write("back.png", style_test::SolidBlocksPng(4, 3, 4, {kGrey}));
-  write("button.png", style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
+  style_test::WriteGameFile(game, "ui/menu.style", style_test::ReadFixture("menu.json"));
+  style_test::WriteGameFile(game, "button.png",
+                            style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
 }
 
 uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
