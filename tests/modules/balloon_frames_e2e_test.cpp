@@ -5,15 +5,13 @@
 // is checked by where its ink lies and how opaque it is, not by its glyphs.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/freetype_glyphs.h"
 #include "tests/modules/module_rig.h"
+#include "tests/modules/snap_scene.h"
 #include "tests/support/ci_skip.h"
-#include "tests/support/png_files.h"
 #include "tests/support/raster_reference.h"
-#include "tests/tools/vuma-run/game_folder.h"
 
 namespace {
 
@@ -51,67 +49,9 @@ void Blend(Image& frame, const Image& picture, int x, int y, int o = 255) {
   });
 }
 
-// A game of kW x kH with loose PNG pictures; "snap NAME" lines ask for a
-// redraw, show "snap NAME" and wait 50 ms; the frame 10 after the message is
-// captured as NAME.png.
-class Scene {
- public:
-  void Picture(const std::string& name, const Image& image) {
-    ASSERT_TRUE(test_support::WritePng(m_game.dir() / name, image));
-  }
-
-  void Run(const std::string& source) {
-    std::string script = ".locals 16\n";
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("snap ", 0) == 0) {
-        script += "call 0 14\ncall 0 16 \"" + line + "\"\ncall 0 9 50\n";
-      } else {
-        script += line + "\n";
-      }
-    }
-    m_game.AddScript("start.scd", script + "end\n");
-    m_game.Write();
-    std::ofstream(m_game.dir() / "SystemInfo.json", std::ios::binary) << Settings();
-    first = test_game::RunGameFolder(test_game::Options(m_game));
-    vuma_run::RunOptions options = test_game::Options(m_game);
-    for (const std::string& line : first.lines) {
-      const size_t at = line.find(" snap ");
-      if (line.rfind("messagebox ", 0) != 0 || at == std::string::npos) continue;
-      const uint64_t frame = std::stoull(line.substr(11));
-      const std::string name = line.substr(at + 6, line.find('\\', at) - at - 6);
-      options.captures.push_back({frame + 10, (m_game.dir() / (name + ".png")).string()});
-    }
-    output = test_game::RunGameFolder(options);
-  }
-
-  Image Frame(const std::string& name) const {
-    return test_support::ReadPng(m_game.dir() / (name + ".png"));
-  }
-
-  test_game::RunOutput first;
-  test_game::RunOutput output;
-
- private:
-  std::string Settings() const {
-    std::ostringstream s;
-    s << "{\n"
-      << "  \"System\": {\"GameTitle\": \"Test\", \"UniqueGameID\": \"" << m_game.id() << "\",\n"
-      << "             \"SaveFolder\": \"%game%save\"},\n"
-      << "  \"Screen\": {\"Size\": {\"width\": " << kW << ", \"height\": " << kH << "},\n"
-      << "             \"Window\": {\"width\": " << kW << ", \"height\": " << kH << "}},\n"
-      << "  \"GameFile\": {\n"
-      << "    \"data\": {\"Archive\": \"data.arc\", \"Encode\": false, \"Enable\": false},\n"
-      << "    \"image\": {\"Archive\": \"image.arc\", \"Encode\": false, \"Enable\": false},\n"
-      << "    \"script\": {\"Archive\": \"script.arc\", \"Encode\": false, \"Enable\": false,"
-      << " \"StartUp\": \"start.scd\"}\n"
-      << "  },\n"
-      << "  \"Loader\": [\"png\"]\n"
-      << "}\n";
-    return s.str();
-  }
-
-  test_game::GameFolder m_game;
+// The game of kW x kH (see SnapScene).
+struct Scene : modules::testing::SnapScene {
+  Scene() : SnapScene(kW, kH) {}
 };
 
 // Pixels inside [left, right) x [top, bottom) (`inside`) or outside it that

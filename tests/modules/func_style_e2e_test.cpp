@@ -3,15 +3,15 @@
 // shown, captured and hit-tested; a missing widget answered Yes ends the game.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
 #include "tests/ui/style_test_support.h"
 
 namespace {
@@ -21,24 +21,11 @@ using style_test::kFrames;
 using style_test::kGrey;
 using test_game::GameFolder;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result RunBinary(const GameFolder& game, const std::string& args) {
+test_support::CommandOutput RunBinary(const GameFolder& game, const std::string& args) {
   const std::string command = "XDG_RUNTIME_DIR='" + game.dir().string() + "' " +
                               std::string(VUMA_RUN_EXE) + " '" + game.dir().string() + "' " + args +
                               " 2>/dev/null";
-  Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return test_support::RunCommand(command);
 }
 
 // The texts of the message boxes, in order.
@@ -61,22 +48,11 @@ std::string Show(const std::string& format) {
 
 // The menu package as ui/menu.style, its image set and pictures beside the settings.
 void MakeGame(GameFolder& game, const std::string& script) {
-  game.AddScript("start.scd", script);
-  game.Write();
-  std::string settings = game.SystemInfo("start.scd", false);
-  settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
-  std::ofstream(game.dir() / "SystemInfo.json", std::ios::binary) << settings;
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(game.dir() / name, std::ios::binary) << bytes;
-  };
-  std::string set = style_test::ReadFixture("set.json");
-  set.erase(set.find(",\n        \"big\""), set.find("}}}") + 1 - set.find(",\n        \"big\""));
-  write("set.json", set);
-  write("button.json", style_test::ReadFixture("button.json"));
+  style_test::WriteStyleGame(game, script);
   fs::create_directories(game.dir() / "ui");
-  write("ui/menu.style", style_test::ReadFixture("menu.json"));
-  write("back.png", style_test::SolidBlocksPng(4, 3, 4, {kGrey}));
-  write("button.png", style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
+  style_test::WriteGameFile(game, "ui/menu.style", style_test::ReadFixture("menu.json"));
+  style_test::WriteGameFile(game, "button.png",
+                            style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
 }
 
 uint32_t PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
@@ -102,7 +78,7 @@ TEST(StyleModuleRuns, AFolderPackageInAContainerIsDrawnClippedAndHitTested) {
                "call 38 2 1 \"menu\" \"none\"\n"
                "call 0 16 \"not reached\"\nend\n");
   const fs::path png = game.dir() / "frame.png";
-  const Result r = RunBinary(game, "--answer 6 --capture 200:'" + png.string() + "'");
+  const test_support::CommandOutput r = RunBinary(game, "--answer 6 --capture 200:'" + png.string() + "'");
   EXPECT_EQ(r.status, 1) << r.out;  // the error end
   const std::vector<std::string> want = {"registered=1", "hit=menu:start", "hit=solo",
                                          "hit=",         "menu",           "強制終了しました。"};

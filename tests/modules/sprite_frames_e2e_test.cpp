@@ -5,18 +5,15 @@
 // the raster rules.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tests/modules/module_rig.h"
-#include "tests/support/png_files.h"
+#include "tests/modules/snap_scene.h"
 #include "tests/support/raster_reference.h"
-#include "tests/tools/vuma-run/game_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace raster = test_support::raster;
 using modules::testing::Call;
 using modules::testing::Keep;
@@ -49,69 +46,9 @@ void Blend(Image& frame, const Image& picture, int x, int y, int o = 255) {
 
 Image Black() { return Image(kW, kH, 0xFF000000u); }
 
-// A game of kW x kH with loose PNG pictures. `source` is the start-up script;
-// "snap NAME" lines ask for a redraw, show the message "snap NAME" and wait
-// 50 ms, so that the frame after the message is the scene as it stands.
-class Scene {
- public:
-  void Picture(const std::string& name, const Image& image) {
-    ASSERT_TRUE(test_support::WritePng(m_game.dir() / name, image));
-  }
-
-  // Runs the game twice (the runs are the same: the clock is manual): once to
-  // find the frame of each snap message, then capturing 10 frames after each.
-  void Run(const std::string& source) {
-    std::string script = ".locals 16\n";
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("snap ", 0) == 0) {
-        script += "call 0 14\ncall 0 16 \"" + line + "\"\ncall 0 9 50\n";
-      } else {
-        script += line + "\n";
-      }
-    }
-    m_game.AddScript("start.scd", script + "end\n");
-    m_game.Write();
-    std::ofstream(m_game.dir() / "SystemInfo.json", std::ios::binary) << Settings();
-    first = test_game::RunGameFolder(test_game::Options(m_game));
-    vuma_run::RunOptions options = test_game::Options(m_game);
-    for (const std::string& line : first.lines) {
-      const size_t at = line.find(" snap ");
-      if (line.rfind("messagebox ", 0) != 0 || at == std::string::npos) continue;
-      const uint64_t frame = std::stoull(line.substr(11));
-      const std::string name = line.substr(at + 6, line.find('\\', at) - at - 6);
-      options.captures.push_back({frame + 10, (m_game.dir() / (name + ".png")).string()});
-    }
-    output = test_game::RunGameFolder(options);
-  }
-
-  Image Frame(const std::string& name) const {
-    return test_support::ReadPng(m_game.dir() / (name + ".png"));
-  }
-
-  test_game::RunOutput first;
-  test_game::RunOutput output;
-
- private:
-  std::string Settings() const {
-    std::ostringstream s;
-    s << "{\n"
-      << "  \"System\": {\"GameTitle\": \"Test\", \"UniqueGameID\": \"" << m_game.id() << "\",\n"
-      << "             \"SaveFolder\": \"%game%save\"},\n"
-      << "  \"Screen\": {\"Size\": {\"width\": " << kW << ", \"height\": " << kH << "},\n"
-      << "             \"Window\": {\"width\": " << kW << ", \"height\": " << kH << "}},\n"
-      << "  \"GameFile\": {\n"
-      << "    \"data\": {\"Archive\": \"data.arc\", \"Encode\": false, \"Enable\": false},\n"
-      << "    \"image\": {\"Archive\": \"image.arc\", \"Encode\": false, \"Enable\": false},\n"
-      << "    \"script\": {\"Archive\": \"script.arc\", \"Encode\": false, \"Enable\": false,"
-      << " \"StartUp\": \"start.scd\"}\n"
-      << "  },\n"
-      << "  \"Loader\": [\"png\"]\n"
-      << "}\n";
-    return s.str();
-  }
-
-  test_game::GameFolder m_game;
+// The game of kW x kH (see SnapScene).
+struct Scene : modules::testing::SnapScene {
+  Scene() : SnapScene(kW, kH) {}
 };
 
 // Pixels that differ by more than `tolerance` in a channel, listed (at most 5).

@@ -5,14 +5,15 @@
 // hit-tests and sets the hover frame of the button under it, captured frame by
 // frame in memory and in texture sprites.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
 #include "tests/ui/style_test_support.h"
 
 namespace {
@@ -22,48 +23,13 @@ using style_test::kFrames;
 using style_test::kGrey;
 using test_game::GameFolder;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-  }
-};
-
-Picture ReadPng(const fs::path& path) {
-  Picture out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) out.width = 0;
-  return out;
-}
-
 // A game folder with the menu fixtures, the PNG loader and `script` as start.scd.
 void MakeGame(GameFolder& game, const std::string& script, const std::string& menu) {
-  game.AddScript("start.scd", script);
-  game.Write();
-  std::string settings = game.SystemInfo("start.scd", false);
-  settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
-  std::ofstream(game.dir() / "SystemInfo.json", std::ios::binary) << settings;
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(game.dir() / name, std::ios::binary) << bytes;
-  };
-  // The set without its oversized test sheet, which only the loader table uses.
-  std::string set = style_test::ReadFixture("set.json");
-  set.erase(set.find(",\n        \"big\""), set.find("}}}") + 1 - set.find(",\n        \"big\""));
-  write("set.json", set);
-  write("button.json", style_test::ReadFixture("button.json"));
-  write("big.json", style_test::ReadFixture("big.json"));
-  write("menu.json", menu);
-  write("back.png", style_test::SolidBlocksPng(4, 3, 4, {kGrey}));
-  write("button.png", style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
+  style_test::WriteStyleGame(game, script);
+  style_test::WriteGameFile(game, "big.json", style_test::ReadFixture("big.json"));
+  style_test::WriteGameFile(game, "menu.json", menu);
+  style_test::WriteGameFile(game, "button.png",
+                            style_test::SolidBlocksPng(24, 6, 8, {kFrames[0], kFrames[1], kFrames[2]}));
 }
 
 // Shows the integer on top of the stack as "registered=%d".
@@ -118,10 +84,10 @@ TEST(StylePackageRuns, ABrokenPackageAsksAndNoLeavesNothing) {
               std::string::npos)
         << r.lines[2];
     EXPECT_NE(r.lines[3].find(" registered=0\\n"), std::string::npos) << r.lines[3];
-    const Picture after = ReadPng(game.dir() / "after.png");
-    ASSERT_EQ(after.width, 640);
+    const test_support::raster::Image after = test_support::ReadPng(game.dir() / "after.png");
+    ASSERT_EQ(after.w, 640);
     for (int y = 0; y < 48; ++y) {
-      for (int x = 0; x < 64; ++x) ASSERT_EQ(after.At(x, y), 0xFF000000u) << x << "," << y;
+      for (int x = 0; x < 64; ++x) ASSERT_EQ(after.at(x, y), 0xFF000000u) << x << "," << y;
     }
   }
   // Yes ends the game.
@@ -201,8 +167,8 @@ TEST(StylePackageRuns, TheMenuFollowsThePointer) {
 
     for (size_t i = 0; i < std::size(stops); ++i) {
       SCOPED_TRACE(stops[i].frame);
-      const Picture got = ReadPng(game.dir() / ("f" + std::to_string(stops[i].frame) + ".png"));
-      ASSERT_EQ(got.width, 640);
+      const test_support::raster::Image got = test_support::ReadPng(game.dir() / ("f" + std::to_string(stops[i].frame) + ".png"));
+      ASSERT_EQ(got.w, 640);
       style_test::Expected expected = [&] {
         style_test::Expected e;
         e.Fill(2, 40, 4, 3, kGrey).Fill(50, 2, 4, 3, kGrey);
@@ -218,8 +184,8 @@ TEST(StylePackageRuns, TheMenuFollowsThePointer) {
       for (int y = 0; y < style_test::kH && bad < 4; ++y) {
         for (int x = 0; x < style_test::kW && bad < 4; ++x) {
           const uint32_t want_pixel = style_test::Pixel(*expected.picture, x, y);
-          if (got.At(x, y) != want_pixel) {
-            ADD_FAILURE() << x << "," << y << std::hex << ": " << got.At(x, y) << " want " << want_pixel;
+          if (got.at(x, y) != want_pixel) {
+            ADD_FAILURE() << x << "," << y << std::hex << ": " << got.at(x, y) << " want " << want_pixel;
             ++bad;
           }
         }

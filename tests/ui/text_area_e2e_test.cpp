@@ -24,6 +24,7 @@
 #include "tests/support/ci_skip.h"
 #include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/text_layout.h"
 
@@ -208,21 +209,10 @@ std::string Script(bool texture) {
 }
 
 void MakeGame(GameFolder& game, bool texture) {
-  game.AddScript("start.scd", Script(texture));
-  game.Write();
-  std::string settings = game.SystemInfo("start.scd", false);
-  settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
-  std::ofstream(game.dir() / "SystemInfo.json", std::ios::binary) << settings;
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(game.dir() / name, std::ios::binary) << bytes;
-  };
-  std::string set = style_test::ReadFixture("set.json");
-  set.erase(set.find(",\n        \"big\""), set.find("}}}") + 1 - set.find(",\n        \"big\""));
-  write("set.json", set);
-  write("button.json", style_test::ReadFixture("button.json"));
-  write("back.png", style_test::SolidBlocksPng(4, 3, 4, {style_test::kGrey}));
-  write("button.png", style_test::SolidBlocksPng(24, 6, 8, {style_test::kFrames[0]}));
-  write("text.json", Package());
+  style_test::WriteStyleGame(game, Script(texture));
+  style_test::WriteGameFile(game, "button.png",
+                            style_test::SolidBlocksPng(24, 6, 8, {style_test::kFrames[0]}));
+  style_test::WriteGameFile(game, "text.json", Package());
 }
 
 // The frames of the "step k" message boxes, in order.

@@ -4,13 +4,12 @@
 // start-up script then shows "back" with the value the stop passed. The
 // events files play clicks, keys, the wheel, taps, flicks and drags.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
@@ -104,14 +103,10 @@ Result RunVumaRun(const GameFolder& game, const std::string& events, int ms_per_
       game.dir().string() + "' --save-dir '" + (game.dir() / "save").string() + "' --frames " +
       std::to_string(frames) + " --ms-per-frame " + std::to_string(ms_per_frame) + " --events '" +
       (game.dir() / "input.events").string() + "' 2>'" + (scratch.path() / "err").string() + "'";
+  const test_support::CommandOutput ran = test_support::RunCommand(command);
   Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = ran.status;
+  r.out = ran.out;
   r.err = scratch.read("err");
   static const std::regex box(R"(messagebox (\d+) \d+ -?\d+ (.*))");
   static const std::regex end(R"(end \d+ (\w+))");

@@ -1,13 +1,12 @@
 // The vuma-run executable end to end: its options, output lines and exit
 // status, as external testers see them.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "core/app/instance_lock.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/vuma-run/game_folder.h"
 
@@ -27,14 +26,10 @@ Result RunBinary(const std::string& args, const test_game::fs::path& lock_dir) {
   const std::string err_file = (scratch.path() / "stderr").string();
   const std::string command = "XDG_RUNTIME_DIR='" + lock_dir.string() + "' " +
                               std::string(VUMA_RUN_EXE) + " " + args + " 2>" + err_file;
+  const test_support::CommandOutput ran = test_support::RunCommand(command);
   Result r;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = ran.status;
+  r.out = ran.out;
   r.err = scratch.read("stderr");
   return r;
 }
