@@ -231,6 +231,8 @@ class CSpriteAnimeBase : public CSprite {
   void BeginStep(SpriteAnimeStep* step, uint32_t elapsed);
   void RunStep(SpriteAnimeStep* step, uint32_t elapsed);
   bool EndStep(SpriteAnimeStep* step, uint32_t elapsed);
+  // The values a visible, move or alpha step sets at its start or its end.
+  void SetStepEndpoint(const SpriteAnimeStep& step, bool end);
 
   mutable std::recursive_mutex m_step_lock;
   std::vector<std::unique_ptr<SpriteAnimeStep>> m_steps;

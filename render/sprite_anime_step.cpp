@@ -99,27 +99,34 @@ MaskPlacement PlaceMask(SpritePoint position, SpritePointF scale, int layer_widt
 
 // ---- The runner ----
 
+void CSpriteAnimeBase::SetStepEndpoint(const SpriteAnimeStep& step, bool end) {
+  switch (step.kind) {
+    case SpriteAnimeStep::kVisible:
+      if (auto* p = std::get_if<SpriteAnimeStep::Visible>(&step.payload)) SetVisible(p->visible);
+      return;
+    case SpriteAnimeStep::kMove:
+      if (auto* p = std::get_if<SpriteAnimeStep::Move>(&step.payload)) {
+        SetPositionPt(end ? SpritePoint{p->x1, p->y1} : SpritePoint{p->x0, p->y0});
+      }
+      return;
+    case SpriteAnimeStep::kAlpha:
+      if (auto* p = std::get_if<SpriteAnimeStep::Alpha>(&step.payload)) {
+        SetAlpha(AlphaByte(end ? p->a1 : p->a0));
+      }
+      return;
+    default:
+      return;
+  }
+}
+
 void CSpriteAnimeBase::BeginStep(SpriteAnimeStep* step, uint32_t elapsed) {
   step->flags |= SpriteAnimeStep::kStarted;
-  switch (step->kind) {
-    case SpriteAnimeStep::kVisible:
-      if (auto* p = std::get_if<SpriteAnimeStep::Visible>(&step->payload)) SetVisible(p->visible);
-      break;
-    case SpriteAnimeStep::kMove:
-      if (auto* p = std::get_if<SpriteAnimeStep::Move>(&step->payload)) {
-        SetPositionPt(SpritePoint{p->x0, p->y0});
-      }
-      break;
-    case SpriteAnimeStep::kAlpha:
-      if (auto* p = std::get_if<SpriteAnimeStep::Alpha>(&step->payload)) SetAlpha(AlphaByte(p->a0));
-      break;
-    case SpriteAnimeStep::kUser:
-      if (auto* p = std::get_if<SpriteAnimeStep::User>(&step->payload); p && p->anime) {
-        p->anime->AnimeBegin(step, elapsed);
-      }
-      break;
-    default:
-      break;
+  if (step->kind == SpriteAnimeStep::kUser) {
+    if (auto* p = std::get_if<SpriteAnimeStep::User>(&step->payload); p && p->anime) {
+      p->anime->AnimeBegin(step, elapsed);
+    }
+  } else {
+    SetStepEndpoint(*step, false);
   }
   AnimeBegin(step, elapsed);
   AnimeSetRedraw();
@@ -166,25 +173,12 @@ bool CSpriteAnimeBase::EndStep(SpriteAnimeStep* step, uint32_t elapsed) {
   const uint32_t start = AdjustAnimeTime(step->start);
   if (elapsed < AdjustAnimeTime(step->end)) return false;
   step->flags |= SpriteAnimeStep::kDone;
-  switch (step->kind) {
-    case SpriteAnimeStep::kVisible:
-      if (auto* p = std::get_if<SpriteAnimeStep::Visible>(&step->payload)) SetVisible(p->visible);
-      break;
-    case SpriteAnimeStep::kMove:
-      if (auto* p = std::get_if<SpriteAnimeStep::Move>(&step->payload)) {
-        SetPositionPt(SpritePoint{p->x1, p->y1});
-      }
-      break;
-    case SpriteAnimeStep::kAlpha:
-      if (auto* p = std::get_if<SpriteAnimeStep::Alpha>(&step->payload)) SetAlpha(AlphaByte(p->a1));
-      break;
-    case SpriteAnimeStep::kUser:
-      if (auto* p = std::get_if<SpriteAnimeStep::User>(&step->payload); p && p->anime) {
-        p->anime->AnimeEnd(step, elapsed - start);
-      }
-      break;
-    default:
-      break;
+  if (step->kind == SpriteAnimeStep::kUser) {
+    if (auto* p = std::get_if<SpriteAnimeStep::User>(&step->payload); p && p->anime) {
+      p->anime->AnimeEnd(step, elapsed - start);
+    }
+  } else {
+    SetStepEndpoint(*step, true);
   }
   AnimeEnd(step, elapsed);
   AnimeSetRedraw();
