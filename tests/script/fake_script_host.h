@@ -101,10 +101,13 @@ class FakeScriptHost : public ScriptHost {
       explicit Depth(int& d) : depth(d) { ++depth; }
       ~Depth() { --depth; }
     } depth_guard(m_nested_depth);
+    // One budget for the outermost nested run and every run nested in it, so
+    // deep nesting cannot multiply the limit level by level.
+    if (m_nested_depth == 1) m_nested_steps = 0;
     PushScript(script);
     const size_t depth = GetScriptStack().size();
-    for (uint64_t steps = 0; GetScriptStack().size() >= depth; ++steps) {
-      if (steps >= nested_step_limit) {
+    while (GetScriptStack().size() >= depth) {
+      if (++m_nested_steps > nested_step_limit) {
         throw CExecException(CStringUTF8("nested run did not end"));
       }
       CScript* top = GetScriptStack().back();
@@ -238,6 +241,7 @@ class FakeScriptHost : public ScriptHost {
   std::vector<std::vector<CScript*>> m_frames;
   bool m_has_table = true;
   int m_nested_depth = 0;
+  uint64_t m_nested_steps = 0;
 };
 
 }  // namespace script::testing
