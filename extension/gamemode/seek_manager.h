@@ -1,0 +1,82 @@
+#pragma once
+// CSeekManager: the rewind points of a play-through, one per message marker
+// passed, each with the marker's flag snapshot and the variable table as they
+// were there. The seek bar, the system menu and the screens' step back jump
+// to a point; a save slot and the resume slot keep the points in a seek file
+// ("%SAVE%<mode>_NNNN.seek", seek_file.h). Everything works only while the
+// seek switch is on.
+//
+// Recording: consecutive points share one variable-table record while the
+// Local bank and the flag word are unchanged (the Global bank takes no part).
+// A point is named by (first value of its "message stack" record, message id);
+// passing the same message again updates that point in place. Bit 0x1000 of
+// the flag word suspends recording; bit 0x2000 is never stored in a record.
+//
+// A jump to point i keeps points 0..i and the records up to the highest one a
+// remaining point still uses (a point updated in place may use a later record
+// than the points after it), restores the tables of point i, keeps the Global
+// bank, and throws the resume event (which runs script library 3). A jump to
+// an index outside the list does nothing.
+//
+// A seek file that does not exist loads as an empty history; a damaged one
+// also, with the read message. Saving is atomic.
+//
+// Owned by the template manager; main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/string_utf8.h"
+#include "extension/gamemode/save_context.h"
+#include "extension/gamemode/seek_file.h"
+#include "script/script_vm.h"
+
+class CSeekManager {
+ public:
+  // `context` must outlive the manager.
+  CSeekManager(CScriptVM& vm, const gamemode::SaveContext* context);
+  CSeekManager(const CSeekManager&) = delete;
+  CSeekManager& operator=(const CSeekManager&) = delete;
+
+  // Template sub-command 8: pops the sub number and its arguments. 0 (n) save
+  // file n; 1 (n) load file n; 2 clear; 3 push the current index; 4 (kind)
+  // push the previous point of that kind; 5 push the current kind; 6 (index)
+  // jump. A bare message from inside is rethrown with the script trace.
+  void Execute();
+
+  // The message marker's hook (kind operand).
+  void RecordPoint(int32_t kind);
+  // False when the file could not be written (shown); true with seek off.
+  bool SaveSeekFile(int32_t number);
+  void LoadSeekFile(int32_t number);
+  void ClearPoints();
+  // The nearest point of `kind` before the current one, -1 when none.
+  int32_t FindPreviousPoint(uint8_t kind) const;
+  // Does not return for a valid index (the resume event); nothing otherwise.
+  void JumpTo(int32_t index);
+
+  // Index and kind of the current point, -1 without one.
+  int32_t GetCurrentIndex() const;
+  int32_t GetCurrentKind() const;
+
+  CStringUTF8 GetSeekFileName(int32_t number) const;
+  size_t GetPointCount() const { return m_points.size(); }
+  const SeekPoint& GetPoint(size_t i) const { return *m_points[i]; }
+  size_t GetRecordCount() const { return m_records.size(); }
+  const CVariableTable& GetRecord(size_t i) const { return m_records[i]; }
+
+ private:
+  bool SeekOn() const { return m_context != nullptr && m_context->seek_enabled; }
+  void AddToIndex(SeekPoint* point);
+  void RebuildIndex();
+  void ShowMessage(const CStringUTF8& text);
+
+  CScriptVM& m_vm;
+  const gamemode::SaveContext* m_context;
+  std::map<std::string, std::map<uint32_t, SeekPoint*>> m_index;
+  std::vector<std::unique_ptr<SeekPoint>> m_points;
+  std::vector<CVariableTable> m_records;
+  SeekPoint* m_current = nullptr;
+};

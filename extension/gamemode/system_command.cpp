@@ -1,0 +1,62 @@
+#include "extension/gamemode/system_command.h"
+
+#include "extension/gamemode/ex_func_flag.h"
+#include "extension/gamemode/seek_manager.h"
+
+namespace gamemode {
+
+namespace {
+
+constexpr int32_t kResumeSeekFirst = 999;
+constexpr int32_t kResumeSlot = 99;
+
+}  // namespace
+
+void SaveReadTextAndFlags(CScriptVM& vm, const SaveContext* context) {
+  CExFuncOneMes(vm, context).SaveReadRecord();
+  CExFuncFlag(vm, context).SaveSystemBankByConfig();
+}
+
+void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemCommandParts& parts,
+                   int32_t command) {
+  if (command < 0 || command > 5) return;
+  if (command <= 3) SaveReadTextAndFlags(vm, context);
+  switch (command) {
+    case 0:
+      if (parts.write_save_load_json) parts.write_save_load_json();
+      if (parts.write_settings) parts.write_settings();
+      vm.GetHost().ThrowExceptionEvent(script::kEventQuit);
+      return;  // not reached
+    case 1:
+      if (parts.set_start_script) parts.set_start_script();
+      vm.GetHost().ThrowExceptionEvent(script::kEventRestart);
+      return;  // not reached
+    case 2:
+      if (parts.seek) {
+        parts.seek->SaveSeekFile(kResumeSeekFirst);
+        parts.seek->SaveSeekFile(kResumeSlot);
+      }
+      CExFuncFlag(vm, context).SaveSlot(kResumeSlot);
+      return;
+    case 3:
+      if (parts.seek) {
+        parts.seek->LoadSeekFile(kResumeSeekFirst);
+        parts.seek->LoadSeekFile(kResumeSlot);
+      }
+      CExFuncFlag(vm, context).LoadSlot(kResumeSlot);
+      return;
+    case 4:
+      CExFuncFlag(vm, context).InitBanks();
+      return;
+    case 5: {
+      CExFuncOneMes record(vm, context);
+      record.InitReadRecord();
+      record.LoadReadRecord();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace gamemode
