@@ -7,11 +7,14 @@
 #include "extension/gamemode/ex_func_flag.h"
 #include "script/modules/save_files.h"
 #include "script/script_host.h"
+#include "script/seek_recorder.h"
 
 namespace {
 
 constexpr uint32_t kFlagSeekSuspended = 0x1000;
 constexpr uint32_t kFlagNotRecorded = 0x2000;
+
+CSeekManager* g_connected = nullptr;  // the manager the message markers call
 
 // The text a point is indexed under: the first value of its "message stack"
 // record (the bottom script's name).
@@ -36,6 +39,19 @@ bool SameLocals(const CVariableTable& a, const CVariableTable& b) {
 
 CSeekManager::CSeekManager(CScriptVM& vm, const gamemode::SaveContext* context)
     : m_vm(vm), m_context(context) {}
+
+CSeekManager::~CSeekManager() {
+  if (g_connected != this) return;
+  script::SetSeekRecorder({});
+  g_connected = nullptr;
+}
+
+void CSeekManager::ConnectToMarkers() {
+  g_connected = this;
+  script::SetSeekRecorder([this](CScriptVM& vm, int32_t kind) {
+    if (&vm == &m_vm) RecordPoint(kind);
+  });
+}
 
 CStringUTF8 CSeekManager::GetSeekFileName(int32_t number) const {
   return gamemode::ModeFileName(m_context ? m_context->mode_name : CStringUTF8(), "_%04d.seek",

@@ -39,6 +39,11 @@ class CSeekManager {
   CSeekManager(CScriptVM& vm, const gamemode::SaveContext* context);
   CSeekManager(const CSeekManager&) = delete;
   CSeekManager& operator=(const CSeekManager&) = delete;
+  ~CSeekManager();
+
+  // Makes every message marker of this manager's VM call RecordPoint (one
+  // manager at a time); destroying the connected manager disconnects it.
+  void ConnectToMarkers();
 
   // Template sub-command 8: pops the sub number and its arguments. 0 (n) save
   // file n; 1 (n) load file n; 2 clear; 3 push the current index; 4 (kind)

@@ -36,7 +36,10 @@ void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemComman
         parts.seek->SaveSeekFile(kResumeSeekFirst);
         parts.seek->SaveSeekFile(kResumeSlot);
       }
-      CExFuncFlag(vm, context).SaveSlot(kResumeSlot);
+      // The slot index follows every save, the resume save too.
+      if (CExFuncFlag(vm, context).SaveSlot(kResumeSlot) && parts.write_save_load_json) {
+        parts.write_save_load_json();
+      }
       return;
     case 3:
       if (parts.seek) {

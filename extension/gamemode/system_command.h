@@ -3,7 +3,8 @@
 // the read record and the shared Global bank.
 //
 // Commands: 0 save and quit; 1 restart with the start-up script of argument
-// 97; 2 resume save (seek files 999 and 99, flag slot 99); 3 resume load (seek
+// 97; 2 resume save (seek files 999 and 99, flag slot 99, then the slot
+// index); 3 resume load (seek
 // files 999 then 99, flag slot 99); 4 size the banks and load the Global bank;
 // 5 create (when absent) and load the read record. 0 to 3 first save the read
 // record and the Global bank. Other commands do nothing.

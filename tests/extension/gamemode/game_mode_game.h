@@ -10,7 +10,6 @@
 
 #include "extension/gamemode/save_context.h"
 #include "extension/gamemode/seek_manager.h"
-#include "script/seek_recorder.h"
 #include "tests/script/modules/save_game.h"
 
 namespace gamemode_test {
@@ -25,7 +24,6 @@ inline constexpr const char kSceneScript[] =
 class GameModeGame : public save_test::SaveGame {
  protected:
   void TearDown() override {
-    script::SetSeekRecorder({});
     seek.reset();
     SaveGame::TearDown();
   }
@@ -36,7 +34,7 @@ class GameModeGame : public save_test::SaveGame {
     Start(s);
     doc->AttachScript(doc->LoadScript("scene.scd", 0).release());
     seek = std::make_unique<CSeekManager>(vm(), &context);
-    script::SetSeekRecorder([this](CScriptVM&, int32_t kind) { seek->RecordPoint(kind); });
+    seek->ConnectToMarkers();
   }
 
   // A message marker at label `label` of scene.scd with `kind`.

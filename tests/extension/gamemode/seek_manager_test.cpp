@@ -262,6 +262,22 @@ TEST_F(SeekManager, APointNamingAMissingScriptIsRefused) {
   EXPECT_EQ(vars().name, "scene.scd");
 }
 
+TEST_F(SeekManager, MarkersCallOnlyTheConnectedManager) {
+  CSeekManager other(vm(), &context);
+  Marker(0);
+  EXPECT_EQ(seek->GetPointCount(), 1u);
+  EXPECT_EQ(other.GetPointCount(), 0u);
+  {
+    CSeekManager gone(vm(), &context);
+    gone.ConnectToMarkers();
+  }
+  Marker(1);  // no manager is called (a freed one would be a use after free)
+  EXPECT_EQ(seek->GetPointCount(), 1u);
+  seek->ConnectToMarkers();
+  Marker(1);
+  EXPECT_EQ(seek->GetPointCount(), 2u);
+}
+
 int g_step = 0;
 int g_end_at = -1;
 

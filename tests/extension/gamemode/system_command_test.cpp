@@ -84,6 +84,7 @@ TEST_F(SystemCommand, ResumeSaveAndLoadGiveBackTheGame) {
     EXPECT_TRUE(std::filesystem::exists(File(name))) << name;
   }
   EXPECT_EQ(ReadBytes(File("adv_0999.seek")), ReadBytes(File("adv_0099.seek")));
+  EXPECT_EQ(calls, std::vector<std::string>{"slot index"});
   // The game goes on and changes; file 999 is damaged, which the load never
   // sees (it reads 999, then 99, which replaces it).
   vars().bank0[0] = CScriptValue(0);
