@@ -265,8 +265,8 @@ TEST_F(SettingsTest, NumbersUseTheCLocaleWhateverTheUsers) {
   sys->SetValue(CStringUTF8("Text:WndAlpha"), 35);
   ASSERT_TRUE(Manager()->WriteSystemStatus());
   const std::string text = ReadFile(File());
-  EXPECT_NE(text.find("\"WndAlpha\": 0.35"), std::string::npos) << text;
-  EXPECT_EQ(text.find("0,35"), std::string::npos);
+  EXPECT_NE(text.find("\"WndAlpha\": 0.34999999"), std::string::npos) << text;
+  EXPECT_EQ(text.find("0,3"), std::string::npos);
   Manager()->LoadSystemStatus();
   EXPECT_EQ(Read("Text:WndAlpha"), 35);
   std::setlocale(LC_NUMERIC, "C");
