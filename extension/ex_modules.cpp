@@ -5,7 +5,9 @@
 #include "core/app/ex_context.h"
 #include "extension/func_exec.h"
 #include "extension/gamemode/module_factory.h"
+#include "extension/gamemode/seek_manager.h"
 #include "extension/gamemode/sys_info.h"
+#include "extension/gamemode/system_command.h"
 #include "extension/gamemode/temp_manager.h"
 #include "script/func.h"
 
@@ -30,6 +32,16 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
+  factory.Set(GameModeCell::kSeekManager, [](const ModuleCreateArgs& args) {
+    auto seek = std::make_unique<gamemode::CSeekManager>(&args.context);
+    seek->ConnectToMarkers();
+    return seek;
+  });
+  factory.SetSystemCommand([](gamemode::CExTempManager& manager, CScriptVM& vm, int32_t command) {
+    gamemode::SystemCommand(manager, vm, command);
+  });
+  factory.SetSaveReadText(
+      [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
 
 }  // namespace extension

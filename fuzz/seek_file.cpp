@@ -5,6 +5,8 @@
 
 #include "extension/gamemode/seek_file.h"
 
+using gamemode::SeekPoint;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<SeekPoint> points(1);
   std::vector<CVariableTable> records(2);

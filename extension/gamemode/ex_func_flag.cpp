@@ -21,24 +21,22 @@ CStringUTF8 ModeFileName(const CStringUTF8& mode_name, const char* pattern_tail,
   return script::FormatFlagFileName(CStringUTF8(pattern), number);
 }
 
-}  // namespace gamemode
-
 namespace {
 
-bool HasPrefix(const gamemode::SaveContext* context) {
-  return context != nullptr && !context->mode_name.IsEmpty();
+bool HasPrefix(const TemplateContext* context) {
+  return context != nullptr && !context->PresentationMode.IsEmpty();
 }
 
 }  // namespace
 
 // ---- CExFuncFlag ----
 
-CExFuncFlag::CExFuncFlag(CScriptVM& vm, const gamemode::SaveContext* context)
+CExFuncFlag::CExFuncFlag(CScriptVM& vm, const TemplateContext* context)
     : CFuncFlag(vm), m_context(context) {}
 
 CStringUTF8 CExFuncFlag::GetFlagFileName(int32_t no) {
   if (!HasPrefix(m_context)) return CFuncFlag::GetFlagFileName(no);
-  return gamemode::ModeFileName(m_context->mode_name, "_SaveData%03d.dat", no);
+  return ModeFileName(m_context->PresentationMode, "_SaveData%03d.dat", no);
 }
 
 void CExFuncFlag::RestoreKeepingGlobals(const std::function<void()>& restore) {
@@ -55,7 +53,7 @@ void CExFuncFlag::RestoreKeepingGlobals(const std::function<void()>& restore) {
 
 // ---- CExFuncOneMes ----
 
-CExFuncOneMes::CExFuncOneMes(CScriptVM& vm, const gamemode::SaveContext* context)
+CExFuncOneMes::CExFuncOneMes(CScriptVM& vm, const TemplateContext* context)
     : CFuncOneMes(vm), m_context(context) {}
 
 CStringUTF8 CExFuncOneMes::GetReadFileName() {
@@ -101,7 +99,7 @@ void CExFuncOneMes::SaveReadRecord() {
 
 // ---- CExFuncBacklog ----
 
-CExFuncBacklog::CExFuncBacklog(CScriptVM& vm, const gamemode::SaveContext* context)
+CExFuncBacklog::CExFuncBacklog(CScriptVM& vm, const TemplateContext* context)
     : CFuncBacklog(vm), m_context(context) {}
 
 void CExFuncBacklog::JumpToEntry(int32_t n) {
@@ -114,3 +112,5 @@ void CExFuncBacklog::JumpToEntry(int32_t n) {
   });
   m_document.ThrowExceptionEvent(script::kEventResume);
 }
+
+}  // namespace gamemode

@@ -19,17 +19,27 @@
 // memory: when the write or the read back fails, the kept bank is put back,
 // so flags earned since the last save are never lost to a stale file.
 //
-// Built on the stack for one call with the template manager's SaveContext.
+// Built on the stack for one call with the template manager's context: the
+// mode name is its PresentationMode (argument 18).
+#include <cstdint>
 #include <functional>
 
-#include "extension/gamemode/save_context.h"
+#include "extension/gamemode/template_context.h"
 #include "script/modules/func_backlog.h"
 #include "script/modules/func_flag.h"
 #include "script/modules/func_one_mes.h"
 
+namespace gamemode {
+
+// The expanded name of `pattern_tail` in the save folder behind the mode
+// name: "%SAVE%" + mode name + tail, the tail holding exactly one integer
+// conversion formatted with `number`. A '%' in the mode name is literal.
+// Empty when the name is refused (it would leave the save folder).
+CStringUTF8 ModeFileName(const CStringUTF8& mode_name, const char* pattern_tail, int32_t number);
+
 class CExFuncFlag : public CFuncFlag {
  public:
-  CExFuncFlag(CScriptVM& vm, const gamemode::SaveContext* context);
+  CExFuncFlag(CScriptVM& vm, const TemplateContext* context);
 
   CStringUTF8 GetFlagFileName(int32_t no) override;
 
@@ -39,12 +49,12 @@ class CExFuncFlag : public CFuncFlag {
   void RestoreKeepingGlobals(const std::function<void()>& restore);
 
  private:
-  const gamemode::SaveContext* m_context;
+  const TemplateContext* m_context;
 };
 
 class CExFuncOneMes : public CFuncOneMes {
  public:
-  CExFuncOneMes(CScriptVM& vm, const gamemode::SaveContext* context);
+  CExFuncOneMes(CScriptVM& vm, const TemplateContext* context);
 
   CStringUTF8 GetReadFileName();
   void InitReadRecord();
@@ -62,15 +72,17 @@ class CExFuncOneMes : public CFuncOneMes {
   // The buffer message when the record is missing or empty.
   void CheckBuffer();
 
-  const gamemode::SaveContext* m_context;
+  const TemplateContext* m_context;
 };
 
 class CExFuncBacklog : public CFuncBacklog {
  public:
-  CExFuncBacklog(CScriptVM& vm, const gamemode::SaveContext* context);
+  CExFuncBacklog(CScriptVM& vm, const TemplateContext* context);
 
   void JumpToEntry(int32_t n) override;
 
  private:
-  const gamemode::SaveContext* m_context;
+  const TemplateContext* m_context;
 };
+
+}  // namespace gamemode

@@ -22,6 +22,8 @@
 
 #include "script/variable_table.h"
 
+namespace gamemode {
+
 // One rewind point.
 struct SeekPoint {
   CFlagTable flags;          // the marker snapshot, "message stack" included
@@ -29,8 +31,6 @@ struct SeekPoint {
   int32_t message_id = 0;    // the marker label stored in the variable table
   uint8_t kind = 0;          // the marker's kind operand
 };
-
-namespace gamemode {
 
 // The file's bytes for these points and records.
 std::vector<uint8_t> EncodeSeekFile(std::span<const SeekPoint> points,

@@ -9,6 +9,8 @@
 #include "script/script_host.h"
 #include "script/seek_recorder.h"
 
+namespace gamemode {
+
 namespace {
 
 constexpr uint32_t kFlagSeekSuspended = 0x1000;
@@ -37,8 +39,7 @@ bool SameLocals(const CVariableTable& a, const CVariableTable& b) {
 
 }  // namespace
 
-CSeekManager::CSeekManager(CScriptVM& vm, const gamemode::SaveContext* context)
-    : m_vm(vm), m_context(context) {}
+CSeekManager::CSeekManager(const TemplateContext* context) : m_context(context) {}
 
 CSeekManager::~CSeekManager() {
   if (g_connected != this) return;
@@ -48,24 +49,18 @@ CSeekManager::~CSeekManager() {
 
 void CSeekManager::ConnectToMarkers() {
   g_connected = this;
-  script::SetSeekRecorder([this](CScriptVM& vm, int32_t kind) {
-    if (&vm == &m_vm) RecordPoint(kind);
-  });
+  script::SetSeekRecorder([this](CScriptVM& vm, int32_t kind) { RecordPoint(vm, kind); });
 }
 
 CStringUTF8 CSeekManager::GetSeekFileName(int32_t number) const {
-  return gamemode::ModeFileName(m_context ? m_context->mode_name : CStringUTF8(), "_%04d.seek",
-                                number);
-}
-
-void CSeekManager::ShowMessage(const CStringUTF8& text) {
-  m_vm.GetHost().ShowMessageBox(text, 0);
+  return ModeFileName(m_context ? m_context->PresentationMode : CStringUTF8(), "_%04d.seek",
+                      number);
 }
 
 // ---- Recording ----
 
-void CSeekManager::RecordPoint(int32_t kind) {
-  script::ScriptHost& host = m_vm.GetHost();
+void CSeekManager::RecordPoint(CScriptVM& vm, int32_t kind) {
+  script::ScriptHost& host = vm.GetHost();
   CVariableTable* table = host.GetVariableTable();
   if (!SeekOn() || table == nullptr || (table->flag_word & kFlagSeekSuspended)) return;
   CFlagTable& snapshot = host.GetSnapshotFlagTable();
@@ -136,9 +131,9 @@ int32_t CSeekManager::FindPreviousPoint(uint8_t kind) const {
 
 // ---- Jump ----
 
-void CSeekManager::JumpTo(int32_t index) {
+void CSeekManager::JumpTo(CScriptVM& vm, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_points.size()) return;
-  script::ScriptHost& host = m_vm.GetHost();
+  script::ScriptHost& host = vm.GetHost();
   CVariableTable* table = host.GetVariableTable();
   if (table == nullptr) return;
   // The scripts the point resumes in must load and hold its positions (a
@@ -148,7 +143,7 @@ void CSeekManager::JumpTo(int32_t index) {
     try {
       (void)doc->LoadMessageStack(m_points[static_cast<size_t>(index)]->flags);
     } catch (const CExecException& error) {
-      ShowMessage(CStringUTF8(error.GetString()));
+      host.ShowMessageBox(CStringUTF8(error.GetString()), 0);
       return;
     }
   }
@@ -170,7 +165,7 @@ void CSeekManager::JumpTo(int32_t index) {
   const SeekPoint& target = *m_points[static_cast<size_t>(index)];
   // Every index comes from recording or from a checked file.
   const CVariableTable& record = m_records.at(static_cast<size_t>(target.record_index));
-  CExFuncFlag flags(m_vm, m_context);
+  CExFuncFlag flags(vm, m_context);
   flags.RestoreKeepingGlobals([&] {
     table->CopyValues(record);
     table->marker = target.message_id;
@@ -181,7 +176,7 @@ void CSeekManager::JumpTo(int32_t index) {
 
 // ---- Files ----
 
-bool CSeekManager::SaveSeekFile(int32_t number) {
+bool CSeekManager::SaveSeekFile(CScriptVM& vm, int32_t number) {
   if (!SeekOn()) return true;
   std::vector<SeekPoint> points;
   points.reserve(m_points.size());
@@ -189,13 +184,13 @@ bool CSeekManager::SaveSeekFile(int32_t number) {
   const std::vector<uint8_t> bytes = gamemode::EncodeSeekFile(points, m_records);
   const CStringUTF8 name = GetSeekFileName(number);
   if (name.IsEmpty() || !script::WriteSaveFile(name, bytes)) {
-    ShowMessage(FormatString("%s の作成に失敗しました。", name));
+    vm.GetHost().ShowMessageBox(FormatString("%s の作成に失敗しました。", name), 0);
     return false;
   }
   return true;
 }
 
-void CSeekManager::LoadSeekFile(int32_t number) {
+void CSeekManager::LoadSeekFile(CScriptVM& vm, int32_t number) {
   if (!SeekOn()) return;
   ClearPoints();
   const CStringUTF8 name = GetSeekFileName(number);
@@ -204,7 +199,7 @@ void CSeekManager::LoadSeekFile(int32_t number) {
   std::vector<SeekPoint> points;
   std::vector<CVariableTable> records;
   if (!script::ReadSaveFile(name, bytes) || !gamemode::DecodeSeekFile(bytes, points, records)) {
-    ShowMessage(FormatString("%s の読み込みに失敗しました。", name));
+    vm.GetHost().ShowMessageBox(FormatString("%s の読み込みに失敗しました。", name), 0);
     return;
   }
   for (SeekPoint& point : points) {
@@ -216,35 +211,36 @@ void CSeekManager::LoadSeekFile(int32_t number) {
 
 // ---- Script surface ----
 
-void CSeekManager::Execute() {
-  script::ScriptHost& host = m_vm.GetHost();
+void CSeekManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  script::ScriptHost& host = vm.GetHost();
   try {
-    switch (m_vm.PopInt()) {
+    switch (vm.PopInt()) {
       case 0:
-        SaveSeekFile(m_vm.PopInt());
+        SaveSeekFile(vm, vm.PopInt());
         return;
       case 1:
-        LoadSeekFile(m_vm.PopInt());
+        LoadSeekFile(vm, vm.PopInt());
         return;
       case 2:
         ClearPoints();
         return;
       case 3:
-        m_vm.PushInt(GetCurrentIndex());
+        vm.PushInt(GetCurrentIndex());
         return;
       case 4:
-        m_vm.PushInt(FindPreviousPoint(static_cast<uint8_t>(m_vm.PopInt())));
+        vm.PushInt(FindPreviousPoint(static_cast<uint8_t>(vm.PopInt())));
         return;
       case 5:
-        m_vm.PushInt(GetCurrentKind());
+        vm.PushInt(GetCurrentKind());
         return;
       case 6: {
-        const int32_t index = m_vm.PopInt();
+        const int32_t index = vm.PopInt();
         if (index < 0 || static_cast<size_t>(index) >= m_points.size()) {
-          ShowMessage(host.FormatScriptError(FormatString("シーク番号 %d は不正です", index)));
+          host.ShowMessageBox(host.FormatScriptError(FormatString("シーク番号 %d は不正です", index)),
+                              0);
           return;
         }
-        JumpTo(index);
+        JumpTo(vm, index);
         return;
       }
       default:
@@ -254,3 +250,5 @@ void CSeekManager::Execute() {
     throw CExecException(host.FormatScriptError(CStringUTF8(text.GetString())));
   }
 }
+
+}  // namespace gamemode

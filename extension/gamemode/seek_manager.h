@@ -21,25 +21,29 @@
 // A seek file that does not exist loads as an empty history; a damaged one
 // also, with the read message. Saving is atomic.
 //
-// Owned by the template manager; main thread only.
+// A cell of the template manager (its sub-command 8), made with its context;
+// the VM comes with each call. Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/app/ex_context.h"
 #include "core/base/string_utf8.h"
-#include "extension/gamemode/save_context.h"
 #include "extension/gamemode/seek_file.h"
+#include "extension/gamemode/template_context.h"
 #include "script/script_vm.h"
 
-class CSeekManager {
+namespace gamemode {
+
+class CSeekManager : public ExModule {
  public:
   // `context` must outlive the manager.
-  CSeekManager(CScriptVM& vm, const gamemode::SaveContext* context);
+  explicit CSeekManager(const TemplateContext* context);
   CSeekManager(const CSeekManager&) = delete;
   CSeekManager& operator=(const CSeekManager&) = delete;
-  ~CSeekManager();
+  ~CSeekManager() override;
 
   // Makes every message marker of this manager's VM call RecordPoint (one
   // manager at a time); destroying the connected manager disconnects it.
@@ -49,18 +53,18 @@ class CSeekManager {
   // file n; 1 (n) load file n; 2 clear; 3 push the current index; 4 (kind)
   // push the previous point of that kind; 5 push the current kind; 6 (index)
   // jump. A bare message from inside is rethrown with the script trace.
-  void Execute();
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   // The message marker's hook (kind operand).
-  void RecordPoint(int32_t kind);
+  void RecordPoint(CScriptVM& vm, int32_t kind);
   // False when the file could not be written (shown); true with seek off.
-  bool SaveSeekFile(int32_t number);
-  void LoadSeekFile(int32_t number);
+  bool SaveSeekFile(CScriptVM& vm, int32_t number);
+  void LoadSeekFile(CScriptVM& vm, int32_t number);
   void ClearPoints();
   // The nearest point of `kind` before the current one, -1 when none.
   int32_t FindPreviousPoint(uint8_t kind) const;
   // Does not return for a valid index (the resume event); nothing otherwise.
-  void JumpTo(int32_t index);
+  void JumpTo(CScriptVM& vm, int32_t index);
 
   // Index and kind of the current point, -1 without one.
   int32_t GetCurrentIndex() const;
@@ -73,15 +77,15 @@ class CSeekManager {
   const CVariableTable& GetRecord(size_t i) const { return m_records[i]; }
 
  private:
-  bool SeekOn() const { return m_context != nullptr && m_context->seek_enabled; }
+  bool SeekOn() const { return m_context != nullptr && m_context->SeekButtonsEnabled; }
   void AddToIndex(SeekPoint* point);
   void RebuildIndex();
-  void ShowMessage(const CStringUTF8& text);
 
-  CScriptVM& m_vm;
-  const gamemode::SaveContext* m_context;
+  const TemplateContext* m_context;
   std::map<std::string, std::map<uint32_t, SeekPoint*>> m_index;
   std::vector<std::unique_ptr<SeekPoint>> m_points;
   std::vector<CVariableTable> m_records;
   SeekPoint* m_current = nullptr;
 };
+
+}  // namespace gamemode

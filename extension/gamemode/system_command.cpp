@@ -1,7 +1,9 @@
 #include "extension/gamemode/system_command.h"
 
+#include "core/app/vuma_win_doc.h"
 #include "extension/gamemode/ex_func_flag.h"
 #include "extension/gamemode/seek_manager.h"
+#include "extension/gamemode/temp_manager.h"
 
 namespace gamemode {
 
@@ -12,12 +14,12 @@ constexpr int32_t kResumeSlot = 99;
 
 }  // namespace
 
-void SaveReadTextAndFlags(CScriptVM& vm, const SaveContext* context) {
+void SaveReadTextAndFlags(CScriptVM& vm, const TemplateContext* context) {
   CExFuncOneMes(vm, context).SaveReadRecord();
   CExFuncFlag(vm, context).SaveSystemBankByConfig();
 }
 
-void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemCommandParts& parts,
+void SystemCommand(CScriptVM& vm, const TemplateContext* context, const SystemCommandParts& parts,
                    int32_t command) {
   if (command < 0 || command > 5) return;
   if (command <= 3) SaveReadTextAndFlags(vm, context);
@@ -33,8 +35,8 @@ void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemComman
       return;  // not reached
     case 2:
       if (parts.seek) {
-        parts.seek->SaveSeekFile(kResumeSeekFirst);
-        parts.seek->SaveSeekFile(kResumeSlot);
+        parts.seek->SaveSeekFile(vm, kResumeSeekFirst);
+        parts.seek->SaveSeekFile(vm, kResumeSlot);
       }
       // The slot index follows every save, the resume save too.
       if (CExFuncFlag(vm, context).SaveSlot(kResumeSlot) && parts.write_save_load_json) {
@@ -43,8 +45,8 @@ void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemComman
       return;
     case 3:
       if (parts.seek) {
-        parts.seek->LoadSeekFile(kResumeSeekFirst);
-        parts.seek->LoadSeekFile(kResumeSlot);
+        parts.seek->LoadSeekFile(vm, kResumeSeekFirst);
+        parts.seek->LoadSeekFile(vm, kResumeSlot);
       }
       CExFuncFlag(vm, context).LoadSlot(kResumeSlot);
       return;
@@ -60,6 +62,25 @@ void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemComman
     default:
       return;
   }
+}
+
+void SystemCommand(CExTempManager& manager, CScriptVM& vm, int32_t command) {
+  SystemCommandParts parts;
+  parts.seek = manager.GetSeekManager();
+  if (ISaveLoadServices* save_load = manager.GetSaveLoad<ISaveLoadServices>()) {
+    parts.write_save_load_json = [save_load] { save_load->WriteSaveLoadJson(); };
+  }
+  parts.write_settings = [&manager] { manager.WriteSystemStatus(); };
+  parts.set_start_script = [&manager, &vm] {
+    vm.GetHost().SetStartupScriptName(manager.Context().StartupScript);
+  };
+  SystemCommand(vm, &manager.Context(), parts, command);
+}
+
+void SaveReadTextAndFlags(CExTempManager& manager) {
+  auto* doc = dynamic_cast<CVUMAWinDoc*>(MessageHost(manager.Context()));
+  if (doc == nullptr || doc->GetVM() == nullptr) return;
+  SaveReadTextAndFlags(*doc->GetVM(), &manager.Context());
 }
 
 }  // namespace gamemode

@@ -18,12 +18,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "extension/gamemode/save_context.h"
+#include "extension/gamemode/template_context.h"
 #include "script/script_vm.h"
 
-class CSeekManager;
-
 namespace gamemode {
+
+class CExTempManager;
+class CSeekManager;
 
 // The template manager's parts a system command reaches beyond the flag,
 // read-record and seek modules. An empty function is a part that does not
@@ -37,11 +38,18 @@ struct SystemCommandParts {
 
 // The read record (CExFuncOneMes::SaveReadRecord), then the Global bank into
 // the shared flag file ("System" "Flag" "SystemNo").
-void SaveReadTextAndFlags(CScriptVM& vm, const SaveContext* context);
+void SaveReadTextAndFlags(CScriptVM& vm, const TemplateContext* context);
 
 // One system command. Commands 0, 1 and a successful 3 end in a control event
 // (quit, restart, resume) and do not return.
-void SystemCommand(CScriptVM& vm, const SaveContext* context, const SystemCommandParts& parts,
+void SystemCommand(CScriptVM& vm, const TemplateContext* context, const SystemCommandParts& parts,
                    int32_t command);
+
+// The template manager's hooks: its parts (the seek manager, the save/load
+// screen's slot index, the settings file and argument 97) and the above.
+void SystemCommand(CExTempManager& manager, CScriptVM& vm, int32_t command);
+// With the VM of the document that made the last template call; nothing
+// without one.
+void SaveReadTextAndFlags(CExTempManager& manager);
 
 }  // namespace gamemode

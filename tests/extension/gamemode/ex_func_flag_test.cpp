@@ -10,6 +10,10 @@
 
 namespace {
 
+using gamemode::CExFuncBacklog;
+using gamemode::CExFuncFlag;
+using gamemode::CExFuncOneMes;
+using gamemode::CSeekManager;
 using gamemode_test::GameModeGame;
 using save_test::ReadBytes;
 using save_test::Settings;
@@ -36,13 +40,15 @@ TEST_F(GameModeFiles, NamesOfFlagFilesReadRecordsAndSeekFiles) {
       {"", 7, "flag07.dat", "_onemes.dat", "_0007.seek"},
   };
   for (const Case& c : cases) {
-    gamemode::SaveContext names{CStringUTF8(c.mode), true};
+    gamemode::TemplateContext names;
+    names.PresentationMode = CStringUTF8(c.mode);
     EXPECT_EQ(CExFuncFlag(vm(), &names).GetFlagFileName(c.n).str(), folder + c.flag_file) << c.mode;
     EXPECT_EQ(CExFuncOneMes(vm(), &names).GetReadFileName().str(), folder + c.read_record) << c.mode;
-    EXPECT_EQ(CSeekManager(vm(), &names).GetSeekFileName(c.n).str(), folder + c.seek_file) << c.mode;
+    EXPECT_EQ(CSeekManager(&names).GetSeekFileName(c.n).str(), folder + c.seek_file) << c.mode;
   }
   // A mode name that would leave the save folder names no file.
-  gamemode::SaveContext away{CStringUTF8("../x"), true};
+  gamemode::TemplateContext away;
+  away.PresentationMode = CStringUTF8("../x");
   EXPECT_TRUE(CExFuncFlag(vm(), &away).GetFlagFileName(1).IsEmpty());
 }
 

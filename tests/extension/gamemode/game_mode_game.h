@@ -1,6 +1,6 @@
 #pragma once
 // A started engine (save_test::SaveGame) with the game mode's save context
-// ("adv", seek on), a seek manager whose recorder the message markers call,
+// (mode "adv", seek on), a seek manager whose recorder the message markers call,
 // and a main script with four labels for the markers to name.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "extension/gamemode/save_context.h"
 #include "extension/gamemode/seek_manager.h"
+#include "extension/gamemode/template_context.h"
 #include "tests/script/modules/save_game.h"
 
 namespace gamemode_test {
@@ -23,6 +23,10 @@ inline constexpr const char kSceneScript[] =
 
 class GameModeGame : public save_test::SaveGame {
  protected:
+  GameModeGame() {
+    context.PresentationMode = CStringUTF8("adv");
+    context.SeekButtonsEnabled = true;
+  }
   void TearDown() override {
     seek.reset();
     SaveGame::TearDown();
@@ -33,7 +37,7 @@ class GameModeGame : public save_test::SaveGame {
     game.AddScript("scene.scd", kSceneScript);
     Start(s);
     doc->AttachScript(doc->LoadScript("scene.scd", 0).release());
-    seek = std::make_unique<CSeekManager>(vm(), &context);
+    seek = std::make_unique<gamemode::CSeekManager>(&context);
     seek->ConnectToMarkers();
   }
 
@@ -65,15 +69,15 @@ class GameModeGame : public save_test::SaveGame {
     for (auto it = std::rbegin(args); it != std::rend(args); ++it) vm().PushInt(*it);
     vm().PushInt(sub);
     const size_t depth = stack().size() - 1 - args.size();
-    seek->Execute();
+    seek->Execute(vm(), *doc->GetScriptStack().back());
     if (stack().size() == depth) return none;
     const int32_t v = stack().back().GetIntDeref();
     stack().pop_back();
     return v;
   }
 
-  gamemode::SaveContext context{CStringUTF8("adv"), true};
-  std::unique_ptr<CSeekManager> seek;
+  gamemode::TemplateContext context;
+  std::unique_ptr<gamemode::CSeekManager> seek;
 };
 
 }  // namespace gamemode_test

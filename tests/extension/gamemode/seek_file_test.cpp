@@ -13,6 +13,7 @@
 
 namespace {
 
+using gamemode::SeekPoint;
 using save_test::HexFixture;
 
 // The test's own reader: little-endian fields at explicit offsets.

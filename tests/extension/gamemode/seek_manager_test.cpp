@@ -14,6 +14,8 @@
 
 namespace {
 
+using gamemode::CExFuncFlag;
+using gamemode::CSeekManager;
 using gamemode_test::GameModeGame;
 using save_test::ReadBytes;
 using save_test::WriteBytes;
@@ -145,8 +147,8 @@ TEST_F(SeekManager, AJumpCutsTheHistoryRestoresLocalAndKeepsGlobal) {
   EXPECT_TRUE(TakeMessages().empty());
 
   // Outside the list: nothing from the menu's -1, a message from a script.
-  seek->JumpTo(-1);
-  seek->JumpTo(2);
+  seek->JumpTo(vm(), -1);
+  seek->JumpTo(vm(), 2);
   EXPECT_EQ(Event([&] { SeekCommand(6, {5}); }), -1);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{
                                 doc->FormatScriptError(CStringUTF8("シーク番号 5 は不正です")).str()});
@@ -162,7 +164,7 @@ TEST_F(SeekManager, GlobalIsKeptWhenTheSharedFileCannotBeWritten) {
   vars().bank1[0] = CScriptValue(6);
   vars().bank1[2] = CScriptValue("earned");
   platform::set_atomic_file_fault_hook(&FailEveryStep);
-  const int event = Event([&] { seek->JumpTo(0); });
+  const int event = Event([&] { seek->JumpTo(vm(), 0); });
   platform::set_atomic_file_fault_hook(nullptr);
   ASSERT_EQ(event, script::kEventResume);
   EXPECT_EQ(vars().bank1[0].GetIntDeref(), 6);
@@ -186,10 +188,10 @@ TEST_F(SeekManager, APointUpdatedInPlaceKeepsItsRecord) {
   vars().bank0[0] = CScriptValue(12);
   Marker(0);  // A again, record 2
   ASSERT_EQ(seek->GetPoint(0).record_index, 2);
-  ASSERT_EQ(Event([&] { seek->JumpTo(1); }), script::kEventResume);
+  ASSERT_EQ(Event([&] { seek->JumpTo(vm(), 1); }), script::kEventResume);
   EXPECT_EQ(vars().bank0[0].GetIntDeref(), 11);
   EXPECT_EQ(seek->GetRecordCount(), 3u);
-  ASSERT_EQ(Event([&] { seek->JumpTo(0); }), script::kEventResume);
+  ASSERT_EQ(Event([&] { seek->JumpTo(vm(), 0); }), script::kEventResume);
   EXPECT_EQ(vars().bank0[0].GetIntDeref(), 12);
   EXPECT_EQ(seek->GetPointCount(), 1u);
   EXPECT_EQ(seek->GetRecordCount(), 3u);
@@ -206,17 +208,17 @@ TEST_F(SeekManager, SeekFilesRoundTripAndLoadWithoutACurrentPoint) {
   const std::vector<uint8_t> saved = ReadBytes(SeekPath("adv_0001.seek"));
   ASSERT_FALSE(saved.empty());
 
-  CSeekManager fresh(vm(), &context);
-  fresh.LoadSeekFile(1);
+  CSeekManager fresh(&context);
+  fresh.LoadSeekFile(vm(), 1);
   EXPECT_EQ(fresh.GetPointCount(), 3u);
   EXPECT_EQ(fresh.GetRecordCount(), 2u);
   EXPECT_EQ(fresh.GetCurrentIndex(), -1);
   EXPECT_EQ(fresh.GetCurrentKind(), -1);
   EXPECT_EQ(fresh.FindPreviousPoint(2), 1);
-  fresh.SaveSeekFile(2);
+  fresh.SaveSeekFile(vm(), 2);
   EXPECT_EQ(ReadBytes(SeekPath("adv_0002.seek")), saved);
   // A loaded point is found again by its message: passing it updates it.
-  fresh.RecordPoint(1);  // the marker is still at label d
+  fresh.RecordPoint(vm(), 1);  // the marker is still at label d
   EXPECT_EQ(fresh.GetPointCount(), 3u);
   EXPECT_EQ(fresh.GetCurrentIndex(), 2);
 
@@ -227,14 +229,14 @@ TEST_F(SeekManager, SeekFilesRoundTripAndLoadWithoutACurrentPoint) {
 
   // With seek off, saving writes nothing and loading keeps the points.
   SeekCommand(1, {1});
-  context.seek_enabled = false;
+  context.SeekButtonsEnabled = false;
   Marker(1);
   EXPECT_EQ(seek->GetPointCount(), 3u);
   SeekCommand(0, {3});
   EXPECT_FALSE(std::filesystem::exists(SeekPath("adv_0003.seek")));
   SeekCommand(1, {7});
   EXPECT_EQ(seek->GetPointCount(), 3u);
-  context.seek_enabled = true;
+  context.SeekButtonsEnabled = true;
 
   // A damaged file: the read message and an empty history.
   std::vector<uint8_t> damaged = saved;
@@ -252,10 +254,10 @@ TEST_F(SeekManager, SeekFilesRoundTripAndLoadWithoutACurrentPoint) {
 TEST_F(SeekManager, APointNamingAMissingScriptIsRefused) {
   std::vector<uint8_t> bytes = save_test::HexFixture("seek_one_point.hex");
   WriteBytes(SeekPath("adv_0005.seek"), bytes);
-  seek->LoadSeekFile(5);
+  seek->LoadSeekFile(vm(), 5);
   ASSERT_EQ(seek->GetPointCount(), 1u);
   vars().bank0[0] = CScriptValue(3);
-  EXPECT_EQ(Event([&] { seek->JumpTo(0); }), -1);
+  EXPECT_EQ(Event([&] { seek->JumpTo(vm(), 0); }), -1);
   EXPECT_EQ(TakeMessages().size(), 1u);
   EXPECT_EQ(seek->GetPointCount(), 1u);
   EXPECT_EQ(vars().bank0[0].GetIntDeref(), 3);
@@ -263,12 +265,12 @@ TEST_F(SeekManager, APointNamingAMissingScriptIsRefused) {
 }
 
 TEST_F(SeekManager, MarkersCallOnlyTheConnectedManager) {
-  CSeekManager other(vm(), &context);
+  CSeekManager other(&context);
   Marker(0);
   EXPECT_EQ(seek->GetPointCount(), 1u);
   EXPECT_EQ(other.GetPointCount(), 0u);
   {
-    CSeekManager gone(vm(), &context);
+    CSeekManager gone(&context);
     gone.ConnectToMarkers();
   }
   Marker(1);  // no manager is called (a freed one would be a use after free)
@@ -288,14 +290,14 @@ bool CountOrEnd(platform::AtomicFileStep) {
 
 TEST_F(SeekManager, KilledWhileSavingTheFileIsOldOrNew) {
   Marker(0);
-  seek->SaveSeekFile(1);
+  seek->SaveSeekFile(vm(), 1);
   const std::vector<uint8_t> old_bytes = ReadBytes(SeekPath("adv_0001.seek"));
   vars().bank0[0] = CScriptValue(5);
   Marker(1);
   g_step = 0;
   g_end_at = -1;
   platform::set_atomic_file_fault_hook(&CountOrEnd);
-  seek->SaveSeekFile(1);
+  seek->SaveSeekFile(vm(), 1);
   platform::set_atomic_file_fault_hook(nullptr);
   const int steps = g_step;
   ASSERT_GE(steps, 4);
@@ -309,7 +311,7 @@ TEST_F(SeekManager, KilledWhileSavingTheFileIsOldOrNew) {
       g_step = 0;
       g_end_at = k;
       platform::set_atomic_file_fault_hook(&CountOrEnd);
-      seek->SaveSeekFile(1);
+      seek->SaveSeekFile(vm(), 1);
       ::_exit(3);
     }
     int status = 0;

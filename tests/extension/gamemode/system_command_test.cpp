@@ -11,6 +11,8 @@
 
 namespace {
 
+using gamemode::CExFuncFlag;
+using gamemode::CExFuncOneMes;
 using gamemode_test::GameModeGame;
 using save_test::ReadBytes;
 
