@@ -1,8 +1,8 @@
-; The rewind scene: the game-mode layer with its seek feature on, three
-; messages each behind a message marker (one rewind point each), a step back
-; to the previous message, and the end of the game through system command 0,
-; which keeps the read record, the shared flags and the settings in the save
-; folder.
+; The rewind scene, in the game mode that gamemode.asm configures with its
+; seek feature (argument 90) on: three messages each behind a message marker
+; (one rewind point each), a step back to the previous message, and the end
+; of the game through system command 0, which keeps the read record, the
+; shared flags and the settings in the save folder.
 ;
 ; After the third message a small screen waits: Backspace steps back to the
 ; previous message, Enter or a click goes on. With no player the screen closes
@@ -10,8 +10,6 @@
 ; back: the Global bank survives the jump, the Local bank is the point's.
 .source "rewind"
 .labels m1 m2 m3
-    ; The template manager's start: "adv" saves, argument 90 (seek) on.
-    call 100 0 0 100 4 500 4 200 300 "" 1000 300 0 0 "" 0 4 "" "" "" "adv" 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 1 0 0 0 1 0 0 80 50 50 1 0 0 0 1 100 0 100 0 100 0 80 0 50 100 0 100 0 100 0 100 0 1 1 0 1 0 "" 0 1 16777215 8421504 50 100 1000 3000 "start.scd" "" "" "" "" "" 0
     call 100 0 9 4                  ; the flag banks; Global from the shared file
     call 100 0 9 5                  ; the read record, created when absent
     push 0
