@@ -112,4 +112,47 @@ TEST(StyleModuleRuns, AFolderPackageInAContainerIsDrawnClippedAndHitTested) {
   }
 }
 
+// The menu package with a top-level input field "in" (no limit).
+void AddInputField(GameFolder& game) {
+  std::string menu = style_test::ReadFixture("menu.json");
+  menu.replace(
+      menu.find(R"("input":[])"), 10,
+      R"("input":[{"base":{"name":"in","no":9,"atr":0,"fbShow":true,"fbGroup":false,)"
+      R"("group":"","x":0,"y":0,"w":64,"h":16},"face":"ＭＳ ゴシック","cs":16,"cx":16,)"
+      R"("cy":16,"bold":false,"border":false,"layout":0,"length":-1,"cursor":true,)"
+      R"("string":"","front_color":16777215,"back_color":0,"border_color":0,)"
+      R"("chfront_color":0,"chback_color":0,"chborder_color":0}])");
+  style_test::WriteGameFile(game, "ui/menu.style", menu);
+}
+
+TEST(StyleModuleRuns, TheInputFieldsImeGoesOnOnceAndOffCancellingItsComposition) {
+  GameFolder game;
+  const std::string text = "call 38 8 3 \"menu\" \"in\"\n" + Show("text=%s");
+  const std::string changed = "call 38 8 5 \"menu\" \"in\"\n" + Show("changed=%d");
+  MakeGame(game,
+           "call 38 0 0 \"ui/menu.style\" 0\n"
+           "call 38 8 1 \"menu\" \"in\"\n"  // off while off: nothing
+           "call 38 8 0 \"menu\" \"in\"\n"
+           "call 38 8 0 \"menu\" \"in\"\n"  // on while on: still one hook
+           "call 0 16 \"on\"\n"
+           "call 0 9 100\n" +
+               text + changed + changed +
+               "call 0 9 100\n"  // a composition is under way by now
+               "call 38 8 1 \"menu\" \"in\"\n"
+               "call 0 16 \"off\"\n" +
+               text + changed +
+               "call 0 9 100\n" +  // typed while off: the field never sees it
+               text + "call 38 8 1 \"menu\" \"in\"\nend\n");
+  AddInputField(game);
+  const fs::path events = game.dir() / "events.txt";
+  std::ofstream(events) << "30 compose 2 かな\n40 text 漢字\n200 compose 1 か\n350 text 字\n";
+  const test_support::CommandOutput r = RunBinary(game, "--events '" + events.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // 漢字 once (one hook); the cancelled か is not committed, but its end
+  // changed what the field shows.
+  const std::vector<std::string> want = {"on",     "text=漢字", "changed=1", "changed=0",
+                                         "off",    "text=漢字", "changed=1", "text=漢字"};
+  EXPECT_EQ(Said(r.out), want) << r.out;
+}
+
 }  // namespace
