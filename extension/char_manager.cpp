@@ -17,6 +17,8 @@
 #include "render/image_archive.h"
 #include "render/sprite_layer.h"
 
+namespace extension {
+
 namespace {
 
 using Step = render::SpriteAnimeStep;
@@ -201,29 +203,34 @@ void CharEntry::MoveTo(render::ISpriteAnime* anime, int32_t x0, int32_t y0, int3
 
 // ---- CCharManager ----
 
-CCharManager::CCharManager(CScriptVM& vm) : CFunc(vm) {}
+CCharManager::CCharManager() = default;
 
-CCharManager::~CCharManager() { FreeAll(); }
+CCharManager::~CCharManager() {
+  // The document may be gone already: its registry entries went with it.
+  m_leaving = true;
+  FreeAll();
+}
 
-void CCharManager::Execute(CScript& /*script*/) {
-  const int32_t command = PopInt();
+void CCharManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  extension::HostSlot::Scope scope(m_host, vm.GetHost());
+  const int32_t command = vm.PopInt();
   try {
     switch (command) {
       case 0: {
-        const auto [count, priority, time] = modules::PopInts<3>(m_vm);
-        const CScriptValue anime_value = PopValue();
+        const auto [count, priority, time] = modules::PopInts<3>(vm);
+        const CScriptValue anime_value = vm.Pop();
         CharSetup setup{count, priority, time, modules::AnimeOf(anime_value), nullptr};
         setup.animation_share = extension::FindAnimeShare(setup.animation);
         Initialize(setup);
         return;
       }
       case 1:
-        LoadNameList(PopText());
+        LoadNameList(vm.PopText());
         return;
       case 2: {
         CharPictureSpec description;
-        description.name = PopText();
-        const auto [base, scale, x, y, id] = modules::PopInts<5>(m_vm);
+        description.name = vm.PopText();
+        const auto [base, scale, x, y, id] = modules::PopInts<5>(vm);
         description.base_id = base;
         description.scale = scale;
         description.x = x;
@@ -232,39 +239,39 @@ void CCharManager::Execute(CScript& /*script*/) {
         return;
       }
       case 3: {
-        const CStringUTF8 sub = PopText();
-        const auto [index, id] = modules::PopInts<2>(m_vm);
+        const CStringUTF8 sub = vm.PopText();
+        const auto [index, id] = modules::PopInts<2>(vm);
         AddSubPicture(sub, index, id);
         return;
       }
       case 4:
-        Build(PopInt());
+        Build(vm.PopInt());
         return;
       case 5: {
-        const auto [id, time] = modules::PopInts<2>(m_vm);
+        const auto [id, time] = modules::PopInts<2>(vm);
         Show(id, time);
         return;
       }
       case 6: {
-        const auto [id, time] = modules::PopInts<2>(m_vm);
+        const auto [id, time] = modules::PopInts<2>(vm);
         Hide(id, time);
         return;
       }
       case 7:
-        HideAll(PopInt());
+        HideAll(vm.PopInt());
         return;
       case 8: {
-        const auto [id, x0, y0, x1, y1, start, end] = modules::PopInts<7>(m_vm);
+        const auto [id, x0, y0, x1, y1, start, end] = modules::PopInts<7>(vm);
         MoveTo(id, x0, y0, x1, y1, start, end);
         return;
       }
       case 9: {
-        const auto [id, dx, dy, time] = modules::PopInts<4>(m_vm);
+        const auto [id, dx, dy, time] = modules::PopInts<4>(vm);
         MoveBy(id, dx, dy, time);
         return;
       }
       case 10: {
-        const auto [id, dx, dy] = modules::PopInts<3>(m_vm);
+        const auto [id, dx, dy] = modules::PopInts<3>(vm);
         OffsetBy(id, dx, dy);
         return;
       }
@@ -278,7 +285,7 @@ void CCharManager::Execute(CScript& /*script*/) {
         return;
     }
   } catch (const CString& message) {
-    throw CExecException(m_document.FormatScriptError(message));
+    throw CExecException(m_host.Get().FormatScriptError(message));
   }
 }
 
@@ -293,7 +300,7 @@ bool CCharManager::IsCovered() const {
 }
 
 void CCharManager::NotRegistered() {
-  m_document.ShowMessageBox(m_document.FormatScriptError(CStringUTF8(kNotRegistered)), 0);
+  m_host.Get().ShowMessageBox(m_host.Get().FormatScriptError(CStringUTF8(kNotRegistered)), 0);
 }
 
 CharEntry* CCharManager::FindEntry(int32_t id) const {
@@ -343,19 +350,19 @@ void CCharManager::Initialize(const CharSetup& setup) {
 }
 
 void CCharManager::LoadNameList(const CStringUTF8& file) {
-  if (auto* doc = dynamic_cast<CVUMAWinDoc*>(&m_document)) {
+  if (auto* doc = dynamic_cast<CVUMAWinDoc*>(&m_host.Get())) {
     if (doc->FindJson(modules::RegistryBaseName(file)) != nullptr) return;
   }
   m_list.reset();
   std::vector<uint8_t> bytes;
-  if (!m_document.ReadArchiveFile(file, bytes)) return;
+  if (!m_host.Get().ReadArchiveFile(file, bytes)) return;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   auto document = std::make_unique<CProfileJsonDocument>();
   document->Parse(CStringUTF8(std::string(text)));
   if (document->HasError()) {
-    m_document.ShowMessageBox(
-        m_document.FormatScriptError(FormatString("%s\n%s", document->GetErrorText(), file)), 0);
+    m_host.Get().ShowMessageBox(
+        m_host.Get().FormatScriptError(FormatString("%s\n%s", document->GetErrorText(), file)), 0);
     return;
   }
   m_list = std::move(document);
@@ -378,7 +385,7 @@ void CCharManager::AcquireCharPack(const CStringUTF8& name) {
     // A pack that did not load is used by its characters (who show nothing)
     // but never filed: module 36 would take it for a loaded one.
     if (loaded) {
-      if (NamedObjectMap<CDocumentObject>* registry = PackRegistry(m_document)) {
+      if (NamedObjectMap<CDocumentObject>* registry = PackRegistry(m_host.Get())) {
         const CStringUTF8 key = modules::RegistryBaseName(name);
         if (registry->count(key) == 0)
           registry->emplace(key, std::make_unique<modules::ImagePackObject>(pack));
@@ -391,7 +398,8 @@ void CCharManager::AcquireCharPack(const CStringUTF8& name) {
 
 void CCharManager::ErasePack(const CStringUTF8& name,
                              const std::shared_ptr<render::CImagePack>& pack) {
-  NamedObjectMap<CDocumentObject>* registry = PackRegistry(m_document);
+  if (m_leaving) return;
+  NamedObjectMap<CDocumentObject>* registry = PackRegistry(m_host.Get());
   if (registry == nullptr) return;
   const auto filed = registry->find(modules::RegistryBaseName(name));
   if (filed == registry->end()) return;
@@ -477,20 +485,20 @@ void CCharManager::Build(int32_t id) {
   CharEntry* entry = FindEntry(id);
   if (entry == nullptr) return NotRegistered();
   entry->BuildPicture();
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
 }
 
 void CCharManager::Show(int32_t id, int32_t time) {
   if (CharEntry* entry = FindEntry(id)) {
     entry->Show(m_animation.Get(), TimeOf(time), IsCovered());
-    m_document.SetRedrawFlag();
+    m_host.Get().SetRedrawFlag();
   }
 }
 
 void CCharManager::Hide(int32_t id, int32_t time) {
   if (CharEntry* entry = FindEntry(id)) {
     entry->Hide(m_animation.Get(), TimeOf(time), IsCovered());
-    m_document.SetRedrawFlag();
+    m_host.Get().SetRedrawFlag();
   }
 }
 
@@ -500,7 +508,7 @@ void CCharManager::HideAll(int32_t time) {
     if (entry && entry->display && entry->display->IsVisible())
       entry->Hide(m_animation.Get(), TimeOf(time), covered);
   }
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
 }
 
 void CCharManager::MoveTo(int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -508,7 +516,7 @@ void CCharManager::MoveTo(int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_
   if (CharEntry* entry = FindEntry(id)) {
     entry->MoveTo(m_animation.Get(), x0, y0, x1, y1, static_cast<uint32_t>(std::max(start, 0)),
                   static_cast<uint32_t>(std::max(end, 0)), IsCovered());
-    m_document.SetRedrawFlag();
+    m_host.Get().SetRedrawFlag();
   }
 }
 
@@ -516,7 +524,7 @@ void CCharManager::MoveBy(int32_t id, int32_t dx, int32_t dy, int32_t time) {
   if (CharEntry* entry = FindEntry(id)) {
     entry->MoveTo(m_animation.Get(), entry->shown_x, entry->shown_y, entry->shown_x + dx,
                   entry->shown_y + dy, 0, static_cast<uint32_t>(std::max(time, 0)), IsCovered());
-    m_document.SetRedrawFlag();
+    m_host.Get().SetRedrawFlag();
   }
 }
 
@@ -524,7 +532,7 @@ void CCharManager::OffsetBy(int32_t id, int32_t dx, int32_t dy) {
   CharEntry* entry = FindEntry(id);
   if (entry == nullptr || !entry->display) return;
   entry->display->SetPosition(entry->shown_x + dx, entry->shown_y + dy);
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
 }
 
 void CCharManager::RunAnimation() {
@@ -546,5 +554,7 @@ void CCharManager::Collect() {
     cell.reset();
     ReleaseCharPack(name);
   }
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
 }
+
+}  // namespace extension

@@ -35,7 +35,9 @@
 #include "extension/manager_handles.h"
 #include "render/container_sprite.h"
 #include "render/image_pack.h"
-#include "script/func.h"
+#include "core/app/ex_context.h"
+
+namespace extension {
 
 class CFadeManager;
 
@@ -92,17 +94,17 @@ struct CharEntry {
 // Frees the entry's sprites, strings and list (the pack share included).
 void FreeCharEntry(CharEntry& entry);
 
-class CCharManager final : public CFunc {
+class CCharManager final : public ExModule {
  public:
   static constexpr const char* kNotRegistered = "キャラが登録されていません。";
   // More cells than this are refused with the setup's creation message.
   static constexpr int32_t kMaxEntries = 4096;
   static constexpr const char* kSetupFailed = "キャラマネージャーオブジェクトの作成に失敗しました。";
 
-  explicit CCharManager(CScriptVM& vm);
+  CCharManager();
   ~CCharManager();
 
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   void Initialize(const CharSetup& setup);
   void LoadNameList(const CStringUTF8& file);
@@ -145,6 +147,7 @@ class CCharManager final : public CFunc {
   uint32_t TimeOf(int32_t time) const;
   void NotRegistered();
 
+  extension::HostSlot m_host;
   int32_t m_entry_count = 0;
   int32_t m_priority = 0;
   int32_t m_default_time = 0;
@@ -154,4 +157,7 @@ class CCharManager final : public CFunc {
   std::unique_ptr<CProfileJsonDocument> m_list;
   std::map<CStringUTF8, PackUse> m_packs;
   std::function<CFadeManager*()> m_fade_source;
+  bool m_leaving = false;
 };
+
+}  // namespace extension

@@ -5,6 +5,8 @@
 
 #include "modules/anime_values.h"
 
+namespace extension {
+
 namespace {
 
 // Every cross-animation sync still alive somewhere, by a weak share.
@@ -21,8 +23,6 @@ void Remember(const std::shared_ptr<modules::CSpriteAnimeSync>& sync) {
 
 }  // namespace
 
-namespace extension {
-
 std::shared_ptr<render::ISpriteAnime> FindAnimeShare(const render::ISpriteAnime* anime) {
   if (anime == nullptr) return nullptr;
   for (const auto& weak : Shares()) {
@@ -32,12 +32,10 @@ std::shared_ptr<render::ISpriteAnime> FindAnimeShare(const render::ISpriteAnime*
   return nullptr;
 }
 
-}  // namespace extension
-
 CCrossAnime::~CCrossAnime() = default;
 
-void CCrossAnime::Execute(CScript& /*script*/) {
-  const int32_t command = PopInt();
+void CCrossAnime::Execute(CScriptVM& vm, CScript& /*script*/) {
+  const int32_t command = vm.PopInt();
   switch (command) {
     case 0:
       m_animation = std::make_shared<modules::CSpriteAnimeSync>();
@@ -46,7 +44,7 @@ void CCrossAnime::Execute(CScript& /*script*/) {
     case 1: {
       CScriptValue value;
       modules::SetAnimeValue(value, m_animation.get());
-      PushResult(value);
+      vm.Push(value);
       return;
     }
     case 2:
@@ -56,3 +54,5 @@ void CCrossAnime::Execute(CScript& /*script*/) {
       return;
   }
 }
+
+}  // namespace extension

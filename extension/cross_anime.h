@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "modules/sprite_anime_sync.h"
-#include "script/func.h"
+#include "core/app/ex_context.h"
 
 namespace extension {
 
@@ -24,17 +24,17 @@ namespace extension {
 // not one (any other animation a setup is given is only watched).
 std::shared_ptr<render::ISpriteAnime> FindAnimeShare(const render::ISpriteAnime* anime);
 
-}  // namespace extension
-
-class CCrossAnime final : public CFunc {
+class CCrossAnime final : public ExModule {
  public:
-  explicit CCrossAnime(CScriptVM& vm) : CFunc(vm) {}
+  CCrossAnime() = default;
   ~CCrossAnime();
 
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   modules::CSpriteAnimeSync* GetAnimation() const { return m_animation.get(); }
 
  private:
   std::shared_ptr<modules::CSpriteAnimeSync> m_animation;
 };
+
+}  // namespace extension

@@ -9,6 +9,8 @@
 #include "modules/sprite_registry.h"
 #include "render/sprite_layer.h"
 
+namespace extension {
+
 namespace {
 
 using Step = render::SpriteAnimeStep;
@@ -30,7 +32,7 @@ void AddMask(render::ISpriteLayer& sprite, const CStringUTF8& name, bool reverse
 
 }  // namespace
 
-CFadeManager::CFadeManager(CScriptVM& vm) : CFunc(vm) {
+CFadeManager::CFadeManager() {
   CSystemInfo& settings = CSystemInfo::Instance();
   m_width = static_cast<int32_t>(settings.GetScreenSize(CStringUTF8("width")));
   m_height = static_cast<int32_t>(settings.GetScreenSize(CStringUTF8("height")));
@@ -38,34 +40,35 @@ CFadeManager::CFadeManager(CScriptVM& vm) : CFunc(vm) {
 
 CFadeManager::~CFadeManager() = default;
 
-void CFadeManager::Execute(CScript& /*script*/) {
-  const int32_t command = PopInt();
+void CFadeManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  extension::HostSlot::Scope scope(m_host, vm.GetHost());
+  const int32_t command = vm.PopInt();
   switch (command) {
     case 0: {
-      const auto [priority, time] = modules::PopInts<2>(m_vm);
+      const auto [priority, time] = modules::PopInts<2>(vm);
       CreateFadeSprite({priority, time});
       return;
     }
     case 1:
-      PushResult(IsCovered() ? 1 : 0);
+      vm.PushInt(IsCovered() ? 1 : 0);
       return;
     case 2:
-      ClearFade(PopInt());
+      ClearFade(vm.PopInt());
       return;
     case 3: {
-      const auto [colour, time] = modules::PopInts<2>(m_vm);
+      const auto [colour, time] = modules::PopInts<2>(vm);
       RunFade(static_cast<uint32_t>(colour), time, false);
       return;
     }
     case 4: {
-      const CStringUTF8 mask = PopText();
-      const int32_t time = PopInt();
+      const CStringUTF8 mask = vm.PopText();
+      const int32_t time = vm.PopInt();
       ClearFadeByMask(mask, time, false);
       return;
     }
     case 5: {
-      const CStringUTF8 mask = PopText();
-      const auto [colour, time] = modules::PopInts<2>(m_vm);
+      const CStringUTF8 mask = vm.PopText();
+      const auto [colour, time] = modules::PopInts<2>(vm);
       RunMaskFade(mask, static_cast<uint32_t>(colour), time, false);
       return;
     }
@@ -82,7 +85,7 @@ std::unique_ptr<render::ISpriteLayer> CFadeManager::MakeSprite() const {
 
 void CFadeManager::CreateFadeSprite(const FadeSetup& setup) {
   m_animation.Reset();
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   m_sprite.Release(registry, kFadeSpriteId);
   m_setup = setup;
   m_set_up = true;
@@ -95,7 +98,7 @@ void CFadeManager::CreateFadeSprite(const FadeSetup& setup) {
 }
 
 render::ISpriteLayer* CFadeManager::GetFadeSprite() {
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   if (render::ISpriteLayer* sprite = m_sprite.Get(registry, kFadeSpriteId)) return sprite;
   // Made again only where the number is empty: a sprite another manager
   // filed there is not ours to touch.
@@ -118,7 +121,7 @@ void CFadeManager::Finish(render::ISpriteLayer& sprite, bool modal) {
   render::ISpriteAnime* anime = m_animation.Get();
   if (anime == nullptr) return;
   anime->AddSprite(&sprite);
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
   modules::CSpriteAnimeSync* sync = m_animation.OwnSync();
   CVUMAWinApp* app = GetApp();
   if (!modal || sync == nullptr || app == nullptr) {
@@ -168,3 +171,5 @@ void CFadeManager::ClearFadeByMask(const CStringUTF8& mask, int32_t time, bool m
   sprite->SetAlpha(255);
   Finish(*sprite, modal);
 }
+
+}  // namespace extension

@@ -26,23 +26,25 @@
 
 #include "core/base/string_utf8.h"
 #include "extension/manager_handles.h"
-#include "script/func.h"
+#include "core/app/ex_context.h"
+
+namespace extension {
 
 struct FadeSetup {
   int32_t priority = 0;
   int32_t default_time = 0;
 };
 
-class CFadeManager final : public CFunc {
+class CFadeManager final : public ExModule {
  public:
   static constexpr int32_t kFadeSpriteId = 191932355;
   static constexpr const char* kSpriteFailed = "フェードスプライトの作成に失敗しました";
   static constexpr const char* kAnimeFailed = "フェードスプライトアニメの作成に失敗しました";
 
-  explicit CFadeManager(CScriptVM& vm);
+  CFadeManager();
   ~CFadeManager();
 
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   void CreateFadeSprite(const FadeSetup& setup);
   void RunFade(uint32_t colour, int32_t time, bool modal);
@@ -64,6 +66,7 @@ class CFadeManager final : public CFunc {
   void Finish(render::ISpriteLayer& sprite, bool modal);
   uint32_t TimeOf(int32_t time) const;
 
+  extension::HostSlot m_host;
   FadeSetup m_setup;
   bool m_set_up = false;
   extension::HeldAnime m_animation;
@@ -71,3 +74,5 @@ class CFadeManager final : public CFunc {
   int32_t m_width = 0;
   int32_t m_height = 0;
 };
+
+}  // namespace extension

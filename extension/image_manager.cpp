@@ -12,6 +12,8 @@
 #include "render/image_archive.h"
 #include "render/sprite_layer.h"
 
+namespace extension {
+
 namespace {
 
 using Step = render::SpriteAnimeStep;
@@ -25,41 +27,42 @@ CStringUTF8 WithPng(const CStringUTF8& name) { return CStringUTF8(name.str() + "
 
 }  // namespace
 
-CImageManager::CImageManager(CScriptVM& vm) : CFunc(vm) {}
+CImageManager::CImageManager() = default;
 
 CImageManager::~CImageManager() = default;
 
-void CImageManager::Execute(CScript& /*script*/) {
-  const int32_t command = PopInt();
+void CImageManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  extension::HostSlot::Scope scope(m_host, vm.GetHost());
+  const int32_t command = vm.PopInt();
   try {
     switch (command) {
       case 0: {
-        const auto [priority, count, time] = modules::PopInts<3>(m_vm);
-        const CScriptValue anime_value = PopValue();
+        const auto [priority, count, time] = modules::PopInts<3>(vm);
+        const CScriptValue anime_value = vm.Pop();
         ImageSetup setup{priority, count, time, modules::AnimeOf(anime_value), nullptr};
         setup.animation_share = extension::FindAnimeShare(setup.animation);
         CreateImageSprites(setup);
         return;
       }
       case 1:
-        SetImage(PopText());
+        SetImage(vm.PopText());
         return;
       case 2: {
-        const auto [x, y] = modules::PopInts<2>(m_vm);
+        const auto [x, y] = modules::PopInts<2>(vm);
         SetPosition(x, y);
         return;
       }
       case 3:
-        SetScale(static_cast<float>(PopInt()) / 100.0f);
+        SetScale(static_cast<float>(vm.PopInt()) / 100.0f);
         return;
       case 4: {
-        const CStringUTF8 name = PopText();
-        SetSubImage(name, PopInt());
+        const CStringUTF8 name = vm.PopText();
+        SetSubImage(name, vm.PopInt());
         return;
       }
       case 5: {
-        const CStringUTF8 name = PopText();
-        const auto [x, y, slot] = modules::PopInts<3>(m_vm);
+        const CStringUTF8 name = vm.PopText();
+        const auto [x, y, slot] = modules::PopInts<3>(vm);
         SetSubImageAt(name, x, y, slot);
         return;
       }
@@ -70,22 +73,22 @@ void CImageManager::Execute(CScript& /*script*/) {
         SwitchInstantly();
         return;
       case 8:
-        StartBankTransition(PopInt());
+        StartBankTransition(vm.PopInt());
         return;
       case 9: {
-        const CStringUTF8 mask = PopText();
-        StartMaskTransition(mask, PopInt());
+        const CStringUTF8 mask = vm.PopText();
+        StartMaskTransition(mask, vm.PopInt());
         return;
       }
       case 10: {
-        const auto [x, y, percent, time] = modules::PopInts<4>(m_vm);
+        const auto [x, y, percent, time] = modules::PopInts<4>(vm);
         SetPosition(x, y);
         SetScale(static_cast<float>(percent) / 100.0f);
         StartMoveScale(time);
         return;
       }
       case 11: {
-        const auto [dx, dy] = modules::PopInts<2>(m_vm);
+        const auto [dx, dy] = modules::PopInts<2>(vm);
         MoveVisibleBy(dx, dy);
         return;
       }
@@ -93,25 +96,25 @@ void CImageManager::Execute(CScript& /*script*/) {
         Reset();
         return;
       case 13:
-        PushResult(FinishTransition() ? 1 : 0);
+        vm.PushInt(FinishTransition() ? 1 : 0);
         return;
       case 14:
         ApplyToneFilter();
         return;
       case 15:
-        StartFadeAnimation(PopInt());
+        StartFadeAnimation(vm.PopInt());
         return;
       case 16:
         RunAnimation();
         return;
       case 17:
-        PushResult(modules::MakeSpriteValue(GetHiddenBank()));
+        vm.Push(modules::MakeSpriteValue(GetHiddenBank()));
         return;
       case 18:
-        PushResult(modules::MakeSpriteValue(GetVisibleBank()));
+        vm.Push(modules::MakeSpriteValue(GetVisibleBank()));
         return;
       case 19:
-        LoadFlagList(PopText());
+        LoadFlagList(vm.PopText());
         return;
       case 20:
         UpdateFlags();
@@ -120,7 +123,7 @@ void CImageManager::Execute(CScript& /*script*/) {
         return;
     }
   } catch (const CString& message) {
-    throw CExecException(m_document.FormatScriptError(message));
+    throw CExecException(m_host.Get().FormatScriptError(message));
   }
 }
 
@@ -134,7 +137,7 @@ std::unique_ptr<render::ISpriteLayer> CImageManager::MakeBank() const {
 
 render::ISpriteLayer* CImageManager::GetBank(int index) {
   if (index < 0 || index > 1) return nullptr;
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   if (render::ISpriteLayer* bank = m_banks[index].Get(registry, kBankIds[index])) return bank;
   if (!m_set_up || !extension::HeldSprite::IsFree(registry, kBankIds[index])) return nullptr;
   return m_banks[index].File(registry, kBankIds[index], MakeBank());
@@ -164,12 +167,12 @@ int CImageManager::IndexOf(const render::ISpriteLayer* bank) {
 }
 
 render::ISpriteLayer* CImageManager::GetWorkSprite(int index) {
-  return m_work[index].Get(modules::FindSpriteRegistry(m_document), kWorkSpriteId - index);
+  return m_work[index].Get(modules::FindSpriteRegistry(m_host.Get()), kWorkSpriteId - index);
 }
 
 render::ISpriteLayer* CImageManager::CreateWorkSprite(int index, int32_t priority) {
   if (render::ISpriteLayer* sprite = GetWorkSprite(index)) return sprite;
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   // A work number held by the other manager's sprite is taken over: work
   // sprites live only inside one call.
   if (registry != nullptr) modules::ReleaseRegistered(*registry, kWorkSpriteId - index);
@@ -181,7 +184,7 @@ render::ISpriteLayer* CImageManager::CreateWorkSprite(int index, int32_t priorit
 }
 
 void CImageManager::ReleaseWorkSprite(int index) {
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   if (GetWorkSprite(index) != nullptr) {
     m_work[index].Release(registry, kWorkSpriteId - index);
   } else {
@@ -191,11 +194,11 @@ void CImageManager::ReleaseWorkSprite(int index) {
 
 render::CContainerSprite* CImageManager::GetWorkContainer() {
   return dynamic_cast<render::CContainerSprite*>(
-      m_container.Get(modules::FindContainerRegistry(m_document), kWorkContainerId));
+      m_container.Get(modules::FindContainerRegistry(m_host.Get()), kWorkContainerId));
 }
 
 render::CContainerSprite* CImageManager::CreateWorkContainer(render::ISpriteLayer& source) {
-  IdObjectMap* registry = modules::FindContainerRegistry(m_document);
+  IdObjectMap* registry = modules::FindContainerRegistry(m_host.Get());
   m_container.Release(registry, kWorkContainerId);
   const int w = source.GetWidth();
   const int h = source.GetHeight();
@@ -211,7 +214,7 @@ render::CContainerSprite* CImageManager::CreateWorkContainer(render::ISpriteLaye
 
 void CImageManager::ReleaseWorkContainer() {
   if (GetWorkContainer() != nullptr) {
-    m_container.Release(modules::FindContainerRegistry(m_document), kWorkContainerId);
+    m_container.Release(modules::FindContainerRegistry(m_host.Get()), kWorkContainerId);
   } else {
     m_container.Forget();
   }
@@ -239,7 +242,7 @@ void CImageManager::CreateImageSprites(const ImageSetup& setup) {
   m_slot_count = count;
   m_default_time = setup.default_time;
   m_animation.Reset();
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(m_host.Get());
   for (int i = 0; i < 2; ++i) m_banks[i].Release(registry, kBankIds[i]);
   m_set_up = true;
   for (int i = 0; i < 2; ++i) {
@@ -342,6 +345,13 @@ void CImageManager::MarkTransition(render::ISpriteLayer* incoming, render::ISpri
   m_pending = true;
 }
 
+void CImageManager::AddBanksToLayerList() {
+  for (int i = 0; i < 2; ++i) {
+    if (render::ISpriteLayer* bank = GetBank(i)) bank->SetPriority(bank->GetPriority());
+  }
+  m_host.Get().SetRedrawFlag();
+}
+
 void CImageManager::SwitchInstantly() {
   render::ISpriteLayer* incoming = GetHiddenBank();
   if (incoming == nullptr) return;
@@ -349,7 +359,7 @@ void CImageManager::SwitchInstantly() {
   Place(*incoming, m_priority + 1, true);
   if (outgoing != nullptr) Place(*outgoing, outgoing->GetPriority(), false);
   incoming->SetPriority(m_priority);
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
   MarkTransition(incoming, outgoing);
 }
 
@@ -414,7 +424,7 @@ void CImageManager::StartFadeAnimation(int32_t time) {
 void CImageManager::MoveVisibleBy(int32_t dx, int32_t dy) {
   if (render::ISpriteLayer* bank = GetVisibleBank()) {
     bank->SetPosition(m_x + dx, m_y + dy);
-    m_document.SetRedrawFlag();
+    m_host.Get().SetRedrawFlag();
   }
 }
 
@@ -425,7 +435,7 @@ bool CImageManager::FinishTransition() {
   m_pending = false;
   m_changed = false;
   m_composed = false;
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
   return true;
 }
 
@@ -443,7 +453,7 @@ void CImageManager::Reset() {
   m_x = m_y = 0;
   m_scale = 1.0f;
   m_changed = false;
-  m_document.SetRedrawFlag();
+  m_host.Get().SetRedrawFlag();
 }
 
 void CImageManager::ApplyToneFilter() {
@@ -461,14 +471,14 @@ void CImageManager::RunAnimation() {
 void CImageManager::LoadFlagList(const CStringUTF8& file) {
   m_flag_list.reset();
   std::vector<uint8_t> bytes;
-  if (!m_document.ReadArchiveFile(file, bytes)) return;
+  if (!m_host.Get().ReadArchiveFile(file, bytes)) return;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   auto document = std::make_unique<CProfileJsonDocument>();
   document->Parse(CStringUTF8(std::string(text)));
   if (document->HasError()) {
-    m_document.ShowMessageBox(
-        m_document.FormatScriptError(FormatString("%s\n%s", document->GetErrorText(), file)), 0);
+    m_host.Get().ShowMessageBox(
+        m_host.Get().FormatScriptError(FormatString("%s\n%s", document->GetErrorText(), file)), 0);
     return;
   }
   m_flag_list = std::move(document);
@@ -509,10 +519,12 @@ void CImageManager::UpdateFlags() {
     if (static_cast<size_t>(subs->GetCount()) != used.size()) continue;
     if (!MatchSubImages(used, subs)) continue;
     const int32_t number = flag->GetInt();
-    if (m_variables != nullptr && number >= 0 &&
-        static_cast<size_t>(number) < m_variables->bank1.size()) {
-      m_variables->bank1[static_cast<size_t>(number)].SetInt(1);
+    if (m_host.Get().GetVariableTable() != nullptr && number >= 0 &&
+        static_cast<size_t>(number) < m_host.Get().GetVariableTable()->bank1.size()) {
+      m_host.Get().GetVariableTable()->bank1[static_cast<size_t>(number)].SetInt(1);
     }
     return;
   }
 }
+
+}  // namespace extension

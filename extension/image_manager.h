@@ -35,9 +35,12 @@
 
 #include "core/base/profile_json_document.h"
 #include "core/base/string_utf8.h"
+#include "extension/gamemode/temp_manager.h"
 #include "extension/manager_handles.h"
 #include "render/container_sprite.h"
-#include "script/func.h"
+#include "core/app/ex_context.h"
+
+namespace extension {
 
 struct SubImageSlot {
   bool used = false;
@@ -56,7 +59,7 @@ struct ImageSetup {
   std::shared_ptr<render::ISpriteAnime> animation_share;
 };
 
-class CImageManager final : public CFunc {
+class CImageManager final : public ExModule, public gamemode::IImageBankServices {
  public:
   static constexpr int32_t kBankIds[2] = {181932355, 181932354};
   static constexpr int32_t kWorkSpriteId = 171932355;  // minus the index
@@ -68,10 +71,10 @@ class CImageManager final : public CFunc {
   static constexpr const char* kWorkFailed = "BANK %d ワークスプライトの作成に失敗しました";
   static constexpr const char* kContainerFailed = "コンテナオブジェクトの作成に失敗しました。";
 
-  explicit CImageManager(CScriptVM& vm);
+  CImageManager();
   ~CImageManager();
 
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   void CreateImageSprites(const ImageSetup& setup);
   void SetImage(const CStringUTF8& name);
@@ -110,6 +113,9 @@ class CImageManager final : public CFunc {
   bool IsTransitionPending() const { return m_pending; }
   // A screen moved the banks itself: the transition record, finished by 13.
   void MarkTransition(render::ISpriteLayer* incoming, render::ISpriteLayer* outgoing);
+  // Both banks back on the display's draw list (the settings screens took
+  // them off).
+  void AddBanksToLayerList() override;
   const CStringUTF8& GetPictureName() const { return m_picture; }
   const std::vector<SubImageSlot>& GetSlots() const { return m_slots; }
   render::ISpriteAnime* GetAnimation() const { return m_animation.Get(); }
@@ -130,6 +136,7 @@ class CImageManager final : public CFunc {
   uint32_t TimeOf(int32_t time) const;
   void Place(render::ISpriteLayer& bank, int32_t priority, bool visible);
 
+  extension::HostSlot m_host;
   bool m_pending = false;
   int m_incoming = -1;
   int m_outgoing = -1;
@@ -150,3 +157,5 @@ class CImageManager final : public CFunc {
   bool m_changed = false;
   bool m_composed = false;
 };
+
+}  // namespace extension

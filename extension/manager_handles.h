@@ -19,12 +19,45 @@
 #include <memory>
 
 #include "core/app/document_registry.h"
+#include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
 #include "modules/sprite_anime_sync.h"
 #include "modules/sprite_registry.h"
 #include "render/sprite_anime.h"
 #include "script/script_value.h"
 
 namespace extension {
+
+// The script host a manager works for: the host of the module call running
+// now (set for the length of a manager's Execute, for every manager it calls
+// in turn as well), else the current document (direct calls of the
+// screens). Managers keep no VM or host of their own: the document can go
+// before they do.
+class HostSlot {
+ public:
+  script::ScriptHost& Get() const {
+    if (Current() != nullptr) return *Current();
+    return *static_cast<script::ScriptHost*>(GetDocument());
+  }
+  class Scope {
+   public:
+    Scope(HostSlot& /*slot*/, script::ScriptHost& host) : m_previous(Current()) {
+      Current() = &host;
+    }
+    ~Scope() { Current() = m_previous; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    script::ScriptHost* m_previous;
+  };
+
+ private:
+  static script::ScriptHost*& Current() {
+    static script::ScriptHost* current = nullptr;
+    return current;
+  }
+};
 
 class HeldSprite {
  public:

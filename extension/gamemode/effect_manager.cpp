@@ -1,5 +1,6 @@
 #include "extension/gamemode/effect_manager.h"
 
+#include "core/app/vuma_win_app.h"
 #include "core/base/exceptions.h"
 #include "extension/char_manager.h"
 #include "extension/image_manager.h"
@@ -7,14 +8,14 @@
 
 namespace gamemode {
 
-void CEffectManager::Execute(CScript& /*script*/) {
-  const int32_t command = PopInt();
+void CEffectManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  const int32_t command = vm.PopInt();
   if (command != 0) return;
-  const auto [dx, dy] = modules::PopInts<2>(m_vm);
+  const auto [dx, dy] = modules::PopInts<2>(vm);
   try {
     Shift(dx, dy);
   } catch (const CString& message) {
-    throw CExecException(m_document.FormatScriptError(message));
+    throw CExecException(vm.GetHost().FormatScriptError(message));
   }
 }
 
@@ -30,7 +31,7 @@ void CEffectManager::Shift(int32_t dx, int32_t dy) {
         entry->display->SetPosition(entry->shown_x + dx, entry->shown_y + dy);
     }
   }
-  m_document.SetRedrawFlag();
+  ::SetRedrawFlag();
 }
 
 }  // namespace gamemode

@@ -12,24 +12,25 @@
 #include <cstdint>
 #include <functional>
 
-#include "script/func.h"
+#include "core/app/ex_context.h"
 
+namespace extension {
 class CImageManager;
 class CCharManager;
+}  // namespace extension
 
 namespace gamemode {
 
-class CEffectManager final : public CFunc {
+class CEffectManager final : public ExModule {
  public:
   struct Targets {
-    CImageManager* image = nullptr;
-    CCharManager* characters = nullptr;
+    extension::CImageManager* image = nullptr;
+    extension::CCharManager* characters = nullptr;
   };
-  CEffectManager(CScriptVM& vm, std::function<Targets()> targets)
-      : CFunc(vm), m_targets(std::move(targets)) {}
+  explicit CEffectManager(std::function<Targets()> targets) : m_targets(std::move(targets)) {}
   ~CEffectManager() = default;
 
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
   void Shift(int32_t dx, int32_t dy);
 
  private:

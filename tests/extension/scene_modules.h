@@ -22,6 +22,13 @@
 #include "extension/image_manager.h"
 #include "script/func.h"
 
+using extension::CCharManager;
+using extension::CharEntry;
+using extension::SubImageSlot;
+using extension::CCrossAnime;
+using extension::CFadeManager;
+using extension::CImageManager;
+
 namespace extension::testing {
 
 struct SceneModules {
@@ -75,13 +82,13 @@ class SceneDriver : public CFunc {
         s.Release();
         return;
       case 1:
-        return Make(s.fade)->Execute(script);
+        return Make(s.fade)->Execute(m_vm, script);
       case 11:
-        return Make(s.template_fade)->Execute(script);
+        return Make(s.template_fade)->Execute(m_vm, script);
       case 2:
-        return Make(s.image)->Execute(script);
+        return Make(s.image)->Execute(m_vm, script);
       case 12:
-        return Make(s.template_image)->Execute(script);
+        return Make(s.template_image)->Execute(m_vm, script);
       case 3:
         if (!s.chars) {
           Make(s.chars)->SetFadeSource([] {
@@ -89,16 +96,16 @@ class SceneDriver : public CFunc {
             return scene.template_fade ? scene.template_fade.get() : scene.fade.get();
           });
         }
-        return s.chars->Execute(script);
+        return s.chars->Execute(m_vm, script);
       case 99:
-        return Make(s.cross)->Execute(script);
+        return Make(s.cross)->Execute(m_vm, script);
       case 15:
         if (!s.effect) {
-          s.effect = std::make_unique<gamemode::CEffectManager>(m_vm, [] {
+          s.effect = std::make_unique<gamemode::CEffectManager>([] {
             return gamemode::CEffectManager::Targets{Scene().image.get(), Scene().chars.get()};
           });
         }
-        return s.effect->Execute(script);
+        return s.effect->Execute(m_vm, script);
       case 250: {
         const int32_t probe = PopInt();
         const auto found = s.probes.find(probe);
@@ -113,7 +120,7 @@ class SceneDriver : public CFunc {
  private:
   template <class T>
   T* Make(std::unique_ptr<T>& cell) {
-    if (!cell) cell = std::make_unique<T>(m_vm);
+    if (!cell) cell = std::make_unique<T>();
     return cell.get();
   }
 };
