@@ -40,6 +40,9 @@ inline std::string Cmd(int id, int command, const std::vector<std::string>& args
          std::to_string(SceneDriver::kModule) + "\ncallm\n";
 }
 inline std::string Probe(int n) { return "call 100 250 " + std::to_string(n) + "\n"; }
+// With the engine's own module 100 (RunScene's `door`), the driver's probes
+// answer on module 200.
+inline std::string DoorProbe(int n) { return "call 200 250 " + std::to_string(n) + "\n"; }
 // Keeps the value on top of the stack in script local `index`.
 inline std::string Keep(int index) { return "push " + std::to_string(index) + "\nassign.script\n"; }
 
@@ -74,17 +77,25 @@ inline std::map<std::string, uint64_t> FindMarks(const GameRun& run) {
   return marks;
 }
 
+// `door`: module 100 is the engine's own (the extension door and the template
+// manager); the driver answers on module 200 only.
 inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<Shot>& shots = {},
-                         const std::string& events = {}) {
+                         const std::string& events = {}, bool door = false) {
   Scene().Abandon();
   vuma_run::RunOptions options = game.Options();
-  options.extra_modules = AddSceneDriver;
+  if (door) {
+    options.extra_modules = [](script::ModuleTable& table) {
+      table.Set(200, &script::RunModule<SceneDriver>);
+    };
+  } else {
+    options.extra_modules = AddSceneDriver;
+  }
   if (!events.empty()) {
     game.File("events.txt", events);
     options.events_file = (game.dir() / "events.txt").string();
   }
   // 50 ms more, so that captures just after the last mark are reached.
-  const std::string script = code + "call 0 9 50\ncall 100 0\n";
+  const std::string script = code + "call 0 9 50\n" + (door ? "" : "call 100 0\n");
   SceneRun out;
   out.run = game.Start(script, options);
   out.marks = FindMarks(out.run);
