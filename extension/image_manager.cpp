@@ -261,9 +261,12 @@ void CImageManager::SetImage(const CStringUTF8& name) {
   if (name != m_picture) {
     ReleaseWorkSprite(0);
     render::ISpriteLayer* sprite = CreateWorkSprite(0, 0);
-    m_picture = name;
-    if (render::CImageArchive* archive = render::GetImageArchive())
-      archive->LoadSprite(name, sprite->GetLayerKind(), 0, 0, *sprite);
+    // The name is kept once the picture is in: a picture that failed is
+    // tried again by the next call.
+    m_picture = CStringUTF8();
+    render::CImageArchive* archive = render::GetImageArchive();
+    if (archive != nullptr && archive->LoadSprite(name, sprite->GetLayerKind(), 0, 0, *sprite) != nullptr)
+      m_picture = name;
   }
   m_x = m_y = 0;
   m_scale = 1.0f;

@@ -270,3 +270,32 @@ TEST(CharManager, UnknownIdsAndAFullTable) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace extension::testing;
+
+// Missing packs and items: the pack's own messages, the script goes on, and
+// nothing half-made shows.
+TEST(CharManager, MissingPacksAndItemsShowTheirMessagesAndNothingElse) {
+  Game game(kW, kH);
+  Fill(game);
+  const std::string code =
+      SetupCode() + Enter("chars/none.json", 1, 10, 4, "0") +
+      Cmd(3, 2, {"\"chars/a.json\"", "9", "100", "20", "4", "2"}) + Cmd(3, 4, {"2"}) +
+      Cmd(3, 5, {"2", "0"}) + Cmd(3, 2, {"\"chars/b.json\"", "1", "100", "20", "14", "3"}) +
+      Cmd(3, 3, {"\"nose\"", "0", "3"}) + Cmd(3, 3, {"\"face\"", "7", "3"}) + Cmd(3, 4, {"3"}) +
+      Cmd(3, 5, {"3", "0"}) + Cmd(3, 11) + Cmd(3, 12) + Mark("after");
+  const std::vector<Shot> shots = {{"after", 3}};
+  const SceneRun run = RunScene(game, code, shots);
+  ASSERT_EQ(run.run.end, "empty") << run.run.output.out;
+  // The missing pack, base 9, sub "nose" and face 7, each in its own box.
+  EXPECT_GE(run.run.boxes.size(), 5u) << run.run.output.out;
+  const Picture after = Frame(game, shots[0]);
+  EXPECT_TRUE(Near(Pixel(after, 8, 4), 0xFF000000, 0)) << "nothing of the missing pack";
+  EXPECT_TRUE(Near(Pixel(after, 18, 4), 0xFF000000, 0)) << "nothing of the missing base";
+  // Character 3 shows its base; the missing sub-pictures are left out.
+  EXPECT_TRUE(Near(Pixel(after, 19, 15), kB));
+}
+
+}  // namespace

@@ -280,3 +280,33 @@ TEST(ImageManager, TheSharedNumbersLeaveTheOtherManagerWithoutBanks) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace extension::testing;
+
+// A picture that does not decode is the image archive's report and nothing
+// is composed of it; a missing one is the archive's file error, which ends
+// the game as it does for every module.
+TEST(ImageManager, PicturesThatCannotBeLoadedLeaveNothingHalfMade) {
+  Game game(kW, kH);
+  Fill(game);
+  game.File("broken.png", std::string("\x89PNG\r\n\x1a\nnot a picture at all"));
+  const std::string code = SetupCode() + Cmd(2, 1, {"\"broken.png\""}) + Cmd(2, 6) + Cmd(2, 7) +
+                           Mark("none") + Cmd(2, 13) + "drop\n" +
+                           Cmd(2, 1, {"\"base.png\""}) + Cmd(2, 4, {"\"broken.png\"", "0"}) +
+                           Cmd(2, 5, {"\"s2.png\"", "3", "2", "1"}) + Cmd(2, 6) + Cmd(2, 7) +
+                           Mark("partial") + Cmd(2, 13) + "drop\n" + Cmd(2, 1, {"\"gone.png\""});
+  const std::vector<Shot> shots = {{"none", 3}, {"partial", 3}};
+  const SceneRun run = RunScene(game, code, shots);
+  EXPECT_EQ(run.run.end, "error") << run.run.output.out;
+  const std::vector<std::string> texts = run.run.Texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find("gone.png"), std::string::npos) << texts.back();
+  EXPECT_TRUE(Near(Pixel(Frame(game, shots[0]), 2, 2), 0xFF000000, 0));
+  const Picture partial = Frame(game, shots[1]);
+  EXPECT_TRUE(Near(Pixel(partial, 0, 0), kA));
+  EXPECT_TRUE(Near(Pixel(partial, 4, 3), kC));
+}
+
+}  // namespace

@@ -50,17 +50,18 @@ struct SceneModules {
     template_fade.reset();
     cross.reset();
   }
-  // After a run that ended before its script deleted the managers (a test
-  // already failed): they point into a document that is gone, so they are
-  // let go of, never deleted.
+  // After a run that ended before its script deleted the managers (the
+  // game ended in an error): the fade, image and cross-animation managers
+  // hold nothing of the document and go; the character manager's display
+  // sprites would leave a display that is gone, so it is let go of.
   void Abandon() {
-    (void)effect.release();
+    effect.reset();
     (void)chars.release();
-    (void)image.release();
-    (void)template_image.release();
-    (void)fade.release();
-    (void)template_fade.release();
-    (void)cross.release();
+    image.reset();
+    template_image.reset();
+    fade.reset();
+    template_fade.reset();
+    cross.reset();
   }
 };
 
