@@ -201,22 +201,31 @@ TEST(GameModeRun, TwoRunsShareTheSettingsFile) {
 
 TEST(GameModeRun, TheCursorWarpsOnlyInAdvModeWithMouseMove) {
   test_support::TempFolder save_folder("gm-save");
+  // (100, 50) on the 640x480 screen; a window twice that size doubles it.
   const struct {
     const char* mode;
     int mouse_move;
-    bool moves;
-  } cases[] = {{"adv", 1, true}, {"adv", 0, false}, {"comic", 1, false}};
+    int window_scale;
+    std::pair<int, int> expected;
+  } cases[] = {{"adv", 1, 1, {100, 50}}, {"adv", 1, 2, {200, 100}}, {"adv", 0, 1, {0, 0}},
+               {"comic", 1, 1, {0, 0}}};
   for (const auto& c : cases) {
     GameFolder game;
     TemplateArgs args;
     args.Set("PresentationMode", c.mode).Set("DefaultMouseMove", c.mouse_move);
     game.AddScript("start.scd", args.AsmCall() + "call 11 3\nend\n");
     game.Write();
+    std::string info = game.SystemInfo("start.scd", false);
+    const std::string window = "\"Window\": {\"width\": 640, \"height\": 480}";
+    info.replace(info.find(window), window.size(),
+                 "\"Window\": {\"width\": " + std::to_string(640 * c.window_scale) +
+                     ", \"height\": " + std::to_string(480 * c.window_scale) + "}");
+    std::ofstream(game.dir() / "SystemInfo.json") << info;
     g_seen = {};
     auto r = test_game::RunGameFolder(Options(game, save_folder.path()));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_EQ(g_seen.pointer.size(), 1u);
-    EXPECT_EQ(g_seen.pointer[0] == std::make_pair(100, 50), c.moves) << c.mode << " " << c.mouse_move;
+    EXPECT_EQ(g_seen.pointer[0], c.expected) << c.mode << " " << c.mouse_move << " x" << c.window_scale;
   }
 }
 
