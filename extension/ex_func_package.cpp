@@ -207,8 +207,12 @@ void CExFuncPackage::RunPackage(const CStringUTF8& file_name) {
   m_document.PushRunObject(screen.release());
 }
 
-std::unique_ptr<CExFuncPackage> CreateExFuncPackage(CScriptVM& vm) {
-  return std::make_unique<CExFuncPackage>(vm);
+void CExPackageModule::Execute(CScriptVM& vm, CScript& script) {
+  CExFuncPackage(vm, m_registry).Execute(script);
+}
+
+std::unique_ptr<CExPackageModule> CreatePackageModule() {
+  return std::make_unique<CExPackageModule>();
 }
 
 }  // namespace expackage

@@ -30,15 +30,17 @@
 //   4 base name, result: ends that screen, as the package module does
 // Any other command pops nothing more.
 //
-// Ownership: module 100 creates the module on the first call of id 10 and
-// deletes it with its other extensions; the packages stay registered in the
-// virtual machine for the rest of the run. A screen belongs to the run-object
-// stack from its push on. Main thread only.
+// Ownership: module 100 creates the cell's module (CExPackageModule) on the
+// first call of id 10 and deletes it with its other extensions; it keeps the
+// specs, and each call runs a CExFuncPackage over them with the call's VM. The
+// packages stay registered in the virtual machine for the rest of the run. A
+// screen belongs to the run-object stack from its push on. Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "core/app/ex_context.h"
 #include "core/base/string_utf8.h"
 #include "script/modules/func_plugin.h"
 #include "ui/package_run_object.h"
@@ -98,11 +100,14 @@ class CExPackageRunObject final : public CPackageRunObject {
   CStringUTF8 m_hovered;
 };
 
-// The module. Built on the VM of the document whose packages it registers;
-// it keeps its registry of specs from call to call.
+// The specs of the packages registered through extension 10, by file name.
+using ExPackageRegistry = std::map<CStringUTF8, ExPackageSpec>;
+
+// The plug-in module of one call, over the cell's registry.
 class CExFuncPackage final : public CFuncPlugin {
  public:
-  explicit CExFuncPackage(CScriptVM& vm) : CFuncPlugin(vm) {}
+  CExFuncPackage(CScriptVM& vm, ExPackageRegistry& registry)
+      : CFuncPlugin(vm), m_registry(registry) {}
   ~CExFuncPackage() = default;
 
   void ExecuteKindFunction(CScript& script, int32_t sub) override;
@@ -117,13 +122,21 @@ class CExFuncPackage final : public CFuncPlugin {
   // Command 3 with the name's ".package" added.
   void RunPackage(const CStringUTF8& file_name);
 
-  const std::map<CStringUTF8, ExPackageSpec>& GetRegistry() const { return m_registry; }
-
  private:
-  std::map<CStringUTF8, ExPackageSpec> m_registry;
+  ExPackageRegistry& m_registry;
 };
 
-// What module 100 keeps in its cell for id 10.
-std::unique_ptr<CExFuncPackage> CreateExFuncPackage(CScriptVM& vm);
+// What module 100 keeps in its cell for id 10: the registry, and the entry
+// that runs each call.
+class CExPackageModule final : public ExModule {
+ public:
+  void Execute(CScriptVM& vm, CScript& script) override;
+  const ExPackageRegistry& GetRegistry() const { return m_registry; }
+
+ private:
+  ExPackageRegistry m_registry;
+};
+
+std::unique_ptr<CExPackageModule> CreatePackageModule();
 
 }  // namespace expackage

@@ -1,6 +1,5 @@
 // Extension 10 (package screens that react to style widgets by name) in whole
-// games run headless in-process. Module 100 is a small door here that hands
-// id 10 to one long-lived module per run. The game loads ui/menu.style (a
+// games run headless in-process through module 100. The game loads ui/menu.style (a
 // group "menu" of buttons start, load and quit at (20, 10), (20, 18), (20, 26),
 // 8 x 6 each, and a button "solo" at (40, 30)) and registers menu.package,
 // whose functions 30, 31 and 32 show their arguments in a box; function 30
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "extension/ex_func_package.h"
-#include "script/func.h"
 #include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_game.h"
@@ -72,20 +70,6 @@ TEST(ExPackageSpec, ScriptSpecsAreCheckedBeforeUse) {
 
 // ---- whole games ----
 
-// Module 100 for these tests: pops the extension id and hands id 10 to the
-// run's one package module (any other id pops nothing more).
-std::unique_ptr<expackage::CExFuncPackage> g_extension;
-
-class Door : public CFunc {
- public:
-  explicit Door(CScriptVM& vm) : CFunc(vm) {}
-  void Execute(CScript& script) override {
-    if (PopInt() != 10) return;
-    if (g_extension == nullptr) g_extension = expackage::CreateExFuncPackage(m_vm);
-    g_extension->Execute(script);
-  }
-};
-
 struct Box {
   int frame;
   std::string text;  // the first line
@@ -95,7 +79,6 @@ struct Result {
   int status = -1;
   std::vector<Box> boxes;
   std::string out;
-  size_t registered = 0;  // the module's registry at the run's end
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (const Box& b : boxes) texts.push_back(b.text);
@@ -193,14 +176,8 @@ Result RunMenu(const GameFolder& game, const std::string& events,
   options.frames = frames;
   options.events_file = (game.dir() / "input.events").string();
   options.captures = std::move(captures);
-  options.extra_modules = [](script::ModuleTable& table) {
-    table.Set(100, &script::RunModule<Door>);
-  };
-  g_extension.reset();
   const test_game::RunOutput ran = test_game::RunGameFolder(options);
   Result r;
-  r.registered = g_extension ? g_extension->GetRegistry().size() : 0;
-  g_extension.reset();  // its VM has gone with the run
   r.status = ran.status;
   r.out = ran.out;
   static const std::regex box(R"(messagebox (\d+) \d+ -?\d+ (.*))");
@@ -433,9 +410,8 @@ TEST(ExPackageScreen, RefusalsAndBadSpecs) {
   }
 }
 
-TEST(ExPackageScreen, APackageThatFailsToLoadRegistersNothing) {
-  // The loader's error ends the call; neither the virtual machine nor the
-  // module has the name afterwards.
+TEST(ExPackageScreen, APackageThatFailsToLoadGivesTheLoadersError) {
+  // The loader's error ends the game before anything is registered or run.
   for (const char* file : {"missing.package", "bad.package"}) {
     SCOPED_TRACE(file);
     GameFolder game;
@@ -449,7 +425,7 @@ TEST(ExPackageScreen, APackageThatFailsToLoadRegistersNothing) {
     EXPECT_EQ(r.status, 1) << r.out;
     ASSERT_FALSE(r.boxes.empty()) << r.out;
     EXPECT_EQ(r.boxes[0].text, file) << r.out;
-    EXPECT_EQ(r.registered, 0u);
+    EXPECT_EQ(r.boxes.size(), 1u) << r.out;  // nothing ran after the refusal
   }
 }
 
