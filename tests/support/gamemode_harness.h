@@ -137,6 +137,29 @@ class RecordingChannel final : public audio::IWaveManager {
 
 class GameModeHarness;
 
+// Watches the run-object stack: at the start of every frame, which object is
+// on top.
+class TopWatch final : public IAppTask {
+ public:
+  TopWatch() : IAppTask(0, /*not_owned=*/true) {}
+  void Execute() override {
+    CVUMAWinApp* app = GetApp();
+    const CRunObject* top = app ? app->GetTopRunObject() : nullptr;
+    if (seen.empty() || seen.back().second != top) seen.push_back({CurrentFrame(), top});
+  }
+  // The first frame `object` was on top, and the first frame after that it
+  // no longer was; -1 when never (or still on top at the end).
+  std::pair<int64_t, int64_t> Span(const CRunObject* object) const {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i].second != object) continue;
+      const int64_t gone = i + 1 < seen.size() ? static_cast<int64_t>(seen[i + 1].first) : -1;
+      return {static_cast<int64_t>(seen[i].first), gone};
+    }
+    return {-1, -1};
+  }
+  std::vector<std::pair<uint64_t, const CRunObject*>> seen;
+};
+
 // A screen that records every handler call. It ends on a handler listed in
 // `end_on` (with that pressed value, -1 for any), or at the frame
 // `end_at_frame`.
@@ -228,6 +251,7 @@ class GameModeHarness {
   }
 
   // ---- Records ----
+  TopWatch watch;  // listed at the first door call
   std::vector<TraceRecord> trace;
   std::vector<std::string> channel_log;
   test_game::RunOutput output;
@@ -311,6 +335,7 @@ class GameModeHarness {
 
  private:
   void ReleaseObjects() {
+    watch.seen.clear();
     voice_task.reset();
     mouse_task.reset();
     pushed.clear();
@@ -341,6 +366,7 @@ class GameModeHarness {
 
   void Call(CScriptVM& vm, CScript& script, script::ScriptHost& host, int32_t sub) {
     CVUMAWinDoc* document = GetDocument();
+    if (!GetApp()->GetTaskList()->Contains(&watch)) GetApp()->GetTaskList()->Add(&watch);
     switch (sub) {
       case 0:
         InstallChannels(*document);
