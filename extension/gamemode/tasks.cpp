@@ -31,7 +31,10 @@ CMouseHideTask::~CMouseHideTask() { UnlistTask(this); }
 void CMouseHideTask::Execute() {
   IMouse* mouse = m_input ? m_input->GetMouse() : nullptr;
   if (mouse == nullptr) return;
-  const platform::Point p = ClientToLogical(mouse->GetPointerPosition(), CurrentDisplayPlacement());
+  // The cursor's own position: the pointer position would switch to the last
+  // touch point once the cursor is hidden, read as a move, and show it again
+  // on the next run.
+  const platform::Point p = ClientToLogical(mouse->GetPosition(), CurrentDisplayPlacement());
   const uint32_t now = EngineNow();
   if (p.x != m_x || p.y != m_y) {
     m_last_move = now;

@@ -4,8 +4,8 @@
 // template manager) removes them before it deletes them, and a task still
 // listed removes itself when deleted.
 //
-// CMouseHideTask: any movement of the pointer (in logical pixels) shows the
-// cursor at once and restarts the idle time; in "adv" mode with
+// CMouseHideTask: any movement of the cursor (in logical pixels; the mouse's
+// own position, which hiding does not change) shows the cursor at once and restarts the idle time; in "adv" mode with
 // "System:MouseHide" on, a cursor resting longer than the idle time is
 // hidden, on every run while it rests. Showing and hiding are idempotent.
 //

@@ -433,7 +433,7 @@ class GameModeHarness {
         CInputDevices* input = gamemode::GetInputHolder();
         IMouse* mouse = input ? input->GetMouse() : nullptr;
         const platform::Point p =
-            mouse ? ClientToLogical(mouse->GetPointerPosition(), CurrentDisplayPlacement())
+            mouse ? ClientToLogical(mouse->GetPosition(), CurrentDisplayPlacement())
                   : platform::Point{};
         mouse_task = std::make_unique<gamemode::CMouseHideTask>(input, view, p,
                                                                 gamemode::EngineNow());

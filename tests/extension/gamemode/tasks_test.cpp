@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,12 @@ TEST_F(GameModeTasks, TheIdleCursorHidesInAdvModeWithMouseHideOnAndShowsOnAnyMov
     h.SetSettings(std::string("{\"System\": {\"MouseHide\": ") + (c.mouse_hide ? "true" : "false") +
                   "}}");
     h.events = "1 mousemove 50 50\n100 mousemove 51 50\n";
-    std::vector<bool> shown;
-    Hold("call 100 21\n", 200, [&](uint64_t) {
-      shown.push_back(gamemode::GetInputHolder()->GetMouse()->IsCursorShown());
+    std::map<uint64_t, bool> shown;
+    Hold("call 100 21\n", 200, [&](uint64_t frame) {
+      shown[frame] = gamemode::GetInputHolder()->GetMouse()->IsCursorShown();
     });
     ASSERT_GE(shown.size(), 190u);
-    const size_t first = 200 - shown.size();  // the frame of shown[0]
-    auto at = [&](size_t frame) { return static_cast<bool>(shown[frame - first]); };
+    auto at = [&](uint64_t frame) { return shown.at(frame); };
     EXPECT_TRUE(at(20));
     EXPECT_EQ(at(60), !c.hides);
     EXPECT_EQ(at(99), !c.hides);
