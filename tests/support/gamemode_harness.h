@@ -8,7 +8,8 @@
 //   100, registered after the engine's own modules):
 //     call 100 0               set up: recording channels (music, effect,
 //                              voice counts below) replace the document's
-//                              channels, the Global bank gets `global_count`
+//                              channels (unless `record_channels` is false:
+//                              then the start makes the real ones), the Global bank gets `global_count`
 //                              variables, the audio manager is made (with its
 //                              audio wait, the music list when the view says
 //                              so) and the template start's sound steps run
@@ -237,7 +238,9 @@ class GameModeHarness {
   int music_channels = 2;
   int effect_channels = 3;
   int voice_channels = 2;
-  size_t global_count = 1000;  // the Global bank's size after the set-up
+  size_t global_count = 1000;
+  // False: the channels are the real ones of the settings' "Audio" section.
+  bool record_channels = true;  // the Global bank's size after the set-up
   std::vector<vuma_run::CaptureRequest> captures;
   std::string audio_out;
   std::string save_dir;  // empty: the game folder's "save"
@@ -369,7 +372,7 @@ class GameModeHarness {
     if (!GetApp()->GetTaskList()->Contains(&watch)) GetApp()->GetTaskList()->Add(&watch);
     switch (sub) {
       case 0:
-        InstallChannels(*document);
+        if (record_channels) InstallChannels(*document);
         if (document->GetVariableTable()->bank1.size() < global_count) {
           document->GetVariableTable()->bank1.resize(global_count);
         }
@@ -379,7 +382,8 @@ class GameModeHarness {
           audio->LoadMusicTable(view.music_list_file);
           audio->ParseMusicTable(view.music_list_file);
         }
-        audio->ApplyStartSettings(/*first_start=*/false);
+        // Without recording channels the first start makes the real ones.
+        audio->ApplyStartSettings(/*first_start=*/!record_channels);
         break;
       case 1: {
         const int32_t id = vm.PopInt();
