@@ -119,6 +119,7 @@ render::CContainerSprite* CMessageContainer::Build(bool hide_objects) {
   for (const char* name : kRequiredPackages) carry(name);
   for (const char* name : kOptionalPackages) carry(name);
   container->SetVisible(1);
+  m_host.SetRedrawFlag();  // the objects just hidden must leave the screen
   return container;
 }
 

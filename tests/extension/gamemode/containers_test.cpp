@@ -10,6 +10,7 @@
 
 #include "modules/func_style.h"
 #include "tests/support/gamemode_harness.h"
+#include "tests/support/png_files.h"
 #include "tests/ui/style_game.h"
 #include "ui/style_package.h"
 
@@ -121,6 +122,25 @@ TEST_F(GameModeContainers, AMissingPackageFailsTheStartNamingIt) {
   ASSERT_EQ(boxes.size(), 1u) << h.output.out;
   EXPECT_EQ(boxes[0].rfind("メッセージコンテナの作成に失敗しました\\nselect が見つかりません。", 0), 0u)
       << boxes[0];
+}
+
+TEST_F(GameModeContainers, ACaptureShowsThePackagesHiddenOnceTheContainerCarriesThem) {
+  const std::filesystem::path before = h.game.dir() / "before.png";
+  const std::filesystem::path after = h.game.dir() / "after.png";
+  h.captures = {{100, before.string()}, {400, after.string()}};
+  Packages({"meswnd", "select", "sysmenu"},
+           "call 38 1 0 \"meswnd\"\ncall 0 9 200\ncall 100 2\ncall 0 9 300");
+  ASSERT_EQ(h.output.status, 0) << h.output.out;
+  auto lit = [](const test_support::raster::Image& image) {
+    size_t count = 0;
+    for (uint32_t p : image.px) count += (p & 0xFFFFFF) != 0;
+    return count;
+  };
+  const test_support::raster::Image shown = test_support::ReadPng(before);
+  const test_support::raster::Image hidden = test_support::ReadPng(after);
+  ASSERT_EQ(shown.w, 640);
+  EXPECT_GT(lit(shown), 0u);
+  EXPECT_EQ(lit(hidden), 0u);
 }
 
 }  // namespace
