@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/app/ex_context.h"
+#include "extension/audio_ext_manager.h"
 #include "extension/ex_func_package.h"
 #include "extension/func_exec.h"
 #include "extension/gamemode/module_factory.h"
@@ -24,7 +25,10 @@ void RegisterExtensionCreators() {
   ExContext::SetModuleCreator(ExContext::kTempManager, [](CScriptVM&) {
     return std::make_unique<gamemode::CExTempManager>();
   });
-  ExContext::SetModuleCreator(ExContext::kPackage, [](CScriptVM&) { return expackage::CreatePackageModule(); });
+  ExContext::SetModuleCreator(ExContext::kAudioManager,
+                              [](CScriptVM&) { return CreateAudioManager(); });
+  ExContext::SetModuleCreator(ExContext::kPackage,
+                              [](CScriptVM&) { return expackage::CreatePackageModule(); });
 }
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
