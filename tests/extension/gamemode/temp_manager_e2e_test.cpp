@@ -1,6 +1,7 @@
 // Whole games through the runner (in process, so stand-ins can join): the
 // settings file written by one run and read by the next, the capture of
-// sub-command 6 with a stand-in save/load module, and the cursor warp.
+// sub-command 6 with a stand-in save/load module, the cursor warp, the modal
+// dialogs of sub-commands 4 and 5 and the local dialog without its package.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,9 +67,10 @@ struct StandInSaveLoad : ExModule, gamemode::ISaveLoadServices {
   static inline int loads = 0;
 };
 
-// Module 11 (over the library module), what the screens would do: 0 takes sub-command 6's two values
-// and records them; 1 sets the current message text; 2 captures twice; 3
-// warps the cursor to (100, 50) and records where the pointer is.
+// Module 11 (over the library module), what the screens would do: 0 takes
+// sub-command 6's two values and records them; 1 sets the current message
+// text; 2 captures twice; 3 warps the cursor to (100, 50) and records where
+// the pointer is; 4 runs the local dialog twice and records the answers.
 struct Seen {
   int sprite_type = 0;
   int sprite_width = 0;
@@ -77,6 +79,8 @@ struct Seen {
   bool second_capture_null = false;
   bool layer_kept = false;
   std::vector<std::pair<int, int>> pointer;
+  std::vector<int> local_answers;
+  std::vector<int> dialog_kinds;
 };
 Seen g_seen;
 
@@ -110,9 +114,33 @@ class ProbeModule : public CFunc {
         g_seen.pointer.emplace_back(p.x, p.y);
         return;
       }
+      case 4: {
+        for (int i = 0; i < 2; ++i) g_seen.local_answers.push_back(manager->RunLocalDialog(m_vm, 6, nullptr));
+        return;
+      }
       default:
         return;
     }
+  }
+};
+
+// The dialog screen's stand-in: takes the kind, pushes a dialog that ends on
+// its first frame and leaves kind x 10 as the answer.
+struct StandInDialog : ExModule {
+  struct Dialog : CRunObject {
+    explicit Dialog(CScriptVM& vm) : vm(vm) {}
+    bool Update() override {
+      vm.PushInt(kind * 10);
+      return false;
+    }
+    CScriptVM& vm;
+    int32_t kind = 0;
+  };
+  void Execute(CScriptVM& vm, CScript&) override {
+    auto* dialog = new Dialog(vm);
+    dialog->kind = vm.PopInt();
+    g_seen.dialog_kinds.push_back(dialog->kind);
+    vm.GetHost().PushRunObject(dialog);
   }
 };
 
@@ -124,11 +152,14 @@ vuma_run::RunOptions Options(const GameFolder& game, const fs::path& save) {
     factory.Set(GameModeCell::kSaveLoad, [](const gamemode::ModuleCreateArgs&) {
       return std::make_unique<StandInSaveLoad>();
     });
+    factory.Set(GameModeCell::kDialog, [](const gamemode::ModuleCreateArgs&) {
+      return std::make_unique<StandInDialog>();
+    });
   };
   return options;
 }
 
-TEST(GameModeSettingsRun, TwoRunsShareTheSettingsFile) {
+TEST(GameModeRun, TwoRunsShareTheSettingsFile) {
   test_support::TempFolder save_folder("gm-save");
   const fs::path save = save_folder.path();
   {
@@ -168,25 +199,63 @@ TEST(GameModeSettingsRun, TwoRunsShareTheSettingsFile) {
   }
 }
 
-TEST(GameModeSettingsRun, TheCursorWarpsOnlyInAdvModeWithMouseMove) {
+TEST(GameModeRun, TheCursorWarpsOnlyInAdvModeWithMouseMove) {
   test_support::TempFolder save_folder("gm-save");
+  // (100, 50) on the 640x480 screen; a window twice that size doubles it.
   const struct {
     const char* mode;
     int mouse_move;
-    bool moves;
-  } cases[] = {{"adv", 1, true}, {"adv", 0, false}, {"comic", 1, false}};
+    int window_scale;
+    std::pair<int, int> expected;
+  } cases[] = {{"adv", 1, 1, {100, 50}}, {"adv", 1, 2, {200, 100}}, {"adv", 0, 1, {0, 0}},
+               {"comic", 1, 1, {0, 0}}};
   for (const auto& c : cases) {
     GameFolder game;
     TemplateArgs args;
     args.Set("PresentationMode", c.mode).Set("DefaultMouseMove", c.mouse_move);
     game.AddScript("start.scd", args.AsmCall() + "call 11 3\nend\n");
     game.Write();
+    std::string info = game.SystemInfo("start.scd", false);
+    const std::string window = "\"Window\": {\"width\": 640, \"height\": 480}";
+    info.replace(info.find(window), window.size(),
+                 "\"Window\": {\"width\": " + std::to_string(640 * c.window_scale) +
+                     ", \"height\": " + std::to_string(480 * c.window_scale) + "}");
+    std::ofstream(game.dir() / "SystemInfo.json") << info;
     g_seen = {};
     auto r = test_game::RunGameFolder(Options(game, save_folder.path()));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_EQ(g_seen.pointer.size(), 1u);
-    EXPECT_EQ(g_seen.pointer[0] == std::make_pair(100, 50), c.moves) << c.mode << " " << c.mouse_move;
+    EXPECT_EQ(g_seen.pointer[0], c.expected) << c.mode << " " << c.mouse_move << " x" << c.window_scale;
   }
+}
+
+TEST(GameModeRun, ModalDialogsLeaveTheirAnswer) {
+  GameFolder game;
+  game.AddScript("start.scd", TemplateArgs().AsmCall() + Show("four", "call 100 0 4") +
+                                  Show("five", "call 100 0 5") + "end\n");
+  game.Write();
+  g_seen = {};
+  test_support::TempFolder save("gm-save");
+  auto r = test_game::RunGameFolder(Options(game, save.path()));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(g_seen.dialog_kinds, (std::vector<int>{4, 9}));
+  EXPECT_EQ(Messages(r.lines), (std::vector<std::string>{"four=40", "five=90"}));
+}
+
+TEST(GameModeRun, TheLocalDialogWithoutItsPackageAnswersNoAndLoadsOnce) {
+  GameFolder game;
+  game.AddScript("start.scd", TemplateArgs().AsmCall() + "call 11 4\ncall 11 4\nend\n");
+  game.Write();
+  g_seen = {};
+  test_support::TempFolder save("gm-save");
+  vuma_run::RunOptions options = Options(game, save.path());
+  options.answers = {7};  // the loader asks whether to quit: no
+  auto r = test_game::RunGameFolder(options);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(g_seen.local_answers, (std::vector<int>{0, 0, 0, 0}));
+  // The loader's one report of the missing "dialog.style".
+  EXPECT_EQ(Messages(r.lines).size(), 1u) << r.out;
+  EXPECT_TRUE(g_seen.dialog_kinds.empty());
 }
 
 }  // namespace
