@@ -12,6 +12,8 @@
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/vuma_win_doc.h"
+#include "extension/ex_modules.h"
+#include "extension/gamemode/module_factory.h"
 #include "platform/message_record.h"
 #include "render/fukidashi_sprite.h"
 #include "render/gdi_text_renderer.h"
@@ -40,6 +42,13 @@ void RegisterEngineModules(script::ModuleTable& table) {
   modules::RegisterPresentationModules(table);
   audio::RegisterAudioModules(table);
   audio::RegisterMovieModules(table);
+  extension::RegisterExtensionModules(table);
+}
+
+void RegisterEngineExtensions(gamemode::GameModeFactory& factory) {
+  extension::RegisterExtensionCreators();
+  factory.Clear();
+  extension::RegisterGameModeCreators(factory);
 }
 
 ModeSwitchResult Engine::DeviceModeSwitch::SwitchDisplayMode(bool full_screen) {
@@ -94,6 +103,8 @@ Engine::Engine(const Backends& backends, Options options)
   render::CFukidashiSprite::SetDefaultTextAreaFactory(&MakeBalloonTextArea);
   RegisterEngineModules(script::GlobalModuleTable());
   if (m_options.extra_modules) m_options.extra_modules(script::GlobalModuleTable());
+  RegisterEngineExtensions(gamemode::GlobalGameModeFactory());
+  if (m_options.game_modules) m_options.game_modules(gamemode::GlobalGameModeFactory());
 
   m_view = std::make_unique<CVUMAWinView>(m_backends.window_host, m_backends.clock);
   m_input = std::make_unique<CInputDevices>(m_backends.clock);

@@ -29,6 +29,9 @@
 namespace audio {
 class CDirectSoundDevice;
 }
+namespace gamemode {
+class GameModeFactory;
+}
 class CInputDevices;
 class CVUMAWinView;
 
@@ -58,11 +61,17 @@ struct Options {
   std::string instance_lock_folder;
   // In-process callers (tests) may register modules after the engine's own.
   std::function<void(script::ModuleTable&)> extra_modules;
+  // In-process callers may swap game-mode creators for stand-ins after the
+  // engine's own are registered.
+  std::function<void(gamemode::GameModeFactory&)> game_modules;
 };
 
 // Registers every module the engine has in `table` (stand-ins first, then the
 // real modules over them).
 void RegisterEngineModules(script::ModuleTable& table = script::GlobalModuleTable());
+// Registers the extension ids' creators and the game-mode factory's creators
+// (the factory is emptied first).
+void RegisterEngineExtensions(gamemode::GameModeFactory& factory);
 
 class Engine {
  public:

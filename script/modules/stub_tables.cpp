@@ -35,7 +35,7 @@ std::string_view StubDescription(uint32_t module) {
     case 26:
       return "0:3t";  // value
     default:
-      return {};  // module 100 dispatches by manager; its stand-in pops only the number
+      return {};  // module 100 (CFuncExec, extension/) and the rest pop only the number
   }
 }
 

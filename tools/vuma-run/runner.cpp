@@ -161,6 +161,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
   engine_options.save_folder_override = options.save_dir;
   engine_options.instance_lock_folder = options.instance_lock_folder;
   engine_options.extra_modules = options.extra_modules;
+  engine_options.game_modules = options.game_modules;
   engine::Engine engine(backends, std::move(engine_options));
   CVUMAWinApp& app = engine.app();
   CVUMAWinView& view = engine.view();

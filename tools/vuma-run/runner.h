@@ -39,6 +39,10 @@
 
 #include "script/script_vm.h"
 
+namespace gamemode {
+class GameModeFactory;
+}
+
 namespace vuma_run {
 
 constexpr uint64_t kDefaultFrameLimit = 10'000'000;
@@ -62,6 +66,8 @@ struct RunOptions {
   // In-process callers (tests) may add script modules after the built-in ones
   // are registered; the executable leaves it empty.
   std::function<void(script::ModuleTable&)> extra_modules;
+  // In-process callers may swap game-mode creators for stand-ins.
+  std::function<void(gamemode::GameModeFactory&)> game_modules;
   // Where the single-instance lock files go; empty: the default folder.
   std::string instance_lock_folder;
 };
