@@ -5,6 +5,7 @@
 
 #include "audio/func_audio.h"
 #include "audio/movie/media_stream.h"
+#include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
 #include "modules/base_name.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr const char kSound[] = "Sound";
 constexpr const char kUnknownId[] = "ID %d が %s にありません。";
 constexpr const char kUnknownKind[] = "サウンドの種類 %d は不正です。";
+
+// The running document's machine, or null.
+CScriptVM* Machine() {
+  CVUMAWinDoc* document = GetDocument();
+  return document ? document->GetVM() : nullptr;
+}
 
 // The module of a kind, for one call.
 template <class Op>
@@ -46,8 +53,10 @@ const char* VoiceMuteKey(int32_t channel) { return channel == 0 ? "BGVoiceMute" 
 
 }  // namespace
 
-CAdvComicAudioManager::CAdvComicAudioManager(CScriptVM& vm, GameModeView& view)
-    : CFunc(vm), m_view(view) {}
+CAdvComicAudioManager::CAdvComicAudioManager(GameModeView& view) : m_view(view) {}
+
+CAdvComicAudioManager::CAdvComicAudioManager(TemplateContext& context)
+    : m_own_view(std::make_unique<TemplateView>(context)), m_view(*m_own_view) {}
 
 CAdvComicAudioManager::~CAdvComicAudioManager() = default;
 
@@ -78,7 +87,9 @@ int32_t CAdvComicAudioManager::GetMovieVolume() {
 }
 
 void CAdvComicAudioManager::SetAndApply(Kind kind, int32_t volume, int32_t channel) {
-  OnModule(m_vm, kind, [&](audio::CFuncAudio& module) {
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  OnModule(*vm, kind, [&](audio::CFuncAudio& module) {
     module.SetVolume(volume, channel);
     module.ApplyVolume(channel);
   });
@@ -91,12 +102,16 @@ void CAdvComicAudioManager::UpdateMusicVolume(int32_t channel) {
 // ---- Mutes ----
 
 void CAdvComicAudioManager::SetMusicMute(bool mute, int32_t channel) {
-  audio::CFuncMusic(m_vm).SetMode(mute ? 0 : 1, channel);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncMusic(*vm).SetMode(mute ? 0 : 1, channel);
   WriteSettingBool(m_view, kSound, "MusicMute", mute);
 }
 
 void CAdvComicAudioManager::SetEffectMute(bool mute, int32_t channel) {
-  audio::CFuncEffect(m_vm).SetMode(mute ? 0 : 1, channel);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncEffect(*vm).SetMode(mute ? 0 : 1, channel);
   WriteSettingBool(m_view, kSound, EffectMuteKey(channel), mute);
 }
 
@@ -105,7 +120,9 @@ bool CAdvComicAudioManager::GetEffectMute(int32_t channel) {
 }
 
 void CAdvComicAudioManager::SetVoiceMute(bool mute, int32_t channel) {
-  audio::CFuncVoice(m_vm).SetMode(mute ? 0 : 1, channel);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncVoice(*vm).SetMode(mute ? 0 : 1, channel);
   WriteSettingBool(m_view, kSound, VoiceMuteKey(channel), mute);
 }
 
@@ -114,13 +131,13 @@ bool CAdvComicAudioManager::GetVoiceMute(int32_t channel) {
 }
 
 void CAdvComicAudioManager::ApplyMovieVolume() {
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
+  auto* document = GetDocument();
   auto* stream = document ? dynamic_cast<audio::CMediaStream*>(document->GetMediaStream()) : nullptr;
   if (stream) stream->SetVolume(GetMovieVolume());
 }
 
 void CAdvComicAudioManager::SetMovieMute(bool mute) {
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
+  auto* document = GetDocument();
   if (auto* stream = document ? dynamic_cast<audio::CMediaStream*>(document->GetMediaStream()) : nullptr) {
     stream->SetVolume(mute ? -1 : GetMovieVolume());
   }
@@ -131,7 +148,9 @@ void CAdvComicAudioManager::SetMovieMute(bool mute) {
 
 void CAdvComicAudioManager::PlayMusic(const CStringUTF8& file, bool loop, int32_t channel) {
   if (file.str().empty()) return;
-  audio::CFuncMusic music(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncMusic music(*vm);
   music.Stop(channel, true);
   music.SetVolume(GetMusicVolume(channel), channel);
   music.Play(file, loop ? 1 : 0, channel, true);
@@ -140,7 +159,9 @@ void CAdvComicAudioManager::PlayMusic(const CStringUTF8& file, bool loop, int32_
 
 void CAdvComicAudioManager::PlayMusicFadeIn(const CStringUTF8& file, bool loop, uint32_t time,
                                             int32_t channel) {
-  audio::CFuncMusic music(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncMusic music(*vm);
   music.SetVolume(GetMusicVolume(channel), channel);
   music.Enqueue(file, loop ? 1 : 0, channel);
   music.Resume(time, channel);
@@ -150,7 +171,9 @@ void CAdvComicAudioManager::PlayMusicFadeIn(const CStringUTF8& file, bool loop, 
 
 void CAdvComicAudioManager::PlayEffect(const CStringUTF8& file, bool loop, int32_t channel) {
   if (file.str().empty()) return;
-  audio::CFuncEffect effect(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncEffect effect(*vm);
   effect.SetVolume(GetEffectVolume(channel), channel);
   effect.Stop(channel, true);
   effect.Play(file, loop ? 1 : 0, channel, true);
@@ -158,7 +181,9 @@ void CAdvComicAudioManager::PlayEffect(const CStringUTF8& file, bool loop, int32
 
 void CAdvComicAudioManager::PlayEffectFadeIn(const CStringUTF8& file, bool loop, uint32_t time,
                                              int32_t channel) {
-  audio::CFuncEffect effect(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncEffect effect(*vm);
   effect.SetVolume(GetEffectVolume(channel), channel);
   effect.Enqueue(file, loop ? 1 : 0, channel);
   effect.Resume(time, channel);
@@ -167,7 +192,9 @@ void CAdvComicAudioManager::PlayEffectFadeIn(const CStringUTF8& file, bool loop,
 
 void CAdvComicAudioManager::PlayVoice(const CStringUTF8& file, bool loop, int32_t channel) {
   if (file.str().empty()) return;
-  audio::CFuncVoice voice(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncVoice voice(*vm);
   voice.SetVolume(GetVoiceVolume(channel), channel);
   voice.Stop(channel, true);
   voice.Play(file, loop ? 1 : 0, channel, true);
@@ -175,7 +202,9 @@ void CAdvComicAudioManager::PlayVoice(const CStringUTF8& file, bool loop, int32_
 
 void CAdvComicAudioManager::PlayVoiceFadeIn(const CStringUTF8& file, bool loop, uint32_t time,
                                             int32_t channel) {
-  audio::CFuncVoice voice(m_vm);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  audio::CFuncVoice voice(*vm);
   voice.SetVolume(GetVoiceVolume(channel), channel);
   voice.Enqueue(file, loop ? 1 : 0, channel);
   voice.Resume(time, channel);
@@ -183,8 +212,10 @@ void CAdvComicAudioManager::PlayVoiceFadeIn(const CStringUTF8& file, bool loop, 
 }
 
 void CAdvComicAudioManager::PlayPreset(int index) {
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
   if (!(m_view.GetModeName() == "adv")) return;
-  audio::CFuncEffect(m_vm).Play(m_view.GetSystemSound(index), 0, 0, true);
+  audio::CFuncEffect(*vm).Play(m_view.GetSystemSound(index), 0, 0, true);
 }
 
 void CAdvComicAudioManager::PlayPresetEffect1() { PlayPreset(0); }
@@ -192,13 +223,15 @@ void CAdvComicAudioManager::PlayPresetEffect2() { PlayPreset(1); }
 void CAdvComicAudioManager::PlayPresetEffect3() { PlayPreset(2); }
 
 void CAdvComicAudioManager::StopKind(Kind kind, uint32_t time) {
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return;
+  auto* document = GetDocument();
   if (document == nullptr) return;
   auto& channels = kind == kMusicKind    ? document->GetMusicChannels()
                    : kind == kEffectKind ? document->GetEffectChannels()
                                          : document->GetVoiceChannels();
   const int32_t count = static_cast<int32_t>(channels.size());
-  OnModule(m_vm, kind, [&](audio::CFuncAudio& module) {
+  OnModule(*vm, kind, [&](audio::CFuncAudio& module) {
     for (int32_t i = 0; i < count; ++i) {
       if (time == 0) {
         module.Stop(i, true);
@@ -216,58 +249,68 @@ void CAdvComicAudioManager::StopAll(uint32_t time) {
 }
 
 CStringUTF8 CAdvComicAudioManager::GetCurrentMusicName() {
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
+  CScriptVM* vm = Machine();
+  if (vm == nullptr) return {};
+  auto* document = GetDocument();
   if (document == nullptr || document->GetMusicChannels().empty()) return {};
-  return audio::CFuncMusic(m_vm).IsPlaying(0) ? m_current_music : CStringUTF8();
+  return audio::CFuncMusic(*vm).IsPlaying(0) ? m_current_music : CStringUTF8();
 }
 
 // ---- The template start ----
 
-void CAdvComicAudioManager::ApplyStartSettings(bool first_start) {
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
-  if (document == nullptr) return;
-  {
-    audio::CFuncMusic music(m_vm);
-    if (first_start) music.CreateChannels();
-    const int32_t count = static_cast<int32_t>(document->GetMusicChannels().size());
-    for (int32_t i = 0; i < count; ++i) {
-      const bool mute = ReadSettingBool(m_view, kSound, "MusicMute");
-      music.SetMode(mute ? 0 : 1, i);
-      WriteSettingBool(m_view, kSound, "MusicMute", mute);
-      music.SetVolume(GetMusicVolume(i), i);
-      music.ApplyVolume(i);
-    }
+void CAdvComicAudioManager::ApplyMusicStart(bool first_start) {
+  CVUMAWinDoc* document = GetDocument();
+  CScriptVM* vm = Machine();
+  if (document == nullptr || vm == nullptr) return;
+  audio::CFuncMusic music(*vm);
+  if (first_start) music.CreateChannels();
+  const int32_t count = static_cast<int32_t>(document->GetMusicChannels().size());
+  for (int32_t i = 0; i < count; ++i) {
+    const bool mute = ReadSettingBool(m_view, kSound, "MusicMute");
+    music.SetMode(mute ? 0 : 1, i);
+    WriteSettingBool(m_view, kSound, "MusicMute", mute);
+    music.SetVolume(GetMusicVolume(i), i);
+    music.ApplyVolume(i);
   }
-  {
-    audio::CFuncEffect effect(m_vm);
-    if (first_start) effect.CreateChannels();
-    const int32_t count = static_cast<int32_t>(document->GetEffectChannels().size());
-    for (int32_t i = 0; i < count; ++i) {
-      SetEffectMute(GetEffectMute(i), i);
-      effect.SetVolume(GetEffectVolume(i), i);
-      effect.ApplyVolume(i);
-    }
+}
+
+void CAdvComicAudioManager::ApplyEffectStart(bool first_start) {
+  CVUMAWinDoc* document = GetDocument();
+  CScriptVM* vm = Machine();
+  if (document == nullptr || vm == nullptr) return;
+  audio::CFuncEffect effect(*vm);
+  if (first_start) effect.CreateChannels();
+  const int32_t count = static_cast<int32_t>(document->GetEffectChannels().size());
+  for (int32_t i = 0; i < count; ++i) {
+    SetEffectMute(GetEffectMute(i), i);
+    effect.SetVolume(GetEffectVolume(i), i);
+    effect.ApplyVolume(i);
   }
-  {
-    audio::CFuncVoice voice(m_vm);
-    if (first_start) voice.CreateChannels();
-    const int32_t count = static_cast<int32_t>(document->GetVoiceChannels().size());
-    for (int32_t i = 0; i < count; ++i) {
-      const bool mute = ReadSettingBool(m_view, kSound, VoiceMuteKey(i));
-      voice.SetMode(mute ? 0 : 1, i);
-      WriteSettingBool(m_view, kSound, VoiceMuteKey(i), mute);
-      voice.SetVolume(GetVoiceVolume(i), i);
-      voice.ApplyVolume(i);
-    }
+}
+
+void CAdvComicAudioManager::ApplyVoiceStart(bool first_start) {
+  CVUMAWinDoc* document = GetDocument();
+  CScriptVM* vm = Machine();
+  if (document == nullptr || vm == nullptr) return;
+  audio::CFuncVoice voice(*vm);
+  if (first_start) voice.CreateChannels();
+  const int32_t count = static_cast<int32_t>(document->GetVoiceChannels().size());
+  for (int32_t i = 0; i < count; ++i) {
+    const bool mute = ReadSettingBool(m_view, kSound, VoiceMuteKey(i));
+    voice.SetMode(mute ? 0 : 1, i);
+    WriteSettingBool(m_view, kSound, VoiceMuteKey(i), mute);
+    voice.SetVolume(GetVoiceVolume(i), i);
+    voice.ApplyVolume(i);
   }
-  ApplyMovieVolume();
 }
 
 // ---- Heard flags ----
 
 void CAdvComicAudioManager::SetGlobalFlag(uint32_t index, bool set_type) {
-  if (m_variables == nullptr || index >= m_variables->bank1.size()) return;
-  CScriptValue& value = m_variables->bank1[index];
+  CVUMAWinDoc* document = GetDocument();
+  CVariableTable* variables = document ? document->GetVariableTable() : nullptr;
+  if (variables == nullptr || index >= variables->bank1.size()) return;
+  CScriptValue& value = variables->bank1[index];
   if (set_type) value.SetType(CScriptValue::kTypeInt);
   value.SetInt(1);
 }
@@ -288,20 +331,21 @@ void CAdvComicAudioManager::MarkHeard(const CStringUTF8& file) {
 // ---- The music list ----
 
 void CAdvComicAudioManager::LoadMusicTable(const CStringUTF8& file) {
+  CVUMAWinDoc* document = GetDocument();
+  if (document == nullptr) return;
   std::vector<uint8_t> bytes;
-  m_document.ReadArchiveFile(file, bytes);  // a missing file is shown there; it reads empty
+  document->ReadArchiveFile(file, bytes);  // a missing file is shown there; it reads empty
   std::unique_ptr<csv::Table> reader;
   try {
     reader = ReadMusicList(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
   } catch (const MusicListError& error) {
-    throw CExecException(m_document.FormatScriptError(error.GetText()));
+    throw CExecException(document->FormatScriptError(error.GetText()));
   }
   m_reader = reader.get();
   m_reader_owned = std::move(reader);
-  auto* document = dynamic_cast<CVUMAWinDoc*>(&m_document);
   // A refused reader (a table of that name exists) stays with the manager.
-  if (document != nullptr) document->AddCsvTable(m_reader_owned, modules::RegistryBaseName(file));
+  document->AddCsvTable(m_reader_owned, modules::RegistryBaseName(file));
 }
 
 void CAdvComicAudioManager::ParseMusicTable(const CStringUTF8& file) {
@@ -309,7 +353,8 @@ void CAdvComicAudioManager::ParseMusicTable(const CStringUTF8& file) {
   try {
     ParseMusicList(*m_reader, file, m_music_table);
   } catch (const MusicListError& error) {
-    throw CExecException(m_document.FormatScriptError(error.GetText()));
+    CVUMAWinDoc* document = GetDocument();
+    throw CExecException(document ? document->FormatScriptError(error.GetText()) : error.GetText());
   }
 }
 
@@ -322,7 +367,9 @@ void CAdvComicAudioManager::PlayListed(int32_t id, bool loop, bool fade, uint32_
                                        int32_t channel) {
   const MusicEntry* entry = FindMusic(id);
   if (entry == nullptr) {
-    modules::ShowScriptError(m_document, FormatString(kUnknownId, id, m_view.GetMusicListFile()));
+    if (CVUMAWinDoc* document = GetDocument()) {
+      modules::ShowScriptError(*document, FormatString(kUnknownId, id, m_view.GetMusicListFile()));
+    }
     return;
   }
   const CStringUTF8 file = entry->file;
@@ -340,15 +387,17 @@ void CAdvComicAudioManager::PlayListed(int32_t id, bool loop, bool fade, uint32_
 void CAdvComicAudioManager::LoadSoundData(const CStringUTF8& file) {
   std::unique_ptr<CProfileJsonDocument>& slot = m_view.GetSoundDataSlot();
   slot.reset();
+  CVUMAWinDoc* document = GetDocument();
+  if (document == nullptr) return;
   std::vector<uint8_t> bytes;
-  m_document.ReadArchiveFile(file, bytes);
+  document->ReadArchiveFile(file, bytes);
   std::string text(bytes.begin(), bytes.end());
   text = text.substr(0, text.find('\0'));
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   auto data = std::make_unique<CProfileJsonDocument>(CStringUTF8(std::move(text)));
   if (data->HasError()) {
     const CStringUTF8 message = FormatString("%s\n%s", data->GetErrorText(), file);
-    m_document.ShowMessageBox(m_document.FormatScriptError(message), 0);
+    document->ShowMessageBox(document->FormatScriptError(message), 0);
     return;
   }
   slot = std::move(data);
@@ -356,10 +405,14 @@ void CAdvComicAudioManager::LoadSoundData(const CStringUTF8& file) {
 
 // ---- Script interface ----
 
-void CAdvComicAudioManager::Execute(CScript& /*script*/) {
+void CAdvComicAudioManager::Execute(CScriptVM& vm, CScript& /*script*/) {
+  auto PopInt = [&vm] { return vm.PopInt(); };
+  auto PopText = [&vm] { return vm.PopText(); };
+  auto PopValue = [&vm] { return vm.Pop(); };
+  auto PushInt = [&vm](int32_t value) { vm.PushInt(value); };
   const int32_t command = PopInt();
-  auto pop_flag = [this] { return modules::IsFlag(PopInt()); };
-  auto pop_time = [this] { return static_cast<uint32_t>(PopInt()); };
+  auto pop_flag = [&] { return modules::IsFlag(PopInt()); };
+  auto pop_time = [&] { return static_cast<uint32_t>(PopInt()); };
   switch (command) {
     case 0:
       StopAll(pop_time());
@@ -384,7 +437,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     case 4:
       PopInt();
-      PushResult(GetMusicVolume());
+      PushInt(GetMusicVolume());
       return;
     case 5: {
       const bool mute = pop_flag();
@@ -392,7 +445,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     }
     case 6:
-      PushResult(ReadSettingBool(m_view, kSound, "MusicMute") ? 1 : 0);
+      PushInt(ReadSettingBool(m_view, kSound, "MusicMute") ? 1 : 0);
       return;
     case 7:
       StopKind(kMusicKind, 0);
@@ -431,7 +484,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     }
     case 12:
-      PushResult(GetEffectVolume(PopInt()));
+      PushInt(GetEffectVolume(PopInt()));
       return;
     case 13: {
       const bool mute = pop_flag();
@@ -439,7 +492,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     }
     case 14:
-      PushResult(GetEffectMute(PopInt()) ? 1 : 0);
+      PushInt(GetEffectMute(PopInt()) ? 1 : 0);
       return;
     case 15:
       StopKind(kEffectKind, 0);
@@ -449,7 +502,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     case 18: {
       const int32_t channel = PopInt();
-      audio::CFuncVoice voice(m_vm);
+      audio::CFuncVoice voice(vm);
       voice.SetVolume(GetVoiceVolume(channel), channel);
       voice.ApplyVolume(channel);
       voice.Stop(channel, false);
@@ -462,7 +515,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     }
     case 21:
-      PushResult(GetVoiceVolume(PopInt()));
+      PushInt(GetVoiceVolume(PopInt()));
       return;
     case 22:
     case 28: {  // 28 acts as 22 on the voice mute, as the scripts know it
@@ -471,7 +524,7 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       return;
     }
     case 23:
-      PushResult(GetVoiceMute(PopInt()) ? 1 : 0);
+      PushInt(GetVoiceMute(PopInt()) ? 1 : 0);
       return;
     case 24:
       StopKind(kVoiceKind, 0);
@@ -483,10 +536,10 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
       ApplyMovieVolume();
       return;
     case 27:
-      PushResult(GetMovieVolume());
+      PushInt(GetMovieVolume());
       return;
     case 29:
-      PushResult(ReadSettingBool(m_view, kSound, "MovieMute") ? 1 : 0);
+      PushInt(ReadSettingBool(m_view, kSound, "MovieMute") ? 1 : 0);
       return;
     case 30: {
       const int32_t channel = PopInt();
@@ -495,13 +548,13 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
     }
     case 31:
       PopInt();
-      PushResult(GetVoiceMusicVolume());
+      PushInt(GetVoiceMusicVolume());
       return;
     case 32:
       PopValue();
       return;
     case 33:
-      PushResult(0);
+      PushInt(0);
       return;
     case 34:
       PlayPresetEffect1();
@@ -515,20 +568,22 @@ void CAdvComicAudioManager::Execute(CScript& /*script*/) {
     case 37: {
       const int32_t kind = PopInt();
       const int32_t channel = PopInt();
+      CVUMAWinDoc* document = GetDocument();
+      if (document == nullptr) return;
       if (kind < CAudioWait::kMusic || kind > CAudioWait::kVoice) {
-        modules::ShowScriptError(m_document, FormatString(kUnknownKind, kind));
+        modules::ShowScriptError(*document, FormatString(kUnknownKind, kind));
         return;
       }
-      if (m_audio_wait == nullptr) m_audio_wait = std::make_unique<CAudioWait>(m_vm);
+      if (m_audio_wait == nullptr) return;
       m_audio_wait->Set(kind, channel);
-      m_document.PushRunObject(m_audio_wait.get());
+      document->PushRunObject(m_audio_wait);
       return;
     }
     case 50:
       LoadSoundData(PopText());
       return;
     case 51:
-      PushResult(GetCurrentMusicName());
+      vm.PushText(GetCurrentMusicName());
       return;
     default:
       return;

@@ -25,9 +25,13 @@
 // nothing and sets no flag; it is reported with the script trace and the
 // script goes on. A heard-flag number outside the Global bank writes nothing.
 //
-// Ownership: created and owned by the template manager; owns its audio wait
-// and the music list reader until the document's CSV registry takes it.
-// Main thread only.
+// The channels are reached through the running document's machine at each
+// call; without a document every operation does nothing (and a query answers
+// its neutral value).
+//
+// Ownership: created and owned by the template manager, which also owns the
+// audio wait it hands over; the manager owns the music list reader until the
+// document's CSV registry takes it. Main thread only.
 #include <cstdint>
 #include <memory>
 
@@ -35,18 +39,20 @@
 #include "extension/gamemode/gamemode_view.h"
 #include "extension/gamemode/music_list.h"
 #include "extension/gamemode/waits.h"
-#include "script/func.h"
+#include "core/app/ex_context.h"
 
 namespace gamemode {
 
-class CAdvComicAudioManager final : public CFunc {
+class CAdvComicAudioManager final : public ExModule {
  public:
   // `view` outlives the manager.
-  CAdvComicAudioManager(CScriptVM& vm, GameModeView& view);
-  ~CAdvComicAudioManager();
+  explicit CAdvComicAudioManager(GameModeView& view);
+  // Over the template manager's context, which outlives the manager.
+  explicit CAdvComicAudioManager(TemplateContext& context);
+  ~CAdvComicAudioManager() override;
 
   // Pops the command number and the command's arguments.
-  void Execute(CScript& script) override;
+  void Execute(CScriptVM& vm, CScript& script) override;
 
   void PlayMusic(const CStringUTF8& file, bool loop, int32_t channel);
   void PlayMusicFadeIn(const CStringUTF8& file, bool loop, uint32_t time, int32_t channel);
@@ -80,8 +86,17 @@ class CAdvComicAudioManager final : public CFunc {
 
   // The template start's sound steps: on the first start the channels of
   // modules 29-31 are made; then every channel gets its stored mute (voice 0
-  // "BGVoiceMute") and its volume, and the movie stream its volume.
-  void ApplyStartSettings(bool first_start);
+  // "BGVoiceMute") and its volume (music, effects, voices), and the movie
+  // stream its volume.
+  void ApplyMusicStart(bool first_start);
+  void ApplyEffectStart(bool first_start);
+  void ApplyVoiceStart(bool first_start);
+  void ApplyStartSettings(bool first_start) {
+    ApplyMusicStart(first_start);
+    ApplyEffectStart(first_start);
+    ApplyVoiceStart(first_start);
+    ApplyMovieVolume();
+  }
 
   // Reads the list from the data archive and registers it as a CSV table
   // under its base name; throws CExecException (with the trace) on a reader
@@ -98,8 +113,10 @@ class CAdvComicAudioManager final : public CFunc {
   // no data.
   void LoadSoundData(const CStringUTF8& file);
 
-  void SetAudioWait(std::unique_ptr<CAudioWait> wait) { m_audio_wait = std::move(wait); }
-  CAudioWait* GetAudioWait() { return m_audio_wait.get(); }
+  // The wait command 37 pushes; not owned. Without one the command pushes
+  // nothing and the script goes on.
+  void SetAudioWait(CAudioWait* wait) { m_audio_wait = wait; }
+  CAudioWait* GetAudioWait() { return m_audio_wait; }
 
  private:
   enum Kind { kMusicKind, kEffectKind, kVoiceKind };
@@ -111,8 +128,9 @@ class CAdvComicAudioManager final : public CFunc {
   void SetGlobalFlag(uint32_t index, bool set_type);
   void PlayListed(int32_t id, bool loop, bool fade, uint32_t time, int32_t channel);
 
+  std::unique_ptr<GameModeView> m_own_view;
   GameModeView& m_view;
-  std::unique_ptr<CAudioWait> m_audio_wait;
+  CAudioWait* m_audio_wait = nullptr;
   // Held until the CSV registry takes it; one the registry refused stays here.
   std::unique_ptr<CDocumentObject> m_reader_owned;
   const csv::Table* m_reader = nullptr;

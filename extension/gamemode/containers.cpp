@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
+#include "extension/gamemode/template_context.h"
 #include "modules/func_style.h"
 #include "modules/module_args.h"
 #include "modules/sprite_registry.h"
@@ -59,6 +62,13 @@ CStylePackage* FindPackage(script::ScriptHost& host, const char* name) {
   return found == registry->end() ? nullptr : dynamic_cast<CStylePackage*>(found->second.get());
 }
 
+// The host whose registries hold the containers: the template's, else the
+// running document; null when it has no sprite registry.
+script::ScriptHost* RegistryHost(const TemplateContext* context) {
+  script::ScriptHost* host = context ? MessageHost(*context) : GetDocument();
+  return host != nullptr && modules::FindSpriteRegistry(*host) != nullptr ? host : nullptr;
+}
+
 }  // namespace
 
 render::CContainerSprite* FindGameContainer(script::ScriptHost& host, int32_t number) {
@@ -70,21 +80,24 @@ render::CContainerSprite* FindGameContainer(script::ScriptHost& host, int32_t nu
 // ---- BANK 0 and BANK 1 ----
 
 void CSystemContainer::Create() {
+  script::ScriptHost* host = RegistryHost(m_context);
+  if (host == nullptr) return;
   auto bank0 = MakeContainer(kBanks[0]);
   auto bank1 = MakeContainer(kBanks[1]);
-  File(m_document, kBanks[0], std::move(bank0));
-  File(m_document, kBanks[1], std::move(bank1));
+  File(*host, kBanks[0], std::move(bank0));
+  File(*host, kBanks[1], std::move(bank1));
 }
 
 render::CContainerSprite* CSystemContainer::GetBank(int index) {
-  if (index < 0 || index > 1) return nullptr;
-  if (render::CContainerSprite* found = FindGameContainer(m_document, kBanks[index].number)) {
+  script::ScriptHost* host = RegistryHost(m_context);
+  if (index < 0 || index > 1 || host == nullptr) return nullptr;
+  if (render::CContainerSprite* found = FindGameContainer(*host, kBanks[index].number)) {
     return found;
   }
   // Released by a script (or never made): made again under its number.
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_document);
+  IdObjectMap* registry = modules::FindSpriteRegistry(*host);
   if (registry != nullptr) modules::ReleaseRegistered(*registry, kBanks[index].number);
-  return File(m_document, kBanks[index], MakeContainer(kBanks[index]));
+  return File(*host, kBanks[index], MakeContainer(kBanks[index]));
 }
 
 render::CContainerSprite* CSystemContainer::FreeSystemContainer() {
@@ -100,18 +113,21 @@ render::CContainerSprite* CSystemContainer::FreeSystemContainer() {
 render::CContainerSprite* CMessageContainer::Build(bool hide_objects) {
   const ContainerSpec spec{kMessageContainerNumber, kMessageContainerPriority,
                            kMessageContainerFailed};
+  script::ScriptHost* found_host = RegistryHost(m_context);
+  if (found_host == nullptr) return nullptr;
+  script::ScriptHost& host = *found_host;
   // Every required package is checked before anything is made.
   for (const char* name : kRequiredPackages) {
-    if (FindPackage(m_host, name) == nullptr) {
+    if (FindPackage(host, name) == nullptr) {
       CStringUTF8 text(kMessageContainerFailed);
       text += "\n";
       text += FormatString(kMissingPackage, name);
       throw CString(text);
     }
   }
-  render::CContainerSprite* container = File(m_host, spec, MakeContainer(spec));
+  render::CContainerSprite* container = File(host, spec, MakeContainer(spec));
   auto carry = [&](const char* name) {
-    CStylePackage* package = FindPackage(m_host, name);
+    CStylePackage* package = FindPackage(host, name);
     if (package == nullptr) return;
     package->NotifyObjects(container);
     if (hide_objects) package->SetObjectsState(false);
@@ -119,17 +135,19 @@ render::CContainerSprite* CMessageContainer::Build(bool hide_objects) {
   for (const char* name : kRequiredPackages) carry(name);
   for (const char* name : kOptionalPackages) carry(name);
   container->SetVisible(1);
-  m_host.SetRedrawFlag();  // the objects just hidden must leave the screen
+  host.SetRedrawFlag();  // the objects just hidden must leave the screen
   return container;
 }
 
 void CMessageContainer::Create() { Build(/*hide_objects=*/true); }
 
 render::CContainerSprite* CMessageContainer::Get() {
-  if (render::CContainerSprite* found = FindGameContainer(m_host, kMessageContainerNumber)) {
+  script::ScriptHost* host = RegistryHost(m_context);
+  if (host == nullptr) return nullptr;
+  if (render::CContainerSprite* found = FindGameContainer(*host, kMessageContainerNumber)) {
     return found;
   }
-  IdObjectMap* registry = modules::FindSpriteRegistry(m_host);
+  IdObjectMap* registry = modules::FindSpriteRegistry(*host);
   if (registry != nullptr) modules::ReleaseRegistered(*registry, kMessageContainerNumber);
   // The objects keep the states the screens gave them.
   return Build(/*hide_objects=*/false);

@@ -18,12 +18,18 @@
 //
 // Failures throw the texts below as bare messages (CString); a missing
 // package fails the message container with a second line naming it.
-// Main thread only.
+// Both records work on the registries of the template's script host (the
+// document in a game); a host without registries (a module test) gets
+// nothing made and nothing found. Main thread only.
 #include <cstdint>
 
+#include "core/app/ex_context.h"
 #include "render/container_sprite.h"
-#include "script/func.h"
 #include "script/script_host.h"
+
+namespace gamemode {
+struct TemplateContext;
+}
 
 namespace gamemode {
 
@@ -43,10 +49,10 @@ inline constexpr const char kBank1ContainerFailed[] = "BANK 1 システムコン
 render::CContainerSprite* FindGameContainer(script::ScriptHost& host, int32_t number);
 
 // BANK 0 and BANK 1.
-class CSystemContainer final : public CFunc {
+class CSystemContainer final : public ExModule {
  public:
-  explicit CSystemContainer(CScriptVM& vm) : CFunc(vm) {}
-  void Execute(CScript&) override {}
+  // `context` (may be null: the running document) outlives the record.
+  explicit CSystemContainer(const TemplateContext* context = nullptr) : m_context(context) {}
 
   // Creates both containers, then files them; throws CString.
   void Create();
@@ -54,12 +60,15 @@ class CSystemContainer final : public CFunc {
   render::CContainerSprite* GetBank(int index);
   // The first hidden one, BANK 0 before BANK 1; null when both are in use.
   render::CContainerSprite* FreeSystemContainer();
+
+ private:
+  const TemplateContext* m_context;
 };
 
 // The message container record.
-class CMessageContainer {
+class CMessageContainer final : public ExModule {
  public:
-  explicit CMessageContainer(script::ScriptHost& host) : m_host(host) {}
+  explicit CMessageContainer(const TemplateContext* context = nullptr) : m_context(context) {}
 
   // Creates, files and fills the container; throws CString.
   void Create();
@@ -68,7 +77,7 @@ class CMessageContainer {
 
  private:
   render::CContainerSprite* Build(bool hide_objects);
-  script::ScriptHost& m_host;
+  const TemplateContext* m_context;
 };
 
 }  // namespace gamemode

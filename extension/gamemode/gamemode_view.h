@@ -8,6 +8,7 @@
 
 #include "core/base/profile_json_document.h"
 #include "core/base/string_utf8.h"
+#include "extension/gamemode/template_context.h"
 
 namespace gamemode {
 
@@ -38,6 +39,29 @@ bool ReadSettingBool(GameModeView& view, const char* section, const char* key);
 float ReadSettingVolume(GameModeView& view, const char* section, const char* key);
 // Writes a boolean with the boolean setter, adding the key when missing.
 void WriteSettingBool(GameModeView& view, const char* section, const char* key, bool value);
+
+// The view over the template manager's context.
+class TemplateView final : public GameModeView {
+ public:
+  explicit TemplateView(TemplateContext& context) : m_context(context) {}
+  CProfileJsonDocument* GetSettings() override { return m_context.SettingsDocument.get(); }
+  CStringUTF8 GetModeName() const override { return m_context.PresentationMode; }
+  bool UsesMusicList() const override { return m_context.MusicListEnabled; }
+  CStringUTF8 GetMusicListFile() const override { return m_context.MusicListFile; }
+  CStringUTF8 GetSystemSound(int index) const override {
+    return index == 0 ? m_context.DecideSound
+         : index == 1 ? m_context.CancelSound
+         : index == 2 ? m_context.CursorOverSound
+                      : CStringUTF8();
+  }
+  std::unique_ptr<CProfileJsonDocument>& GetSoundDataSlot() override {
+    return m_context.SoundDataDocument;
+  }
+  int32_t GetMouseHideTime() const override { return m_context.MouseHideTime; }
+
+ private:
+  TemplateContext& m_context;
+};
 
 // A view over fixed values, for tests and tools.
 class PlainGameModeView : public GameModeView {

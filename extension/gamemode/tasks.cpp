@@ -15,26 +15,40 @@ void UnlistTask(IAppTask* task) {
   if (list != nullptr && list->Contains(task)) list->Remove(task);
 }
 
+platform::Point LogicalCursorPosition() {
+  CInputDevices* input = GetInputHolder();
+  IMouse* mouse = input ? input->GetMouse() : nullptr;
+  // The cursor's own position: the pointer position would switch to the last
+  // touch point once the cursor is hidden.
+  return mouse ? ClientToLogical(mouse->GetPosition(), CurrentDisplayPlacement())
+               : platform::Point{};
+}
+
 // ---- Cursor hiding ----
 
-CMouseHideTask::CMouseHideTask(CInputDevices* input, GameModeView& view, platform::Point position,
-                               uint32_t now)
+CMouseHideTask::CMouseHideTask(GameModeView& view, platform::Point position, uint32_t now)
     : IAppTask(1, /*not_owned=*/true),
       m_x(position.x),
       m_y(position.y),
-      m_input(input),
       m_view(view),
       m_last_move(now) {}
+
+CMouseHideTask::CMouseHideTask(TemplateContext& context)
+    : IAppTask(1, /*not_owned=*/true),
+      m_own_view(std::make_unique<TemplateView>(context)),
+      m_x(LogicalCursorPosition().x),
+      m_y(LogicalCursorPosition().y),
+      m_view(*m_own_view),
+      m_last_move(EngineNow()) {}
 
 CMouseHideTask::~CMouseHideTask() { UnlistTask(this); }
 
 void CMouseHideTask::Execute() {
-  IMouse* mouse = m_input ? m_input->GetMouse() : nullptr;
+  CInputDevices* input = GetInputHolder();
+  IMouse* mouse = input ? input->GetMouse() : nullptr;
   if (mouse == nullptr) return;
-  // The cursor's own position: the pointer position would switch to the last
-  // touch point once the cursor is hidden, read as a move, and show it again
-  // on the next run.
-  const platform::Point p = ClientToLogical(mouse->GetPosition(), CurrentDisplayPlacement());
+  // Hiding must not read as a move (see LogicalCursorPosition).
+  const platform::Point p = LogicalCursorPosition();
   const uint32_t now = EngineNow();
   if (p.x != m_x || p.y != m_y) {
     m_last_move = now;
@@ -52,8 +66,14 @@ void CMouseHideTask::Execute() {
 
 // ---- Music under a voice ----
 
-CMusicVoiceTask::CMusicVoiceTask(CScriptVM& vm, GameModeView& view, CAdvComicAudioManager& audio)
-    : IAppTask(1, /*not_owned=*/true), m_vm(vm), m_view(view), m_audio(audio) {}
+CMusicVoiceTask::CMusicVoiceTask(GameModeView& view, CAdvComicAudioManager& audio)
+    : IAppTask(1, /*not_owned=*/true), m_view(view), m_audio(audio) {}
+
+CMusicVoiceTask::CMusicVoiceTask(TemplateContext& context, CAdvComicAudioManager& audio)
+    : IAppTask(1, /*not_owned=*/true),
+      m_own_view(std::make_unique<TemplateView>(context)),
+      m_view(*m_own_view),
+      m_audio(audio) {}
 
 CMusicVoiceTask::~CMusicVoiceTask() { UnlistTask(this); }
 
@@ -67,7 +87,9 @@ void CMusicVoiceTask::Begin() {
 }
 
 void CMusicVoiceTask::SetMusicVolume(int32_t volume) {
-  audio::CFuncMusic music(m_vm);
+  CVUMAWinDoc* document = GetDocument();
+  if (document == nullptr || document->GetVM() == nullptr) return;
+  audio::CFuncMusic music(*document->GetVM());
   music.SetVolume(volume, 0);
   music.ApplyVolume(0);
 }
@@ -78,12 +100,12 @@ void CMusicVoiceTask::Execute() {
   // Without music channel 0 or voice channel 1 there is nothing to ramp (and
   // every query would report a bad channel once a frame).
   CVUMAWinDoc* document = GetDocument();
-  if (document == nullptr || document->GetMusicChannels().empty() ||
-      document->GetVoiceChannels().size() < 2) {
+  if (document == nullptr || document->GetVM() == nullptr ||
+      document->GetMusicChannels().empty() || document->GetVoiceChannels().size() < 2) {
     return;
   }
-  audio::CFuncMusic music(m_vm);
-  audio::CFuncVoice voice(m_vm);
+  audio::CFuncMusic music(*document->GetVM());
+  audio::CFuncVoice voice(*document->GetVM());
   const int32_t fade = music.ChannelQuery16(0);
   if (fade == 2) {
     music.Stop(0, true);

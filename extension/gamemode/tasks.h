@@ -20,37 +20,40 @@
 #include <cstdint>
 
 #include "core/app/app_task.h"
+#include "core/app/ex_context.h"
 #include "extension/gamemode/audio_manager.h"
 #include "extension/gamemode/gamemode_view.h"
 #include "platform/input_state.h"
-#include "script/script_vm.h"
-
-class CInputDevices;
 
 namespace gamemode {
 
-class CMouseHideTask final : public IAppTask {
+class CMouseHideTask final : public IAppTask, public ExModule {
  public:
   // `position` is the cursor's logical position now, `now` the engine clock.
-  CMouseHideTask(CInputDevices* input, GameModeView& view, platform::Point position, uint32_t now);
+  // The input devices are the process's (GetInputHolder) at each run.
+  CMouseHideTask(GameModeView& view, platform::Point position, uint32_t now);
+  // Over the template manager's context, with the cursor's position now.
+  explicit CMouseHideTask(TemplateContext& context);
   ~CMouseHideTask() override;
   void Execute() override;
 
   uint32_t GetLastMoveTime() const { return m_last_move; }
 
  private:
+  std::unique_ptr<GameModeView> m_own_view;
   int32_t m_x;
   int32_t m_y;
-  CInputDevices* m_input;
   GameModeView& m_view;
   uint32_t m_last_move;
 };
 
-class CMusicVoiceTask final : public IAppTask {
+class CMusicVoiceTask final : public IAppTask, public ExModule {
  public:
   static constexpr int32_t kStepCount = 100;
 
-  CMusicVoiceTask(CScriptVM& vm, GameModeView& view, CAdvComicAudioManager& audio);
+  // The audio manager outlives the task.
+  CMusicVoiceTask(GameModeView& view, CAdvComicAudioManager& audio);
+  CMusicVoiceTask(TemplateContext& context, CAdvComicAudioManager& audio);
   ~CMusicVoiceTask() override;
 
   // A voice started: the ramp down from the music volume begins.
@@ -64,7 +67,7 @@ class CMusicVoiceTask final : public IAppTask {
  private:
   void SetMusicVolume(int32_t volume);
 
-  CScriptVM& m_vm;
+  std::unique_ptr<GameModeView> m_own_view;
   GameModeView& m_view;
   CAdvComicAudioManager& m_audio;
   int32_t m_step = 0;
@@ -77,5 +80,7 @@ class CMusicVoiceTask final : public IAppTask {
 
 // Takes `task` out of the running application's task list, if listed.
 void UnlistTask(IAppTask* task);
+// The cursor's position in logical pixels ((0, 0) without a mouse).
+platform::Point LogicalCursorPosition();
 
 }  // namespace gamemode

@@ -3,6 +3,7 @@
 #include "audio/func_audio.h"
 #include "core/app/input_devices.h"
 #include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
 
 namespace gamemode {
 
@@ -21,7 +22,11 @@ bool CInputWait::Start() {
 namespace {
 
 template <class Op>
-void WithModule(CScriptVM& vm, int32_t kind, Op op) {
+void WithModule(int32_t kind, Op op) {
+  CVUMAWinDoc* document = GetDocument();
+  CScriptVM* machine = document ? document->GetVM() : nullptr;
+  if (machine == nullptr) return;
+  CScriptVM& vm = *machine;
   switch (kind) {
     case CAudioWait::kMusic: {
       audio::CFuncMusic music(vm);
@@ -45,13 +50,13 @@ void WithModule(CScriptVM& vm, int32_t kind, Op op) {
 
 void CAudioWait::OnIdle() {
   bool playing = false;
-  WithModule(m_vm, m_kind, [&](audio::CFuncAudio& module) { playing = module.IsPlaying(m_channel); });
+  WithModule(m_kind, [&](audio::CFuncAudio& module) { playing = module.IsPlaying(m_channel); });
   if (!playing) m_running = false;
 }
 
 void CAudioWait::End() {
   // Stop is virtual: the voice module's own stop for voices.
-  WithModule(m_vm, m_kind, [&](audio::CFuncAudio& module) { module.Stop(m_channel, true); });
+  WithModule(m_kind, [&](audio::CFuncAudio& module) { module.Stop(m_channel, true); });
   CInputWait::End();
 }
 
@@ -68,13 +73,13 @@ void CExUIHitretObject::OnIdle() {
   if (static_cast<int32_t>(EngineNow() - m_deadline) >= 0) m_running = false;
 }
 
-CExUIHitret::CExUIHitret(CScriptVM& vm) : CFunc(vm), m_object(std::make_unique<CExUIHitretObject>()) {}
+CExUIHitret::CExUIHitret() : m_object(std::make_unique<CExUIHitretObject>()) {}
 
 CExUIHitret::~CExUIHitret() = default;
 
-void CExUIHitret::Execute(CScript& /*script*/) {
-  m_object->SetTimeout(PopInt());
-  m_document.PushRunObject(m_object.get());
+void CExUIHitret::Execute(CScriptVM& vm, CScript& /*script*/) {
+  m_object->SetTimeout(vm.PopInt());
+  vm.GetHost().PushRunObject(m_object.get());
 }
 
 }  // namespace gamemode

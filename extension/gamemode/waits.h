@@ -13,14 +13,18 @@
 // Start sets the wheel count to 0 and the deadline, compared wrap-safely
 // with the engine clock.
 //
+// The template manager owns both (the audio wait in a cell of its own, handed
+// to the audio manager); they reach the channels through the running
+// document's machine.
+//
 // Both also do the base's End (the click latch bit cleared, the button and
 // key records reset), so the script below does not see the same click.
 // Main thread only.
 #include <cstdint>
 #include <memory>
 
+#include "core/app/ex_context.h"
 #include "extension/gamemode/package_run_object.h"
-#include "script/func.h"
 #include "script/script_vm.h"
 
 namespace gamemode {
@@ -46,12 +50,10 @@ class CInputWait : public CExPackageRunObject {
   }
 };
 
-class CAudioWait : public CInputWait {
+class CAudioWait : public CInputWait, public ExModule {
  public:
   enum Kind : int32_t { kMusic = 0, kEffect = 1, kVoice = 2 };
 
-  // `vm` is the document's machine; it outlives the wait.
-  explicit CAudioWait(CScriptVM& vm) : m_vm(vm) {}
   void Set(int32_t kind, int32_t channel) {
     m_kind = kind;
     m_channel = channel;
@@ -63,7 +65,6 @@ class CAudioWait : public CInputWait {
   void End() override;
 
  private:
-  CScriptVM& m_vm;
   int32_t m_kind = kMusic;
   int32_t m_channel = 0;
 };
@@ -84,11 +85,11 @@ class CExUIHitretObject : public CInputWait {
 
 // Template sub-command 10: pops the time-out and pushes the click wait; the
 // script goes on when the wait ends.
-class CExUIHitret final : public CFunc {
+class CExUIHitret final : public ExModule {
  public:
-  explicit CExUIHitret(CScriptVM& vm);
-  ~CExUIHitret();
-  void Execute(CScript& script) override;
+  CExUIHitret();
+  ~CExUIHitret() override;
+  void Execute(CScriptVM& vm, CScript& script) override;
   CExUIHitretObject& GetObject() { return *m_object; }
 
  private:

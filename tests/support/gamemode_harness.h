@@ -5,29 +5,31 @@
 // What it offers:
 // - A game folder (test_game::GameFolder) whose start-up script the test
 //   writes; the scripts reach the harness through its door module (module
-//   100, registered after the engine's own modules):
-//     call 100 0               set up: recording channels (music, effect,
+//   200, registered after the engine's own modules in place of the debug
+//   module; module 100 stays the engine's door to the real template
+//   manager):
+//     call 200 0               set up: recording channels (music, effect,
 //                              voice counts below) replace the document's
 //                              channels (unless `record_channels` is false:
 //                              then the start makes the real ones), the Global bank gets `global_count`
 //                              variables, the audio manager is made (with its
 //                              audio wait, the music list when the view says
 //                              so) and the template start's sound steps run
-//     call 100 1 N             pushes screen N, made by `screens[N]` (a
+//     call 200 1 N             pushes screen N, made by `screens[N]` (a
 //                              RecordingScreen without one) at its first
 //                              push and pushed again afterwards, as the
 //                              game-mode modules push their screens; the
 //                              script goes on when it has ended
-//     call 100 2               makes BANK 0 and BANK 1, then the message
+//     call 200 2               makes BANK 0 and BANK 1, then the message
 //                              container (a bare message becomes an engine
 //                              error, as at the template start)
-//     call 100 3               pushes the free system container's index
+//     call 200 3               pushes the free system container's index
 //                              (0, 1, or -1 for none)
-//     call 100 4 I V           shows (V 1) or hides (V 0) BANK I
-//     call 100 10 T            the click wait with time-out T
-//     call 100 14 CMD args...  the audio manager's command
-//     call 100 20              starts the music-voice ramp and lists its task
-//     call 100 21              lists the cursor-hide task
+//     call 200 4 I V           shows (V 1) or hides (V 0) BANK I
+//     call 200 10 T            the click wait with time-out T
+//     call 200 14 CMD args...  the audio manager's command
+//     call 200 20              starts the music-voice ramp and lists its task
+//     call 200 21              lists the cursor-hide task
 // - Input through the runner's event script (`events`, the format of
 //   platform/headless/event_script.h), message-box answers, the manual clock
 //   (`ms_per_frame`), a frame limit, captures and the audio output.
@@ -223,6 +225,10 @@ class GameModeHarness {
   GameModeHarness(const GameModeHarness&) = delete;
   GameModeHarness& operator=(const GameModeHarness&) = delete;
 
+  // The harness's module number (the debug module's, which these games do
+  // not use); module 100 stays the engine's own door.
+  static constexpr uint32_t kDoorModule = 200;
+
   static GameModeHarness*& Current() {
     static GameModeHarness* current = nullptr;
     return current;
@@ -244,7 +250,7 @@ class GameModeHarness {
   std::vector<vuma_run::CaptureRequest> captures;
   std::string audio_out;
   std::string save_dir;  // empty: the game folder's "save"
-  // Screen factories for `call 100 1 N`; screen 0 is a RecordingScreen.
+  // Screen factories for `call 200 1 N`; screen 0 is a RecordingScreen.
   std::map<int32_t, std::function<std::unique_ptr<gamemode::CExPackageRunObject>()>> screens;
 
   // The "Sound" and "System" settings as JSON text (the template's settings
@@ -261,6 +267,7 @@ class GameModeHarness {
 
   // ---- Objects the door made (valid during and after a run) ----
   std::unique_ptr<gamemode::CAdvComicAudioManager> audio;
+  std::unique_ptr<gamemode::CAudioWait> audio_wait;
   std::unique_ptr<gamemode::CExUIHitret> hitret;
   std::unique_ptr<gamemode::CSystemContainer> system_containers;
   std::unique_ptr<gamemode::CMessageContainer> message_container;
@@ -298,7 +305,7 @@ class GameModeHarness {
       options.events_file = file;
     }
     options.extra_modules = [](script::ModuleTable& table) {
-      table.Set(100, &script::RunModule<Door>);
+      table.Set(kDoorModule, &script::RunModule<Door>);
     };
     output = test_game::RunGameFolder(options);
     return output;
@@ -344,6 +351,7 @@ class GameModeHarness {
     pushed.clear();
     hitret.reset();
     audio.reset();
+    audio_wait.reset();
     system_containers.reset();
     message_container.reset();
     for (auto& list : channels) list.clear();
@@ -376,8 +384,9 @@ class GameModeHarness {
         if (document->GetVariableTable()->bank1.size() < global_count) {
           document->GetVariableTable()->bank1.resize(global_count);
         }
-        audio = std::make_unique<gamemode::CAdvComicAudioManager>(vm, view);
-        audio->SetAudioWait(std::make_unique<gamemode::CAudioWait>(vm));
+        audio = std::make_unique<gamemode::CAdvComicAudioManager>(view);
+        audio_wait = std::make_unique<gamemode::CAudioWait>();
+        audio->SetAudioWait(audio_wait.get());
         if (view.music_list) {
           audio->LoadMusicTable(view.music_list_file);
           audio->ParseMusicTable(view.music_list_file);
@@ -400,9 +409,9 @@ class GameModeHarness {
       }
       case 2:
         try {
-          system_containers = std::make_unique<gamemode::CSystemContainer>(vm);
+          system_containers = std::make_unique<gamemode::CSystemContainer>();
           system_containers->Create();
-          message_container = std::make_unique<gamemode::CMessageContainer>(host);
+          message_container = std::make_unique<gamemode::CMessageContainer>();
           message_container->Create();
         } catch (const CString& text) {
           throw CExecException(text);
@@ -422,25 +431,20 @@ class GameModeHarness {
         break;
       }
       case 10:
-        if (!hitret) hitret = std::make_unique<gamemode::CExUIHitret>(vm);
-        hitret->Execute(script);
+        if (!hitret) hitret = std::make_unique<gamemode::CExUIHitret>();
+        hitret->Execute(vm, script);
         break;
       case 14:
-        audio->Execute(script);
+        audio->Execute(vm, script);
         break;
       case 20:
-        if (!voice_task) voice_task = std::make_unique<gamemode::CMusicVoiceTask>(vm, view, *audio);
+        if (!voice_task) voice_task = std::make_unique<gamemode::CMusicVoiceTask>(view, *audio);
         voice_task->Begin();
         GetApp()->GetTaskList()->Add(voice_task.get());
         break;
       case 21: {
-        CInputDevices* input = gamemode::GetInputHolder();
-        IMouse* mouse = input ? input->GetMouse() : nullptr;
-        const platform::Point p =
-            mouse ? ClientToLogical(mouse->GetPosition(), CurrentDisplayPlacement())
-                  : platform::Point{};
-        mouse_task = std::make_unique<gamemode::CMouseHideTask>(input, view, p,
-                                                                gamemode::EngineNow());
+        mouse_task = std::make_unique<gamemode::CMouseHideTask>(
+            view, gamemode::LogicalCursorPosition(), gamemode::EngineNow());
         GetApp()->GetTaskList()->Add(mouse_task.get());
         break;
       }

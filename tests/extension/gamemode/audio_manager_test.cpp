@@ -72,7 +72,7 @@ TEST(GameModeAudio, VolumesFollowTheSettingsAndTheChannelRoles) {
       EXPECT_EQ(h.audio->GetVoiceVolume(r.channel), r.voice);
     }
   };
-  h.Run("call 100 0");
+  h.Run("call 200 0");
   EXPECT_EQ(h.output.status, 0) << h.output.out;
 }
 
@@ -88,17 +88,17 @@ TEST(GameModeAudio, CommandsPopAndPushWhatTheirScriptsExpect) {
     int32_t top;    // the top value's integer then
   };
   const Step steps[] = {
-      {"call 100 14 4 99", 3, 50},    // pops the unused channel, pushes the volume
-      {"call 100 14 32 99", 2, 8},    // pops one value, pushes nothing
-      {"call 100 14 33", 3, 0},       // pushes 0
-      {"call 100 14 40", 2, 8},       // pops nothing more
-      {"call 100 14 -5", 2, 8},
-      {"call 100 14 52", 2, 8},
-      {"call 100 14 28 1 0", 2, 8},   // mute, channel: as command 22
-      {"call 100 14 23 0", 3, 1},     // "BGVoiceMute" now reads 1
-      {"call 100 14 29", 3, 0},       // "MovieMute" untouched
-      {"call 100 14 6", 3, 0},
-      {"call 100 14 51", 3, 0},       // "" while music channel 0 is silent
+      {"call 200 14 4 99", 3, 50},    // pops the unused channel, pushes the volume
+      {"call 200 14 32 99", 2, 8},    // pops one value, pushes nothing
+      {"call 200 14 33", 3, 0},       // pushes 0
+      {"call 200 14 40", 2, 8},       // pops nothing more
+      {"call 200 14 -5", 2, 8},
+      {"call 200 14 52", 2, 8},
+      {"call 200 14 28 1 0", 2, 8},   // mute, channel: as command 22
+      {"call 200 14 23 0", 3, 1},     // "BGVoiceMute" now reads 1
+      {"call 200 14 29", 3, 0},       // "MovieMute" untouched
+      {"call 200 14 6", 3, 0},
+      {"call 200 14 51", 3, 0},       // "" while music channel 0 is silent
   };
   std::vector<size_t> depths;
   std::vector<int32_t> tops;
@@ -114,7 +114,7 @@ TEST(GameModeAudio, CommandsPopAndPushWhatTheirScriptsExpect) {
       EXPECT_TRUE(h.channels[2][1]->On());
     }
   };
-  std::string script = "call 100 0\npush 7\npush 8\n";
+  std::string script = "call 200 0\npush 7\npush 8\n";
   for (const Step& s : steps) script += s.call + "\n";
   h.Run(script);
   ASSERT_EQ(h.output.status, 0) << h.output.out;
@@ -134,14 +134,14 @@ TEST(GameModeAudio, PlaybackStopsSetsTheVolumeAndPlaysInOrder) {
   h.SetSettings(SoundSettings("\"MasterVolume\": 1, \"MusicVolume\": 0.5, \"EffectVolume\": 0.3, "
                               "\"VoiceVolume\": 0.2"));
   h.Run(
-      "call 100 0\n"
+      "call 200 0\n"
       "call 0 2 0x800 1\n"              // voices on
-      "call 100 14 1 \"\" 1 1\n"        // an empty name touches nothing
-      "call 100 14 1 \"bgm/a.ogg\" 1 1\n"
-      "call 100 14 2 \"\" 0 30 1\n"     // the fade-in hands an empty name on
-      "call 100 14 9 \"se01\" 0 2\n"
-      "call 100 14 17 \"v01\" 0 1\n"
-      "call 100 14 0 0\n");
+      "call 200 14 1 \"\" 1 1\n"        // an empty name touches nothing
+      "call 200 14 1 \"bgm/a.ogg\" 1 1\n"
+      "call 200 14 2 \"\" 0 30 1\n"     // the fade-in hands an empty name on
+      "call 200 14 9 \"se01\" 0 2\n"
+      "call 200 14 17 \"v01\" 0 1\n"
+      "call 200 14 0 0\n");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   const Lines start = {};
   Lines music1 = h.Log("music1 ");
@@ -173,7 +173,7 @@ TEST(GameModeAudio, SystemSoundsPlayOnEffectChannelZeroInAdvModeOnly) {
     h.view.system_sounds[1] = "cancel";
     h.view.system_sounds[2] = "over";
     h.SetSettings(SoundSettings("\"MasterVolume\": 1, \"SystemVolume\": 1"));
-    h.Run("call 100 0\ncall 100 14 34\ncall 100 14 35\ncall 100 14 36");
+    h.Run("call 200 0\ncall 200 14 34\ncall 200 14 35\ncall 200 14 36");
     ASSERT_EQ(h.output.status, 0) << h.output.out;
     Lines plays;
     for (const std::string& line : h.Log("effect0 ")) {
@@ -211,7 +211,7 @@ TEST_F(MusicList, AnIdPlaysItsFileAndSetsItsHeardFlag) {
     entries = h.audio->GetMusicTable().size();
     if (const gamemode::MusicEntry* e = h.audio->FindMusic(11)) cut = e->file;
   };
-  h.Run("call 100 0\ncall 100 14 1 10 1 0\ncall 100 14 1 12 0 1\ncall 100 14 1 77 0 0");
+  h.Run("call 200 0\ncall 200 14 1 10 1 0\ncall 200 14 1 12 0 1\ncall 200 14 1 77 0 0");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   // ID 10: bgm01 on channel 0, Global 120 := 1.
   EXPECT_NE(std::find(h.channel_log.begin(), h.channel_log.end(), "music0 Play(bgm01,1)"),
@@ -248,7 +248,7 @@ TEST_F(MusicList, BadListsFailWithTheRowAndTheCause) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     h.game.AddRawScript("music.csv", Bytes(c.text));
-    h.Run("call 100 0\ncall 0 16 \"not reached\"");
+    h.Run("call 200 0\ncall 0 16 \"not reached\"");
     EXPECT_EQ(h.output.status, 1) << h.output.out;
     const Lines boxes = h.Boxes();
     ASSERT_FALSE(boxes.empty());
@@ -258,7 +258,7 @@ TEST_F(MusicList, BadListsFailWithTheRowAndTheCause) {
 
 TEST_F(MusicList, EarlierRowsStayWhenALaterOneFails) {
   h.game.AddRawScript("music.csv", Bytes("1,a,t,1\n2,b,t,2\n,c,t,3\n"));
-  h.Run("call 100 0");
+  h.Run("call 200 0");
   EXPECT_EQ(h.output.status, 1);
   ASSERT_NE(h.audio, nullptr);
   EXPECT_EQ(h.audio->GetMusicTable().size(), 2u);
@@ -299,8 +299,8 @@ TEST(GameModeAudio, SoundDataMarksMusicAsHeardByItsLowerCaseBaseName) {
         stack.pop_back();
       }
     };
-    h.Run("call 100 0\ncall 100 14 50 \"sound.json\"\ncall 100 14 1 \"BGM/BGM01.ogg\" 1 0\n"
-          "call 100 14 51");
+    h.Run("call 200 0\ncall 200 14 50 \"sound.json\"\ncall 200 14 1 \"BGM/BGM01.ogg\" 1 0\n"
+          "call 200 14 51");
     ASSERT_EQ(h.output.status, 0) << h.output.out;
     EXPECT_EQ(flag7, c.flag7);
     EXPECT_EQ(flag8, 0);

@@ -79,7 +79,7 @@ TEST_F(GameModeContainers, TheThreeAreFiledAndThePackagesObjectsAreCarriedHidden
     }
     checked = true;
   };
-  Packages({"meswnd", "select", "sysmenu", "seek"}, "call 100 2");
+  Packages({"meswnd", "select", "sysmenu", "seek"}, "call 200 2");
   EXPECT_EQ(h.output.status, 0) << h.output.out;
   EXPECT_TRUE(checked);
 }
@@ -90,8 +90,8 @@ TEST_F(GameModeContainers, TheFreeSystemContainerIsTheFirstHiddenOne) {
     if (sub == 3) free.push_back(GetDocument()->GetVM()->GetValueStack().back().GetIntDeref());
   };
   Packages({"meswnd", "select", "sysmenu"},
-           "call 100 2\ncall 100 3\ncall 100 4 0 1\ncall 100 3\ncall 100 4 1 1\ncall 100 3\n"
-           "call 100 4 0 0\ncall 100 3");
+           "call 200 2\ncall 200 3\ncall 200 4 0 1\ncall 200 3\ncall 200 4 1 1\ncall 200 3\n"
+           "call 200 4 0 0\ncall 200 3");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   EXPECT_EQ(free, (std::vector<int32_t>{0, 1, -1, 0}));
 }
@@ -109,14 +109,14 @@ TEST_F(GameModeContainers, OneAScriptReleasedIsMadeAgainAtItsNextUse) {
   // Module 32's release of a number (mode 1) drops BANK 0 and the message
   // container from the registry.
   Packages({"meswnd", "select", "sysmenu"},
-           "call 100 2\ncall 32 0 1 1818568\ncall 32 0 1 1818558\ncall 100 3");
+           "call 200 2\ncall 32 0 1 1818568\ncall 32 0 1 1818558\ncall 200 3");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   EXPECT_NE(again, nullptr);
   EXPECT_TRUE(message_back);
 }
 
 TEST_F(GameModeContainers, AMissingPackageFailsTheStartNamingIt) {
-  Packages({"meswnd", "sysmenu"}, "call 100 2\ncall 0 16 \"not reached\"");
+  Packages({"meswnd", "sysmenu"}, "call 200 2\ncall 0 16 \"not reached\"");
   EXPECT_EQ(h.output.status, 1) << h.output.out;
   const std::vector<std::string> boxes = h.Boxes();
   ASSERT_EQ(boxes.size(), 1u) << h.output.out;
@@ -129,7 +129,7 @@ TEST_F(GameModeContainers, ACaptureShowsThePackagesHiddenOnceTheContainerCarries
   const std::filesystem::path after = h.game.dir() / "after.png";
   h.captures = {{100, before.string()}, {400, after.string()}};
   Packages({"meswnd", "select", "sysmenu"},
-           "call 38 1 0 \"meswnd\"\ncall 0 9 200\ncall 100 2\ncall 0 9 300");
+           "call 38 1 0 \"meswnd\"\ncall 0 9 200\ncall 200 2\ncall 0 9 300");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   auto lit = [](const test_support::raster::Image& image) {
     size_t count = 0;

@@ -83,7 +83,7 @@ TEST_F(GameModeMix, MusicByIdIsHeardFromItsFrameAtTheSettingsVolume) {
       played = gamemode_test::CurrentFrame();
       flag = GetDocument()->GetVariableTable()->bank1[120].GetInt();
     };
-    h.Run("call 100 0\ncall 0 9 100\ncall 100 14 1 10 1 0\ncall 0 9 500");
+    h.Run("call 200 0\ncall 0 9 100\ncall 200 14 1 10 1 0\ncall 0 9 500");
     ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
     EXPECT_TRUE(h.Boxes().empty()) << h.output.out;
     EXPECT_EQ(flag, 1);
@@ -103,10 +103,10 @@ TEST_F(GameModeMix, MusicByIdIsHeardFromItsFrameAtTheSettingsVolume) {
 TEST_F(GameModeMix, AnAudioWaitEndsOnAClickAndTheMixIsSilentAfterIt) {
   h.SetSettings("{\"Sound\": {\"MasterVolume\": 1, \"MusicVolume\": 1}}");
   h.events = "200 mousedown left 5 5\n204 mouseup left 5 5\n";
-  h.Run("call 100 0\ncall 100 14 1 10 1 0\ncall 100 14 37 0 0\ncall 0 16 \"resumed\"\n"
+  h.Run("call 200 0\ncall 200 14 1 10 1 0\ncall 200 14 37 0 0\ncall 0 16 \"resumed\"\n"
         "call 0 9 500");
   ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
-  const auto [first, gone] = h.watch.Span(h.audio->GetAudioWait());
+  const auto [first, gone] = h.watch.Span(h.audio_wait.get());
   ASSERT_GE(first, 0);
   EXPECT_GE(gone, 204);
   EXPECT_LE(gone, 209);

@@ -51,7 +51,7 @@ class ScreenInput : public ::testing::Test {
       }
       return screen;
     };
-    h.Run(before + "call 100 1 0\ncall 0 16 \"back\"");
+    h.Run(before + "call 200 1 0\ncall 0 16 \"back\"");
     ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
     ASSERT_FALSE(h.trace.empty());
     ASSERT_EQ(h.trace[0].handler, "Start");
@@ -130,7 +130,7 @@ TEST_F(ScreenInput, AClickBetweenTwoPollsCountsOnlyWhileTheClickLatchIsSet) {
     // The click goes down and up in the messages of frame 14, before that
     // frame's press step looks: the button is never seen held.
     h.events = "14 mousedown left 10 10\n14 mouseup left 10 10\n";
-    h.Run("call 100 1 0");
+    h.Run("call 200 1 0");
     ASSERT_EQ(h.output.status, 0) << h.output.out;
     ASSERT_NE(screen, nullptr);
     first_idle = h.trace.at(1).frame;
@@ -237,7 +237,7 @@ TEST_F(ScreenInput, AKeyHeldWhileTheScreenEndsIsReleasedByItsNextRun) {
     return screen;
   };
   h.events = "10 keydown 0x1C\n40 keyup 0x1C\n";
-  h.Run("call 100 1 0\ncall 100 1 0\ncall 0 16 \"back\"");
+  h.Run("call 200 1 0\ncall 200 1 0\ncall 0 16 \"back\"");
   ASSERT_EQ(h.output.status, 0) << h.output.out;
   std::vector<std::string> seen;
   for (const TraceRecord& r : Events(h.trace)) {

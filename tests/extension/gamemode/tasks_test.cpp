@@ -27,7 +27,7 @@ class GameModeTasks : public ::testing::Test {
       screen->on_update = each;
       return screen;
     };
-    h.Run(setup + "call 100 1 0");
+    h.Run(setup + "call 200 1 0");
     ASSERT_EQ(h.output.status, 0) << h.output.out;
   }
   GameModeHarness h;
@@ -48,7 +48,7 @@ TEST_F(GameModeTasks, TheIdleCursorHidesInAdvModeWithMouseHideOnAndShowsOnAnyMov
                   "}}");
     h.events = "1 mousemove 50 50\n100 mousemove 51 50\n";
     std::map<uint64_t, bool> shown;
-    Hold("call 100 21\n", 200, [&](uint64_t frame) {
+    Hold("call 200 21\n", 200, [&](uint64_t frame) {
       shown[frame] = gamemode::GetInputHolder()->GetMouse()->IsCursorShown();
     });
     ASSERT_GE(shown.size(), 190u);
@@ -98,7 +98,7 @@ TEST_F(GameModeTasks, TheMusicFallsToTheVoiceMusicVolumeOverAHundredRunsAndRises
       started = gamemode_test::CurrentFrame();
       h.channels[2][1]->playing = true;  // the voice speaks
     };
-    Hold("call 100 0\ncall 100 20\n", 500, [&](uint64_t frame) {
+    Hold("call 200 0\ncall 200 20\n", 500, [&](uint64_t frame) {
       if (started != 0 && frame == started + c.voice_ends && !h.channels[2].empty()) {
         h.channels[2][1]->playing = false;
       }

@@ -37,7 +37,7 @@ TEST(ClickWait, ATimeOutEndsItAndZeroOrLessWaitsForInputOnly) {
     h.ms_per_frame = 5;
     h.frames = 900;
     h.events = c.events;
-    h.Run("call 100 10 " + std::to_string(c.timeout) + "\ncall 0 16 \"resumed\"");
+    h.Run("call 200 10 " + std::to_string(c.timeout) + "\ncall 0 16 \"resumed\"");
     ASSERT_NE(h.hitret, nullptr);
     const auto [first, gone] = h.watch.Span(&h.hitret->GetObject());
     ASSERT_GE(first, 0);
@@ -59,7 +59,7 @@ TEST(ClickWait, AWheelTurnedBeforeTheWaitDoesNotEndIt) {
   GameModeHarness h;
   h.frames = 200;
   h.events = "1 wheel -2\n";
-  h.Run("call 0 9 20\ncall 100 10 100\ncall 0 16 \"resumed\"");
+  h.Run("call 0 9 20\ncall 200 10 100\ncall 0 16 \"resumed\"");
   // The count was set to 0 at the start: only the time-out ends the wait.
   EXPECT_GE(h.BoxFrame("resumed"), 100);
 }
@@ -92,9 +92,9 @@ TEST(AudioWait, EndsWhenItsChannelStopsOrOnAReleaseAndStopsTheChannel) {
     h.after_call = [&](int32_t sub) {
       if (sub == 0) h.channels[c.kind][1]->playing = c.playing;
     };
-    h.Run("call 0 2 0x200 1\ncall 100 0\ncall 100 14 37 " + std::to_string(c.kind) +
+    h.Run("call 0 2 0x200 1\ncall 200 0\ncall 200 14 37 " + std::to_string(c.kind) +
           " 1\ncall 0 16 \"resumed\"");
-    const auto [first, gone] = h.watch.Span(h.audio->GetAudioWait());
+    const auto [first, gone] = h.watch.Span(h.audio_wait.get());
     const int64_t base = c.events.empty() ? first : 0;
     EXPECT_GE(gone, base + c.earliest) << h.output.out;
     EXPECT_LE(gone, base + c.latest) << h.output.out;
@@ -128,8 +128,8 @@ TEST(AudioWait, ASoundThatEndsEndsItAtTheNextIdleStep) {
     ends.channel->playing = true;
     GetApp()->GetTaskList()->Add(&ends);
   };
-  h.Run("call 100 0\ncall 100 14 37 0 0\ncall 0 16 \"resumed\"");
-  const int64_t gone = h.watch.Span(h.audio->GetAudioWait()).second;
+  h.Run("call 200 0\ncall 200 14 37 0 0\ncall 0 16 \"resumed\"");
+  const int64_t gone = h.watch.Span(h.audio_wait.get()).second;
   EXPECT_GE(gone, 150) << h.output.out;
   EXPECT_LE(gone, 155) << h.output.out;
   EXPECT_EQ(h.Log("music0 ").back(), "Stop(1)");
@@ -137,7 +137,7 @@ TEST(AudioWait, ASoundThatEndsEndsItAtTheNextIdleStep) {
 
 TEST(AudioWait, AnUnknownKindIsReportedAndPushesNothing) {
   GameModeHarness h;
-  h.Run("call 100 0\npush 5\ncall 100 14 37 7 0\ncall 0 16 \"resumed\"");
+  h.Run("call 200 0\npush 5\ncall 200 14 37 7 0\ncall 0 16 \"resumed\"");
   ASSERT_EQ(h.output.status, 0);
   const std::vector<std::string> boxes = h.Boxes();
   ASSERT_EQ(boxes.size(), 2u) << h.output.out;
