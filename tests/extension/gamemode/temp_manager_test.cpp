@@ -278,3 +278,26 @@ TEST_F(GameModeTest, HitTestRectIsHalfOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gamemode_test;
+
+TEST_F(GameModeTest, SubSevenRunsOrAbortsTheSharedSync) {
+  Template(7, {CScriptValue(0)});  // before a start there is no sync
+  EXPECT_TRUE(vm.GetValueStack().empty());
+  EXPECT_EQ(app->GetRunObjectCount(), 0u);
+  StartWith(TemplateArgs());
+  Template(7, {CScriptValue(0)});
+  ASSERT_EQ(app->GetRunObjectCount(), 1u);
+  EXPECT_EQ(app->GetTopRunObject(), Manager()->Context().SharedAnimeSync.get());
+  EXPECT_TRUE(host.redraw);
+  host.redraw = false;
+  Template(7, {CScriptValue(1)});
+  EXPECT_FALSE(host.redraw);
+  EXPECT_FALSE(Manager()->Context().SharedAnimeSync->CRunObject::IsRunning());
+  app->PopAllRunObjects();
+  EXPECT_TRUE(vm.GetValueStack().empty());
+}
+
+}  // namespace
