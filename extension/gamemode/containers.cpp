@@ -22,35 +22,35 @@ constexpr const char kMissingPackage[] = "%s が見つかりません。";
 constexpr const char* kRequiredPackages[] = {"meswnd", "select", "sysmenu"};
 constexpr const char* kOptionalPackages[] = {"seek", "seek_thumb"};
 
-struct ContainerSpec {
+struct ContainerDef {
   int32_t number;
   int32_t priority;
   const char* failure;
 };
 
-constexpr ContainerSpec kBanks[] = {
+constexpr ContainerDef kBanks[] = {
     {kBank0ContainerNumber, kBank0ContainerPriority, kBank0ContainerFailed},
     {kBank1ContainerNumber, kBank1ContainerPriority, kBank1ContainerFailed},
 };
 
-std::unique_ptr<render::CContainerSprite> MakeContainer(const ContainerSpec& spec) {
+std::unique_ptr<render::CContainerSprite> MakeContainer(const ContainerDef& def) {
   CSystemInfo& settings = CSystemInfo::Instance();
   const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
   const int32_t height = static_cast<int32_t>(settings.GetScreenSize("height"));
-  if (!modules::IsPictureSizeAllowed(width, height)) throw CString(CStringUTF8(spec.failure));
+  if (!modules::IsPictureSizeAllowed(width, height)) throw CString(CStringUTF8(def.failure));
   auto container = std::make_unique<render::CContainerSprite>(render::CContainerSprite::kTexture);
-  if (!container->Create(0, 0, width, height, spec.priority, render::CContainerSprite::kTexture)) {
-    throw CString(CStringUTF8(spec.failure));
+  if (!container->Create(0, 0, width, height, def.priority, render::CContainerSprite::kTexture)) {
+    throw CString(CStringUTF8(def.failure));
   }
   return container;
 }
 
-render::CContainerSprite* File(script::ScriptHost& host, const ContainerSpec& spec,
+render::CContainerSprite* File(script::ScriptHost& host, const ContainerDef& def,
                                std::unique_ptr<render::CContainerSprite> container) {
   IdObjectMap* registry = modules::FindSpriteRegistry(host);
   render::CContainerSprite* raw = container.get();
-  if (registry == nullptr || !modules::FileRegistered(*registry, spec.number, std::move(container))) {
-    throw CString(CStringUTF8(spec.failure));
+  if (registry == nullptr || !modules::FileRegistered(*registry, def.number, std::move(container))) {
+    throw CString(CStringUTF8(def.failure));
   }
   return raw;
 }
@@ -111,7 +111,7 @@ render::CContainerSprite* CSystemContainer::FreeSystemContainer() {
 // ---- The message container ----
 
 render::CContainerSprite* CMessageContainer::Build(bool hide_objects) {
-  const ContainerSpec spec{kMessageContainerNumber, kMessageContainerPriority,
+  const ContainerDef def{kMessageContainerNumber, kMessageContainerPriority,
                            kMessageContainerFailed};
   script::ScriptHost* found_host = RegistryHost(m_context);
   if (found_host == nullptr) return nullptr;
@@ -125,7 +125,7 @@ render::CContainerSprite* CMessageContainer::Build(bool hide_objects) {
       throw CString(text);
     }
   }
-  render::CContainerSprite* container = File(host, spec, MakeContainer(spec));
+  render::CContainerSprite* container = File(host, def, MakeContainer(def));
   auto carry = [&](const char* name) {
     CStylePackage* package = FindPackage(host, name);
     if (package == nullptr) return;

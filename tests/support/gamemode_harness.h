@@ -26,6 +26,7 @@
 //     call 200 3               pushes the free system container's index
 //                              (0, 1, or -1 for none)
 //     call 200 4 I V           shows (V 1) or hides (V 0) BANK I
+//     call 200 5 N             gives the Global bank N variables
 //     call 200 10 T            the click wait with time-out T
 //     call 200 14 CMD args...  the audio manager's command
 //     call 200 20              starts the music-voice ramp and lists its task
@@ -63,6 +64,7 @@
 #include "extension/gamemode/waits.h"
 #include "script/func.h"
 #include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
 
 namespace gamemode_test {
 
@@ -277,8 +279,20 @@ class GameModeHarness {
   // Recording channels by kind (0 music, 1 effect, 2 voice), kept as the
   // document holds them (valid while the engine lives).
   std::vector<RecordingChannel*> channels[3];
-  // Called after the game folder is written, before the run (more files,
-  // another SystemInfo.json).
+  // Style packages to write as ui/<name>.style (copies of the menu fixture,
+  // with its image set and pictures and the PNG loader); LoadPackages()
+  // gives the script lines that load them through module 38.
+  std::vector<std::string> style_packages;
+  std::string LoadPackages() const {
+    std::string lines;
+    for (const std::string& name : style_packages) {
+      lines += "call 38 0 0 \"ui/" + name + ".style\" 0\n";
+    }
+    return lines;
+  }
+  // Changes SystemInfo.json's text before it is written (an "Audio" section).
+  std::function<std::string(std::string)> edit_system_info;
+  // Called after the game folder is written, before the run (more files).
   std::function<void()> after_write;
   // Called inside the run right after each door call (the engine is alive).
   std::function<void(int32_t sub)> after_call;
@@ -291,6 +305,7 @@ class GameModeHarness {
     channel_log.clear();
     game.AddScript("start.scd", script + "\nend\n");
     game.Write();
+    WriteExtras();
     if (after_write) after_write();
     vuma_run::RunOptions options = test_game::Options(game);
     options.frames = frames;
@@ -355,6 +370,30 @@ class GameModeHarness {
     system_containers.reset();
     message_container.reset();
     for (auto& list : channels) list.clear();
+  }
+
+  void WriteExtras() {
+    std::string info = game.SystemInfo("start.scd", false);
+    if (!style_packages.empty()) {
+      info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
+      const test_game::GameFolder& g = game;
+      std::string set = style_test::ReadFixture("set.json");
+      const size_t big = set.find(",\n        \"big\"");
+      set.erase(big, set.find("}}}") + 1 - big);
+      style_test::WriteGameFile(g, "set.json", set);
+      style_test::WriteGameFile(g, "button.json", style_test::ReadFixture("button.json"));
+      style_test::WriteGameFile(g, "back.png", style_test::SolidBlocksPng(4, 3, 4, {style_test::kGrey}));
+      style_test::WriteGameFile(
+          g, "button.png",
+          style_test::SolidBlocksPng(24, 6, 8, {style_test::kFrames[0], style_test::kFrames[1],
+                                                style_test::kFrames[2]}));
+      std::filesystem::create_directories(g.dir() / "ui");
+      for (const std::string& name : style_packages) {
+        style_test::WriteGameFile(g, "ui/" + name + ".style", style_test::ReadFixture("menu.json"));
+      }
+    }
+    if (edit_system_info) info = edit_system_info(info);
+    std::ofstream(game.dir() / "SystemInfo.json") << info;
   }
 
   void InstallChannels(CVUMAWinDoc& document) {
@@ -437,6 +476,11 @@ class GameModeHarness {
       case 14:
         audio->Execute(vm, script);
         break;
+      case 5: {
+        const int32_t count = vm.PopInt();
+        if (count > 0) document->GetVariableTable()->bank1.resize(static_cast<size_t>(count));
+        break;
+      }
       case 20:
         if (!voice_task) voice_task = std::make_unique<gamemode::CMusicVoiceTask>(view, *audio);
         voice_task->Begin();

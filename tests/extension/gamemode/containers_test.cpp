@@ -11,7 +11,6 @@
 #include "modules/func_style.h"
 #include "tests/support/gamemode_harness.h"
 #include "tests/support/png_files.h"
-#include "tests/ui/style_game.h"
 #include "ui/style_package.h"
 
 namespace {
@@ -22,29 +21,9 @@ class GameModeContainers : public ::testing::Test {
  protected:
   // The packages as copies of the menu fixture, loaded by the script.
   void Packages(const std::vector<std::string>& names, const std::string& script) {
-    std::string load;
-    for (const std::string& name : names) load += "call 38 0 0 \"ui/" + name + ".style\" 0\n";
-    h.after_write = [this, names] {
-      // The style game's settings (the PNG loader), image set and pictures.
-      style_test::WriteStyleGame(h.game, "end\n");
-      h.game.AddScript("start.scd", last_script);
-      h.game.Write();
-      std::string settings = h.game.SystemInfo("start.scd", false);
-      settings.insert(settings.rfind('}'), ", \"Loader\": [\"png\"]\n");
-      style_test::WriteGameFile(h.game, "SystemInfo.json", settings);
-      std::filesystem::create_directories(h.game.dir() / "ui");
-      for (const std::string& name : names) {
-        style_test::WriteGameFile(h.game, "ui/" + name + ".style", style_test::ReadFixture("menu.json"));
-      }
-      style_test::WriteGameFile(
-          h.game, "button.png",
-          style_test::SolidBlocksPng(24, 6, 8, {style_test::kFrames[0], style_test::kFrames[1],
-                                                style_test::kFrames[2]}));
-    };
-    last_script = load + script + "\nend\n";
-    h.Run(load + script);
+    h.style_packages = names;
+    h.Run(h.LoadPackages() + script);
   }
-  std::string last_script;
   GameModeHarness h;
 };
 

@@ -11,6 +11,7 @@
 
 #include "tests/audio/sound_fixture.h"
 #include "tests/support/gamemode_harness.h"
+#include "tests/support/template_args.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ class GameModeMix : public ::testing::Test {
     h.view.music_list = true;
     h.view.music_list_file = "music.csv";
     h.game.AddRawScript("music.csv", Bytes(";id,file,title,flag\n10,bgm01.wav,Title,120\n"));
-    h.after_write = [this] {
-      std::string info = h.game.SystemInfo("start.scd", false);
+    h.edit_system_info = [](std::string info) {
       const std::string audio =
           "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
       info.replace(info.find(audio), audio.size(),
@@ -38,7 +38,9 @@ class GameModeMix : public ::testing::Test {
                    "  \"music\": {\"cnt\": 1, \"format\": \"pcm\"},\n"
                    "  \"effect\": {\"cnt\": 1, \"format\": \"pcm\"},\n"
                    "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
-      std::ofstream(h.game.dir() / "SystemInfo.json") << info;
+      return info;
+    };
+    h.after_write = [this] {
       // A flat tone of 10000 on both channels, two seconds, looped by the script.
       std::vector<uint8_t> chunks, pcm;
       sound_test::Chunk(chunks, "fmt ", sound_test::FmtBody(2, kRate, 16));
@@ -115,6 +117,40 @@ TEST_F(GameModeMix, AnAudioWaitEndsOnAClickAndTheMixIsSilentAfterIt) {
   ASSERT_GT(Frames(), OutputFrame(gone) + kRate / 4);
   EXPECT_EQ(Sample(OutputFrame(first) + 10), 10000);  // playing while it waits
   for (uint64_t f = OutputFrame(gone); f < Frames(); ++f) ASSERT_EQ(Sample(f), 0) << f;
+}
+
+// The real template manager through module 100: the start (with the three
+// packages its message container carries) applies the volumes of its
+// arguments to the channels it makes, music plays by list ID with its heard
+// flag, and sub-command 10 waits its time-out.
+TEST_F(GameModeMix, TheTemplateStartPlaysMusicByIdAndWaitsThroughModule100) {
+  h.style_packages = {"meswnd", "select", "sysmenu"};
+  test_support::TemplateArgs args;
+  args.Set(11, 1).Set(12, "music.csv").Set(66, 70).Set(72, 70);
+  int32_t flag = -1;
+  uint64_t before_wait = 0;
+  h.after_call = [&](int32_t sub) {
+    if (sub != 5) return;
+    flag = GetDocument()->GetVariableTable()->bank1[120].GetInt();
+    before_wait = gamemode_test::CurrentFrame();
+  };
+  h.Run(h.LoadPackages() + "call 200 5 200\n" + args.AsmCall() +
+        "call 100 0 14 1 10 1 0\ncall 0 9 200\ncall 200 5 0\ncall 100 0 10 3000\n"
+        "call 0 16 \"resumed\"");
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  EXPECT_EQ(flag, 1);
+  // The wait began a few instructions after the door call; 600 frames of
+  // 5 ms later it ended and the script went on.
+  const int64_t resumed = h.BoxFrame("resumed");
+  EXPECT_GE(resumed, static_cast<int64_t>(before_wait) + 600) << h.output.out;
+  EXPECT_LE(resumed, static_cast<int64_t>(before_wait) + 620) << h.output.out;
+  ReadMix();
+  uint64_t start = 0;
+  while (start < Frames() && Sample(start) == 0) ++start;
+  ASSERT_LT(start + kRate / 4, Frames());
+  // Master 70 and music 70: volume 48.
+  const int expected = static_cast<int>(std::lround(10000 * std::pow(10.0, -52.0 * 100 / 2000.0)));
+  EXPECT_NEAR(Sample(start + kRate / 8), expected, 2);
 }
 
 }  // namespace
