@@ -1,7 +1,8 @@
 // Writes the demo game's pictures as PNG files: a background (sky, hills and
 // a path), a character with soft alpha edges, a translucent message-window
 // plate, a speech-balloon frame, and the frames and definition of a small
-// change animation. Run by the build: picture_gen OUT_DIR.
+// change animation, and the title menu's plate and buttons with their image
+// set. Run by the build: picture_gen OUT_DIR.
 #include <png.h>
 
 #include <algorithm>
@@ -227,6 +228,51 @@ bool WriteSpark(const std::string& out) {
   return ok;
 }
 
+// The title menu's pictures: a plate and a sheet of three button frames
+// (normal, pointed at, pressed), with the image set and the sheet that name them.
+Picture TitlePlate() {
+  Picture p(480, 320);
+  p.rounded(0, 0, 480, 320, 24, {0.05, 0.07, 0.15, 0.80}, 2);
+  p.rounded(6, 6, 474, 314, 20, {0.55, 0.65, 0.90, 0.35}, 2);
+  p.rounded(9, 9, 471, 311, 18, {0.05, 0.07, 0.15, 0.85}, 2);
+  return p;
+}
+
+Picture TitleButtons() {
+  Picture p(960, 64);
+  const Rgba fills[] = {{0.20, 0.35, 0.70, 1}, {0.30, 0.50, 0.90, 1}, {0.12, 0.22, 0.45, 1}};
+  for (int i = 0; i < 3; ++i) {
+    p.rounded(i * 320 + 2, 2, i * 320 + 318, 62, 14, {0.85, 0.90, 1.0, 1}, 1.5);
+    p.rounded(i * 320 + 5, 5, i * 320 + 315, 59, 11, fills[i], 1.5);
+  }
+  return p;
+}
+
+bool WriteText(const std::string& path, const char* text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return false;
+  std::fputs(text, f);
+  return std::fclose(f) == 0;
+}
+
+bool WriteTitle(const std::string& out) {
+  return TitlePlate().save(out + "/title_plate.png") &&
+         TitleButtons().save(out + "/title_button.png") &&
+         WriteText(out + "/title_set.json",
+                   "{\"version\":1,\"file\":[\"title_plate.png\",\"title_button.json\"],\n"
+                   " \"size\":{\"width\":1280,\"height\":720},\n"
+                   " \"base\":{\"title_plate\":{\"x\":0,\"y\":0,\"width\":480,\"height\":320,"
+                   "\"fileid\":\"title_plate\"}},\n"
+                   " \"sub\":{\"title_button\":{\"x\":0,\"y\":0,\"width\":320,\"height\":64,"
+                   "\"atr\":0,\"cnt\":3,\"fileid\":\"title_button\"}}}\n") &&
+         WriteText(out + "/title_button.json",
+                   "{\"frames\":{\n"
+                   "  \"title_button_0\":{\"frame\":{\"x\":0,\"y\":0,\"w\":320,\"h\":64}},\n"
+                   "  \"title_button_1\":{\"frame\":{\"x\":320,\"y\":0,\"w\":320,\"h\":64}},\n"
+                   "  \"title_button_2\":{\"frame\":{\"x\":640,\"y\":0,\"w\":320,\"h\":64}}},\n"
+                   " \"meta\":{\"image\":\"title_button.png\"}}\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,7 +283,8 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
-                  BalloonFrame().save(out + "/balloon.png") && WriteSpark(out);
+                  BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
+                  WriteTitle(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

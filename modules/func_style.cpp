@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/input_devices.h"
+#include "core/app/main_window.h"
+#include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "core/base/exceptions.h"
 #include "modules/module_args.h"
@@ -506,10 +509,50 @@ void CFuncStyle::InputFieldCommand(CInputStyleObject& field, int32_t operation,
     case 5:
       PushResult(field.TakeChanged() ? 1 : 0);
       return;
+    case 0:
+      ImeOn(field);
+      return;
+    case 1:
+      ImeOff(field);
+      return;
     default:
-      // 0 and 1 (IME on and off) are not joined to the window's IME yet.
       return;
   }
+  m_document.SetRedrawFlag();
+}
+
+void CFuncStyle::ImeOn(CInputStyleObject& field) {
+  CVUMAWinView* view = GetView();
+  platform::WindowHost* window = view != nullptr ? &view->GetHost() : nullptr;
+  CImeControl* ime = field.GetImeControl();
+  if (ime == nullptr) {
+    ime = field.SetImeControl(std::make_unique<CImeControl>(window, GetInputDevices()));
+  }
+  if (ime->IsActive()) return;
+  // The main window's IME messages go to the field from now on. Its conversion
+  // modes have no counterpart here.
+  ime->SetWindow(window);
+  // What the player types shows on the next frame.
+  ime->SetCallback([&field](const ImeEvent& event) {
+    CInputStyleObject::ImeCallback(event, &field);
+    SetRedrawFlag();
+  });
+  ime->SwitchOn(view != nullptr ? &view->GetHookList() : nullptr);
+}
+
+void CFuncStyle::ImeOff(CInputStyleObject& field) {
+  CImeControl* ime = field.GetImeControl();
+  if (ime == nullptr || !ime->IsActive()) return;
+  // The wait pumps the application's messages, so the cancelled composition's
+  // end reaches the field; without an application there is nothing to pump.
+  ime->SwitchOff(
+      [] {
+        CVUMAWinApp* app = GetApp();
+        return app != nullptr && app->PumpAndContinue();
+      },
+      [] {
+        if (CVUMAWinApp* app = GetApp()) app->Sleep(1);
+      });
   m_document.SetRedrawFlag();
 }
 

@@ -21,9 +21,13 @@
 //     ref y) scale %, 3 -> angle.
 //   4-8: the text-area, scroll-bar, slider, number and input-field commands,
 //     acting only on a widget of their kind (4, 7, 8, 5, 6); any other widget
-//     is left alone without a message. Function 8 sets and reads an input
-//     field's text, its caret and its changed flag; its operations 0 and 1
-//     (IME on and off) are not joined to the window's IME yet and do nothing.
+//     is left alone without a message. Function 8: 0 IME on (the field's IME
+//     hook joins the main window's hook list once and opens the IME; nothing
+//     when already on), 1 IME off (a composition under way is cancelled and
+//     the window pumped until it has ended, at most 1000 times with a 1 ms
+//     pause, then its end is forced; the hook leaves the list and the IME
+//     closes; nothing when off), 2 (text), 3 -> text, 4 (show) caret, 5 ->
+//     the changed flag, cleared.
 // Other function numbers, and operations without an entry, pop nothing more.
 //
 // Stack balance: every known function and operation pops all its arguments
@@ -108,6 +112,11 @@ class CFuncStyle : public CFunc {
                      const std::array<CScriptValue, 4>& args);
   void InputFieldCommand(CInputStyleObject& field, int32_t operation,
                          const std::array<CScriptValue, 4>& args);
+  // Function 8 operations 0 and 1: the field's IME hook joins the main window
+  // and opens the IME, or cancels a composition, waits (bounded) for its end,
+  // leaves and closes the IME.
+  void ImeOn(CInputStyleObject& field);
+  void ImeOff(CInputStyleObject& field);
 
   // The registered package of that name, or null (no entry, or one holding no package).
   CStylePackage* FindPackage(const CStringUTF8& name);

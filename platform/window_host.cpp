@@ -108,7 +108,7 @@ void WindowHost::translate(const WindowEvent& event) {
         m_ime.set_result({});
         push(WM_IME_STARTCOMPOSITION, 0, 0);
       }
-      m_ime.set_composition(event.text, event.cursor);
+      m_ime.set_composition(event.text, event.cursor, event.length);
       push(WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
       break;
     case Kind::kTextInput:

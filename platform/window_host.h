@@ -77,7 +77,7 @@ struct WindowEvent {
     kTouchDown,    // x, y (first finger only)
     kTouchMove,    // x, y
     kTouchUp,      // x, y
-    kTextEditing,  // text, cursor: the composition so far (empty: cancelled)
+    kTextEditing,  // text, cursor, length: the composition so far (empty: cancelled)
     kTextInput,    // text: finished text
     kFocusGained,
     kFocusLost,
@@ -100,6 +100,8 @@ struct WindowEvent {
   int32_t height = 0;
   uint32_t command = 0;
   int32_t cursor = 0;
+  // kTextEditing: the clause being converted, in characters from `cursor` (0: none).
+  int32_t length = 0;
   std::string text;
 };
 
@@ -167,6 +169,9 @@ class WindowHost {
   virtual void stop_text_input() = 0;
   virtual bool text_input_active() const = 0;
   virtual void set_text_input_rect(const Rect& client) = 0;
+  // Drops the composition under way, if any: the IME reports it ended empty
+  // (an empty composition, then its end), without a result.
+  virtual void cancel_composition() = 0;
 
   // A modal choice among buttons (the stand-in for menus and dialogs): the index of
   // the chosen button, or -1 when the player closed the box.

@@ -1,5 +1,8 @@
 #include "core/app/ime_control.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/app/input_devices.h"
 #include "core/base/string_utf8.h"
 #include "platform/input_state.h"
@@ -50,10 +53,19 @@ ImeEvent CImeControl::Read(uint32_t flags) const {
   event.flags = flags;
   if (m_window == nullptr) return event;
   const ImeState& ime = m_window->ime();
-  // Reading strings, clauses and attributes stay empty: no window host reports them.
-  if (flags & GCS_COMPSTR) event.composition = Utf16(ime.composition());
+  // Reading strings and clause tables stay empty: no window host reports them.
   if (flags & GCS_RESULTSTR) event.result = Utf16(ime.result());
-  event.cursor = CursorUnits(Utf16(ime.composition()), ime.cursor());
+  const std::u16string composition = Utf16(ime.composition());
+  event.cursor = CursorUnits(composition, ime.cursor());
+  if (flags & GCS_COMPSTR) {
+    event.composition = composition;
+    // The selected clause is attribute 1, the rest 0.
+    event.attributes.assign(composition.size(), 0);
+    const int64_t clause_end = int64_t{ime.cursor()} + ime.selection_length();
+    const auto end = static_cast<size_t>(CursorUnits(
+        composition, static_cast<int32_t>(std::min<int64_t>(clause_end, INT32_MAX))));
+    for (size_t i = static_cast<size_t>(event.cursor); i < end; ++i) event.attributes[i] = 1;
+  }
   return event;
 }
 
@@ -127,4 +139,43 @@ int CImeControl::OnMessage(CWindow*, uint32_t message, uintptr_t wparam, intptr_
     default:
       return 0;
   }
+}
+
+void CImeControl::SwitchOn(CWinHookList* hooks) {
+  if (m_active) return;
+  if (m_hooks != hooks) Attach(hooks);
+  m_enabled = true;
+  // The hook opens the IME when this reaches it.
+  if (m_window) m_window->post_message({kOpenRequest, 0, 0});
+  m_active = true;
+}
+
+void CImeControl::SwitchOff(const std::function<bool()>& pump,
+                            const std::function<void()>& pause) {
+  if (!m_active) return;
+  if (m_composing) {
+    if (m_window) m_window->cancel_composition();
+    for (int i = 0; i < kMaxOffPumps && m_composing; ++i) {
+      if (i != 0 && pause) pause();
+      if (!pump || !pump()) break;
+    }
+    if (m_composing) ForceEnd();
+  }
+  Attach(nullptr);
+  if (m_window && m_window->text_input_active()) m_window->stop_text_input();
+  m_enabled = false;
+  m_active = false;
+}
+
+void CImeControl::ForceEnd() {
+  if (m_end_pending) {
+    FinishEnd(true);
+    return;
+  }
+  if (!m_composing) return;
+  SetComposing(false);
+  ImeEvent event;
+  event.kind = kEnded;
+  event.flags = GCS_RESULTSTR;
+  if (m_callback) m_callback(event);
 }

@@ -11,6 +11,17 @@
 // way rather than pumping inside the handler lets frames run meanwhile, so a key
 // that stays down cannot stall the game, and a scripted run behaves as a live one.
 //
+// The composition's attributes: the clause the input method is converting (the
+// window host's selection) is attribute 1, every other unit 0. Attribute 2
+// (converted text) has no source on this platform.
+//
+// Switching on and off (an input field's IME, from script module 38): SwitchOn
+// joins the hook list once, enables the control and asks for the IME to open;
+// SwitchOff cancels a composition under way and pumps the window until it has
+// ended, at most kMaxOffPumps times with a 1 ms pause between pumps (an input
+// method that never ends it cannot hang the game: its end is then forced), then
+// leaves the hook list and closes the IME.
+//
 // Ownership: the owner keeps the control; its destructor takes it out of the hook
 // list it was attached to. Borrowed: the window host, the input devices, the clock
 // and the hook list. Main thread only.
@@ -24,8 +35,9 @@
 
 class CInputDevices;
 
-// One composition event. Texts are UTF-16 of up to 1000 units; the clause and
-// attribute tables are kept for their owners, though no window host reports them.
+// One composition event. Texts are UTF-16 of up to 1000 units; `attributes` has
+// one byte per unit of the composition (when it carries one); the clause tables
+// are kept for their owners, though no window host reports them.
 struct ImeEvent {
   static constexpr size_t kMaxText = 1000;
   int kind = 0;
@@ -49,6 +61,8 @@ class CImeControl final : public IWinHook {
   static constexpr int kEnded = 2;
   // The private message that asks the control to open the IME.
   static constexpr uint32_t kOpenRequest = 0x0401;
+  // The most pumps SwitchOff waits for a cancelled composition to end.
+  static constexpr int kMaxOffPumps = 1000;
 
   using Callback = std::function<void(const ImeEvent& event)>;
   CImeControl(platform::WindowHost* window, CInputDevices* input);
@@ -64,6 +78,25 @@ class CImeControl final : public IWinHook {
   bool IsComposing() const { return m_composing; }
   // True while a finished composition waits for its key to come up.
   bool IsEndPending() const { return m_end_pending; }
+  void SetWindow(platform::WindowHost* window) { m_window = window; }
+  platform::WindowHost* GetWindow() const { return m_window; }
+  CWinHookList* GetHookList() const { return m_hooks; }
+
+  // Switched on by SwitchOn, off by SwitchOff.
+  bool IsActive() const { return m_active; }
+  // Nothing when active. Otherwise joins `hooks` (once), enables the control,
+  // posts kOpenRequest to the window and becomes active.
+  void SwitchOn(CWinHookList* hooks);
+  // Nothing when not active. Otherwise cancels a composition under way and calls
+  // `pump` (one pass of the window's messages; false when the window is closing)
+  // until the composition has ended, the window closes or kMaxOffPumps passes
+  // have run, calling `pause` between passes; an end still missing is forced.
+  // Then leaves the hook list, closes an open IME, disables the control and
+  // becomes inactive.
+  void SwitchOff(const std::function<bool()>& pump, const std::function<void()>& pause);
+  // Ends a composition at once: a waiting end is delivered, one still under way
+  // ends without a result.
+  void ForceEnd();
 
   int OnMessage(CWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
@@ -83,4 +116,5 @@ class CImeControl final : public IWinHook {
   bool m_end_pending = false;
   bool m_enabled = true;
   bool m_composing = false;
+  bool m_active = false;
 };

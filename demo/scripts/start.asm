@@ -1,8 +1,8 @@
 ; The demo's start-up script: a two-second opening movie (the player may skip
-; it), the quit hook and a counting task, looping music, the first scene's
-; pictures (sprites and a container), some text, a redraw, a timed wait on the
-; engine clock, a chime and a message, then a restart into the first scene's
-; script (the pictures stay).
+; it), the quit hook, the title menu (title.asm) and a counting task, looping
+; music, the first scene's pictures (sprites and a container), some text, a
+; redraw, a timed wait on the engine clock, a chime and a message, then a
+; restart into the first scene's script (the pictures stay).
 .source "start"
 .locals 1
     call 32 0 0 90 100 0 0          ; sprite 90 for the movie, priority 100
@@ -32,6 +32,7 @@
     drop
     call 32 0 1 90                  ; the movie's sprite goes
     call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
+    call 10 1 "title.scd"           ; the title menu (title.asm)
     call 14 0 0 "counter.thread" "count.thread"
     call 14 3 "count.thread" 100    ; count every 100 ms
     call 29 0                       ; the music channels (Ogg Vorbis)

@@ -145,8 +145,20 @@ bool parse_line(std::string_view line, ScriptedEvent& out, std::string& what) {
     }
   } else if (word == "compose") {
     e.kind = Kind::kTextEditing;
-    if (!parse_number(next_word(rest), e.cursor) || e.cursor < 0) {
+    // CARET or CARET,LENGTH: the clause is LENGTH characters from the caret.
+    std::string_view caret = next_word(rest);
+    std::string_view length;
+    const size_t comma = caret.find(',');
+    if (comma != std::string_view::npos) {
+      length = caret.substr(comma + 1);
+      caret = caret.substr(0, comma);
+    }
+    if (!parse_number(caret, e.cursor) || e.cursor < 0) {
       what = "expected a caret position";
+      return false;
+    }
+    if (comma != std::string_view::npos && (!parse_number(length, e.length) || e.length < 0)) {
+      what = "expected a clause length after the comma";
       return false;
     }
     e.text = unescape(rest);

@@ -16,6 +16,8 @@
 //   40 touchdown 10 20       the first finger touches; touchmove x y; touchup x y
 //   50 compose 2 かな        the IME composition is now "かな" with the caret after 2 characters;
 //                            `compose 0` with no text cancels it
+//   50 compose 0,2 仮名      the same with a clause: the 2 characters from the caret are the
+//                            clause being converted (CARET,LENGTH, no spaces; LENGTH 0: none)
 //   51 text 漢字             finished text arrives (ends a composition); rest of the line,
 //                            with \n for a line break and \\ for a backslash
 //   60 close                 the player closes the window

@@ -169,6 +169,11 @@ void FakeWindow::stop_text_input() {
 
 void FakeWindow::set_text_input_rect(const Rect& client) { m_text_rect = client; }
 
+void FakeWindow::cancel_composition() {
+  note("cancel composition");
+  if (!m_ignore_cancel) inject(window_event(WindowEvent::Kind::kTextEditing));
+}
+
 int FakeWindow::choose(std::string_view caption, std::string_view text,
                        const std::vector<std::string>& buttons) {
   int answer = -1;

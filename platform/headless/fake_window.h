@@ -55,6 +55,9 @@ class FakeWindow final : public WindowHost {
   void stop_text_input() override;
   bool text_input_active() const override { return m_text_input; }
   void set_text_input_rect(const Rect& client) override;
+  // Queues an empty composition, as a system reports a cancelled one (unless
+  // `ignore_cancel` is set: an input method that keeps composing).
+  void cancel_composition() override;
 
   // Takes the next queued answer (see `push_choice`); -1 when none is left.
   int choose(std::string_view caption, std::string_view text,
@@ -69,6 +72,7 @@ class FakeWindow final : public WindowHost {
   void set_frame(FrameExtents frame) { m_frame = frame; }
   void fail_create(bool fail) { m_fail_create = fail; }
   void fail_fullscreen(bool fail) { m_fail_fullscreen = fail; }
+  void ignore_cancel(bool ignore) { m_ignore_cancel = ignore; }
 
   const std::vector<std::string>& log() const { return m_log; }
   void clear_log() { m_log.clear(); }
@@ -107,6 +111,7 @@ class FakeWindow final : public WindowHost {
   bool m_text_input = false;
   bool m_fail_create = false;
   bool m_fail_fullscreen = false;
+  bool m_ignore_cancel = false;
 };
 
 }  // namespace platform::headless

@@ -297,6 +297,7 @@ void SdlWindowHost::translate_sdl(const SDL_Event& e) {
       w.kind = Kind::kTextEditing;
       w.text = e.edit.text;
       w.cursor = e.edit.start;
+      w.length = e.edit.length;
       break;
     case SDL_TEXTEDITING_EXT:
       w.kind = Kind::kTextEditing;
@@ -305,6 +306,7 @@ void SdlWindowHost::translate_sdl(const SDL_Event& e) {
         SDL_free(e.editExt.text);
       }
       w.cursor = e.editExt.start;
+      w.length = e.editExt.length;
       break;
     case SDL_TEXTINPUT:
       w.kind = Kind::kTextInput;
@@ -358,6 +360,13 @@ void SdlWindowHost::stop_text_input() {
   // Closing the IME drops whatever it was composing.
   ime().clear();
   post_message({WM_IME_NOTIFY, IMN_SETOPENSTATUS, 0});
+}
+
+void SdlWindowHost::cancel_composition() {
+  SDL_ClearComposition();
+  // Not every input method reports the cleared composition: end it here (an empty
+  // report that follows finds no composition and is dropped).
+  translate(window_event(WindowEvent::Kind::kTextEditing));
 }
 
 bool SdlWindowHost::text_input_active() const { return SDL_IsTextInputActive() == SDL_TRUE; }

@@ -61,6 +61,7 @@ class SdlWindowHost final : public WindowHost {
   void stop_text_input() override;
   bool text_input_active() const override;
   void set_text_input_rect(const Rect& client) override;
+  void cancel_composition() override;
 
   // Escape answers the last button.
   int choose(std::string_view caption, std::string_view text,

@@ -1,6 +1,8 @@
 // Module 38 in whole games run by the vuma-run binary: a package read from a
 // folder is keyed by its base name, attached to a container (module 33),
-// shown, captured and hit-tested; a missing widget answered Yes ends the game.
+// shown, captured and hit-tested; a missing widget answered Yes ends the game;
+// an input field's IME switched on and off with scripted compositions; the
+// demo's title menu answering clicks.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/run_command.h"
+#include "tests/support/temp_folder.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_game.h"
 #include "tests/ui/style_test_support.h"
@@ -108,6 +111,88 @@ TEST(StyleModuleRuns, AFolderPackageInAContainerIsDrawnClippedAndHitTested) {
                       << want_pixel;
         ++bad;
       }
+    }
+  }
+}
+
+// The menu package with a top-level input field "in" (no limit).
+void AddInputField(GameFolder& game) {
+  std::string menu = style_test::ReadFixture("menu.json");
+  menu.replace(
+      menu.find(R"("input":[])"), 10,
+      R"("input":[{"base":{"name":"in","no":9,"atr":0,"fbShow":true,"fbGroup":false,)"
+      R"("group":"","x":0,"y":0,"w":64,"h":16},"face":"ＭＳ ゴシック","cs":16,"cx":16,)"
+      R"("cy":16,"bold":false,"border":false,"layout":0,"length":-1,"cursor":true,)"
+      R"("string":"","front_color":16777215,"back_color":0,"border_color":0,)"
+      R"("chfront_color":0,"chback_color":0,"chborder_color":0}])");
+  style_test::WriteGameFile(game, "ui/menu.style", menu);
+}
+
+TEST(StyleModuleRuns, TheInputFieldsImeGoesOnOnceAndOffCancellingItsComposition) {
+  GameFolder game;
+  const std::string text = "call 38 8 3 \"menu\" \"in\"\n" + Show("text=%s");
+  const std::string changed = "call 38 8 5 \"menu\" \"in\"\n" + Show("changed=%d");
+  MakeGame(game,
+           "call 38 0 0 \"ui/menu.style\" 0\n"
+           "call 38 8 1 \"menu\" \"in\"\n"  // off while off: nothing
+           "call 38 8 0 \"menu\" \"in\"\n"
+           "call 38 8 0 \"menu\" \"in\"\n"  // on while on: still one hook
+           "call 0 16 \"on\"\n"
+           "call 0 9 100\n" +
+               text + changed + changed +
+               "call 0 9 100\n"  // a composition is under way by now
+               "call 38 8 1 \"menu\" \"in\"\n"
+               "call 0 16 \"off\"\n" +
+               text + changed +
+               "call 0 9 100\n" +  // typed while off: the field never sees it
+               text + "call 38 8 1 \"menu\" \"in\"\nend\n");
+  AddInputField(game);
+  const fs::path events = game.dir() / "events.txt";
+  std::ofstream(events) << "30 compose 2 かな\n40 text 漢字\n200 compose 1 か\n350 text 字\n";
+  const test_support::CommandOutput r = RunBinary(game, "--events '" + events.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // 漢字 once (one hook); the cancelled か is not committed, but its end
+  // changed what the field shows.
+  const std::vector<std::string> want = {"on",     "text=漢字", "changed=1", "changed=0",
+                                         "off",    "text=漢字", "changed=1", "text=漢字"};
+  EXPECT_EQ(Said(r.out), want) << r.out;
+}
+
+// The demo as the build assembles it: its title menu is a style package whose
+// buttons answer clicks through the hit test. A click on "おわる" ends the game
+// through the quit hook at once; one on "はじめる" starts the first scene well
+// before the menu's own time-out would (its message comes within 5000 frames,
+// which a run without a click does not reach).
+TEST(StyleModuleRuns, TheDemosTitleMenuAnswersClicks) {
+  const fs::path demo = fs::path(VUMA_BINARY_DIR) / "demo" / "game";
+  ASSERT_TRUE(fs::exists(demo / "title.style")) << "the demo is not assembled in " << demo;
+  struct Row {
+    const char* name;
+    int x, y;
+    const char* first_box;
+  };
+  const Row rows[] = {
+      {"quit", 640, 440, "フック: デモを終了します。"},
+      {"start", 640, 350, "デモを始めます。"},
+      {"nothing there", 100, 100, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::TempFolder folder("vuma-demo-menu");
+    const fs::path events = folder.path() / "events.txt";
+    std::ofstream(events) << "2500 mousemove " << row.x << " " << row.y
+                          << "\n2501 mousedown left\n2505 mouseup left\n";
+    const test_support::CommandOutput r = test_support::RunCommand(
+        "XDG_RUNTIME_DIR='" + folder.path().string() + "' " + std::string(VUMA_RUN_EXE) + " '" +
+        demo.string() + "' --frames 5000 --save-dir '" + (folder.path() / "save").string() +
+        "' --events '" + events.string() + "' 2>/dev/null");
+    const std::vector<std::string> said = Said(r.out);
+    if (row.first_box == nullptr) {
+      EXPECT_TRUE(said.empty()) << r.out;
+      EXPECT_NE(r.out.find("end 5000 limit"), std::string::npos) << r.out;
+    } else {
+      ASSERT_FALSE(said.empty()) << r.out;
+      EXPECT_EQ(said[0], row.first_box) << r.out;
     }
   }
 }

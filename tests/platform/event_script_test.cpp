@@ -48,8 +48,10 @@ TEST(EventScript, ParsesEveryEventWord) {
       "71 minimize\n"
       "72 maximize\n"
       "73 restore\n"
-      "74 paint\n");
-  ASSERT_EQ(script.events.size(), 22u);
+      "74 paint\n"
+      "75 compose 0,2 仮名 です\n"
+      "76 compose 1,0 か\n");
+  ASSERT_EQ(script.events.size(), 24u);
   const auto& e = script.events;
   EXPECT_EQ(e[0].frame, 12u);
   EXPECT_EQ(e[0].line, 3);
@@ -68,6 +70,7 @@ TEST(EventScript, ParsesEveryEventWord) {
   EXPECT_EQ(e[10].event.kind, Kind::kTextEditing);
   EXPECT_EQ(e[10].event.cursor, 2);
   EXPECT_EQ(e[10].event.text, "かな");
+  EXPECT_EQ(e[10].event.length, 0);  // no clause
   EXPECT_EQ(e[11].event.text, "漢字 and\nmore \\ end");
   EXPECT_EQ(e[12].event.text, "");
   EXPECT_EQ(e[13].event.kind, Kind::kCloseRequested);
@@ -77,6 +80,13 @@ TEST(EventScript, ParsesEveryEventWord) {
   EXPECT_EQ(e[16].event.kind, Kind::kFocusGained);
   EXPECT_EQ(e[17].event.kind, Kind::kFocusLost);
   EXPECT_EQ(e[21].event.kind, Kind::kExposed);
+  // CARET,LENGTH: the clause is LENGTH characters from the caret.
+  EXPECT_EQ(e[22].event.kind, Kind::kTextEditing);
+  EXPECT_EQ(e[22].event.cursor, 0);
+  EXPECT_EQ(e[22].event.length, 2);
+  EXPECT_EQ(e[22].event.text, "仮名 です");
+  EXPECT_EQ(e[23].event.cursor, 1);
+  EXPECT_EQ(e[23].event.length, 0);
 }
 
 TEST(EventScript, OrdersByFrameKeepingFileOrderWithinAFrame) {
@@ -104,6 +114,10 @@ TEST(EventScript, BadLinesNameTheLineAndTheFault) {
       {"1 wheel many", "line 1: expected a number of notches"},
       {"1 text", "line 1: expected a text"},
       {"1 compose -1 x", "line 1: expected a caret position"},
+      {"1 compose ,2 x", "line 1: expected a caret position"},
+      {"1 compose 1, x", "line 1: expected a clause length after the comma"},
+      {"1 compose 1,-1 x", "line 1: expected a clause length after the comma"},
+      {"1 compose 1,2,3 x", "line 1: expected a clause length after the comma"},
       {"1 command 70000", "line 1: expected a command id from 0 to 65535"},
       {"1 choose -2", "line 1: expected a button index (or -1)"},
       {"1 close now", "line 1: too many arguments"},

@@ -22,6 +22,7 @@
 #include "core/base/unicode_utf8.h"
 #include "platform/freetype_glyphs.h"
 #include "tests/support/ci_skip.h"
+#include "tests/ui/golden_files.h"
 #include "tests/support/png_files.h"
 #include "tests/tools/vuma-run/game_folder.h"
 #include "tests/ui/style_game.h"
@@ -225,18 +226,7 @@ std::vector<uint64_t> StepFrames(const test_game::RunOutput& r) {
   return frames;
 }
 
-std::string FontStamp() {
-  platform::FreeTypeGlyphSource source(nullptr);
-  const auto face = source.resolve("IPAGothic", 400);
-  if (!face) return {};
-  std::ifstream in(face->file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                          static_cast<uInt>(bytes.size()));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "crc32 %08lx size %zu", crc, bytes.size());
-  return buf;
-}
+using golden_files::FontStamp;
 
 // One run of the package on memory pictures or on textures; only the memory
 // run writes missing goldens.

@@ -29,10 +29,11 @@ class ImeControlTest : public ::testing::Test {
       decide_at_event.push_back(input.IsButtonDown(CInputDevices::kDecide, false));
     });
   }
-  void Inject(Kind kind, std::string text = {}, int32_t cursor = 0) {
+  void Inject(Kind kind, std::string text = {}, int32_t cursor = 0, int32_t clause = 0) {
     WindowEvent e = window_event(kind);
     e.text = std::move(text);
     e.cursor = cursor;
+    e.length = clause;
     window.inject(std::move(e));
   }
   void Key(Kind kind, uint8_t code) {
@@ -175,6 +176,135 @@ TEST_F(ImeControlTest, DestroyedControlLeavesTheHookListAndTheFlag) {
   EXPECT_FALSE(input.GetCompositionFlag());
   Inject(Kind::kTextInput, "y");
   Pump();  // the hook list no longer holds the destroyed control
+}
+
+TEST_F(ImeControlTest, TheSelectedClauseIsAttributeOne) {
+  struct Row {
+    const char* text;
+    int32_t cursor, clause;
+    std::vector<uint8_t> attributes;  // one per UTF-16 unit
+  };
+  const Row rows[] = {
+      {"かな", 2, 0, {0, 0}},
+      {"仮名です", 0, 2, {1, 1, 0, 0}},
+      {"か😀な", 1, 1, {0, 1, 1, 0}},  // a pair is two units of the clause
+      {"かな", 1, 99, {0, 1}},         // cut at the composition's end
+      {"かな", 5, 2, {0, 0}},          // a caret past the end marks nothing
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    events.clear();
+    Inject(Kind::kTextEditing, row.text, row.cursor, row.clause);
+    Pump();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().attributes, row.attributes);
+  }
+  // A result carries no attributes.
+  Inject(Kind::kTextInput, "仮名");
+  Pump();
+  EXPECT_TRUE(events.back().attributes.empty());
+}
+
+// Switching on and off, as an input field's IME is switched from scripts.
+class ImeSwitchTest : public ImeControlTest {
+ protected:
+  void SetUp() override {
+    ImeControlTest::SetUp();
+    ime.Enable(false);
+    field.SetCallback([this](const ImeEvent& e) { seen.push_back(e); });
+    field.Enable(false);
+    base_hooks = hooks.GetCount();
+  }
+  // SwitchOff's pump: one frame's pump, counted; false once `closing_after` ran.
+  bool CountedPump() {
+    ++pumps;
+    Pump();
+    return pumps != closing_after;
+  }
+  void SwitchOff() {
+    field.SwitchOff([this] { return CountedPump(); }, [this] { ++pauses; });
+  }
+
+  CImeControl field{&window, &input};
+  std::vector<ImeEvent> seen;
+  size_t base_hooks = 0;
+  int pumps = 0;
+  int pauses = 0;
+  int closing_after = -1;
+};
+
+TEST_F(ImeSwitchTest, OnJoinsOnceAndOpensTheIme) {
+  field.SwitchOn(&hooks);
+  field.SwitchOn(&hooks);
+  EXPECT_TRUE(field.IsActive());
+  EXPECT_EQ(hooks.GetCount(), base_hooks + 1);
+  EXPECT_FALSE(window.text_input_active());
+  Pump();  // the open request reaches the hook
+  EXPECT_TRUE(window.text_input_active());
+  Inject(Kind::kTextInput, "字");
+  Pump();
+  ASSERT_EQ(seen.size(), 3u);  // seen once: started, changed, ended
+  EXPECT_EQ(seen[1].result, u"字");
+  // Off without a composition pumps nothing, leaves the list and closes the IME.
+  SwitchOff();
+  EXPECT_EQ(pumps, 0);
+  EXPECT_FALSE(field.IsActive());
+  EXPECT_EQ(hooks.GetCount(), base_hooks);
+  EXPECT_FALSE(window.text_input_active());
+  Pump();
+  EXPECT_FALSE(window.text_input_active());  // nothing opens it again
+  Inject(Kind::kTextInput, "x");
+  Pump();
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(ImeSwitchTest, OffWithoutOnDoesNothing) {
+  window.start_text_input();
+  SwitchOff();
+  EXPECT_EQ(pumps, 0);
+  EXPECT_TRUE(window.text_input_active());
+  EXPECT_EQ(hooks.GetCount(), base_hooks);
+}
+
+TEST_F(ImeSwitchTest, OffCancelsAComposition) {
+  struct Row {
+    const char* name;
+    bool ignore_cancel;
+    int closing_after;  // the pump reports the window closing after this many; -1 never
+    int pumps, pauses;
+  };
+  const Row rows[] = {
+      {"the cancel ends it at the first pump", false, -1, 1, 0},
+      {"an IME that keeps composing: the end is forced at the bound", true, -1,
+       CImeControl::kMaxOffPumps, CImeControl::kMaxOffPumps - 1},
+      {"the window closes meanwhile: forced at once", true, 3, 3, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    window.ignore_cancel(row.ignore_cancel);
+    closing_after = row.closing_after;
+    pumps = pauses = 0;
+    seen.clear();
+    field.SwitchOn(&hooks);
+    Pump();
+    Inject(Kind::kTextEditing, "かな", 2, 2);
+    Pump();
+    ASSERT_TRUE(field.IsComposing());
+    ASSERT_TRUE(input.GetCompositionFlag());
+    SwitchOff();
+    EXPECT_EQ(pumps, row.pumps);
+    EXPECT_EQ(pauses, row.pauses);
+    EXPECT_FALSE(field.IsComposing());
+    EXPECT_FALSE(input.GetCompositionFlag());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().kind, CImeControl::kEnded);
+    EXPECT_TRUE(seen.back().result.empty());  // cancelled, nothing committed
+    EXPECT_EQ(hooks.GetCount(), base_hooks);
+    EXPECT_FALSE(window.text_input_active());
+    EXPECT_FALSE(field.IsActive());
+    window.ime().clear();
+    Pump();
+  }
 }
 
 }  // namespace

@@ -242,6 +242,30 @@ class XSession : public ::testing::Test {
     XFlush(m_display);
   }
 
+  // Moves the pointer to (x, y) of the window (a real motion the server
+  // reports), then presses and releases the left button there.
+  void ClickAt(Window window, int x, int y) {
+    XWarpPointer(m_display, 0, window, 0, 0, 0, 0, x, y);
+    XSync(m_display, False);
+    for (int type : {ButtonPress, ButtonRelease}) {
+      XEvent event{};
+      event.xbutton.type = type;
+      event.xbutton.display = m_display;
+      event.xbutton.window = window;
+      event.xbutton.root = DefaultRootWindow(m_display);
+      event.xbutton.time = CurrentTime;
+      event.xbutton.x = x;
+      event.xbutton.y = y;
+      event.xbutton.same_screen = True;
+      event.xbutton.button = Button1;
+      if (type == ButtonRelease) event.xbutton.state = Button1Mask;
+      XSendEvent(m_display, window, True,
+                 type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+      XFlush(m_display);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+
   // Sends the close box's request to the main window as it is now.
   bool CloseMain(const std::string& title) {
     const std::optional<TopWindow> main = WaitForMainWindow(title, m_main_width, m_main_height);
