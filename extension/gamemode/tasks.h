@@ -35,6 +35,7 @@ class CMouseHideTask final : public IAppTask, public ExModule {
   // Over the template manager's context, with the cursor's position now.
   explicit CMouseHideTask(TemplateContext& context);
   ~CMouseHideTask() override;
+  using ExModule::Execute;  // the module's script entry (takes nothing)
   void Execute() override;
 
   uint32_t GetLastMoveTime() const { return m_last_move; }
@@ -58,6 +59,7 @@ class CMusicVoiceTask final : public IAppTask, public ExModule {
 
   // A voice started: the ramp down from the music volume begins.
   void Begin();
+  using ExModule::Execute;  // the module's script entry (takes nothing)
   void Execute() override;
 
   int32_t GetStep() const { return m_step; }
