@@ -3,6 +3,9 @@
 ; player option changed through the settings, and the settings saved (sub 99
 ; takes the same arguments again and writes %SAVE%adv_systemstatus.json).
 .source "gamemode"
+    call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
+    call 38 0 0 "select.style" 0
+    call 38 0 0 "sysmenu.style" 0
     push 0                    ; 103
     pushs ""                  ; 102
     pushs ""                  ; 101
@@ -16,7 +19,7 @@
     push 50                   ; 93 typewriter, auto wait per character, shortest auto wait (ms)
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
-    push 0                    ; 90
+    push 1                    ; 90 (seek on: rewind.asm steps back)
     push 0                    ; 89
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
@@ -124,7 +127,7 @@
     push 50                   ; 93 typewriter, auto wait per character, shortest auto wait (ms)
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
-    push 0                    ; 90
+    push 1                    ; 90 (seek on: rewind.asm steps back)
     push 0                    ; 89
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
