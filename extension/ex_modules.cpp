@@ -12,6 +12,7 @@
 #include "extension/gamemode/containers.h"
 #include "extension/gamemode/effect_manager.h"
 #include "extension/image_manager.h"
+#include "gamemode/play/save_load.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/seek_manager.h"
 #include "extension/gamemode/sys_info.h"
@@ -123,6 +124,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
+  factory.Set(GameModeCell::kSaveLoad, [](const ModuleCreateArgs& args) { return gamemode::MakeSaveLoad(args); });
   factory.Set(GameModeCell::kFadeManager, [](const ModuleCreateArgs& args) { return MakeTemplateFadeManager(args); });
   factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
   factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });
