@@ -1,6 +1,5 @@
 #include "gamemode/play/save_load.h"
 
-#include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "modules/capture_file.h"
 #include "modules/func_style.h"
 #include "modules/module_args.h"
+#include "platform/clock.h"
 #include "render/sprite.h"
 #include "script/modules/save_files.h"
 #include "script/script_vm.h"
@@ -80,11 +80,11 @@ class SlotFiles {
 }  // namespace
 
 LocalTime SystemLocalTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  // The engine clock's local time: a headless run's repeats from run to run.
+  CVUMAWinApp* app = GetApp();
+  const platform::LocalDateTime t =
+      app != nullptr ? app->GetClock().local_time() : platform::system_local_time();
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 CStringUTF8 BuildSaveComment(const CStringUTF8& text) {

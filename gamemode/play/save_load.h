@@ -81,7 +81,8 @@ struct LocalTime {
   int32_t sec = 0;
 };
 using LocalTimeSource = std::function<LocalTime()>;
-// The system's local time now.
+// The local time of the engine clock (the system's, or a headless run's
+// fixed epoch plus its clock).
 LocalTime SystemLocalTime();
 
 // The comment of a save from the message text: characters (not bytes), at

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "extension/gamemode/module_factory.h"
 #include "tests/extension/scene_modules.h"
 #include "tests/modules/capture_game.h"
 
@@ -90,6 +91,10 @@ inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<
   } else {
     options.extra_modules = AddSceneDriver;
   }
+  // These games load no style packages: no message container.
+  options.game_modules = [](gamemode::GameModeFactory& factory) {
+    factory.Set(gamemode::GameModeCell::kMessageContainer, {});
+  };
   if (!events.empty()) {
     game.File("events.txt", events);
     options.events_file = (game.dir() / "events.txt").string();

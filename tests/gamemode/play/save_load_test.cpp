@@ -15,6 +15,7 @@
 #include "core/base/exceptions.h"
 #include "extension/gamemode/ex_func_flag.h"
 #include "modules/capture_file.h"
+#include "modules/module_args.h"
 #include "render/sprite.h"
 #include "tests/extension/gamemode/game_mode_game.h"
 
@@ -148,16 +149,26 @@ TEST_F(SaveLoad, ASlotSaveWritesItsFilesAndTheIndexEntry) {
   EXPECT_EQ(Value("new"), 2);
   EXPECT_EQ(Value("2:flag"), 1);
   EXPECT_EQ(Value("3:flag"), 0);
+  // A delete frees the entry at once on disk; the slot's files stay.
+  module->DeleteSlot(2);
+  MakeModule();
+  EXPECT_EQ(Value("2:flag"), 0);
+  EXPECT_EQ(module->GetIndexValue(CStringUTF8("2:comment")).GetText().str(), "the first lineof a me…");
+  EXPECT_TRUE(fs::exists(File("adv_savedata003.dat")));
   const auto messages = TakeMessages();
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(SaveLoad, TheAutomaticRingAndTheLastSavedSlots) {
+  // Through sub-command 1: the sprite is taken first, then the text.
   std::vector<int32_t> ring;
   for (int i = 0; i < 6; ++i) {
-    module->AutoSave(vm(), CaptureRecord{CStringUTF8("auto"), thumb.get()});
+    vm().PushText(CStringUTF8("auto " + std::to_string(i)));
+    vm().Push(modules::MakeSpriteValue(thumb.get()));
+    EXPECT_EQ(Sub(1), -1);
     ring.push_back(Value("auto"));
   }
+  EXPECT_EQ(module->GetIndexValue(CStringUTF8("50:comment")).GetText().str(), "auto 5");
   EXPECT_EQ(ring, (std::vector<int32_t>{50, 51, 52, 53, 54, 50}));
   EXPECT_TRUE(fs::exists(File("adv_thumb55.dat")));
   EXPECT_EQ(Value("new"), -1);
