@@ -4,15 +4,15 @@
 
 #include "core/app/ex_context.h"
 #include "core/app/vuma_win_app.h"
+#include "extension/audio_ext_manager.h"
 #include "extension/char_manager.h"
 #include "extension/cross_anime.h"
+#include "extension/ex_func_package.h"
 #include "extension/fade_manager.h"
 #include "extension/func_exec.h"
 #include "extension/gamemode/audio_manager.h"
 #include "extension/gamemode/containers.h"
 #include "extension/gamemode/effect_manager.h"
-#include "extension/image_manager.h"
-#include "gamemode/play/save_load.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/seek_manager.h"
 #include "extension/gamemode/sys_info.h"
@@ -20,6 +20,8 @@
 #include "extension/gamemode/system_command.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
+#include "extension/image_manager.h"
+#include "gamemode/play/save_load.h"
 #include "script/func.h"
 
 namespace extension {
@@ -91,6 +93,10 @@ void RegisterExtensionCreators() {
   ExContext::SetModuleCreator(ExContext::kImageManager, [](CScriptVM&) { return std::make_unique<CImageManager>(); });
   ExContext::SetModuleCreator(ExContext::kCharManager, [](CScriptVM&) { return MakeCharManager(); });
   ExContext::SetModuleCreator(ExContext::kCrossAnime, [](CScriptVM&) { return std::make_unique<CCrossAnime>(); });
+  ExContext::SetModuleCreator(ExContext::kAudioManager,
+                              [](CScriptVM&) { return CreateAudioManager(); });
+  ExContext::SetModuleCreator(ExContext::kPackage,
+                              [](CScriptVM&) { return expackage::CreatePackageModule(); });
 }
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {

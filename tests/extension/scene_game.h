@@ -88,13 +88,13 @@ inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<
     options.extra_modules = [](script::ModuleTable& table) {
       table.Set(200, &script::RunModule<SceneDriver>);
     };
+    // The scene games load no style packages: no message container.
+    options.game_modules = [](gamemode::GameModeFactory& factory) {
+      factory.Set(gamemode::GameModeCell::kMessageContainer, {});
+    };
   } else {
     options.extra_modules = AddSceneDriver;
   }
-  // These games load no style packages: no message container.
-  options.game_modules = [](gamemode::GameModeFactory& factory) {
-    factory.Set(gamemode::GameModeCell::kMessageContainer, {});
-  };
   if (!events.empty()) {
     game.File("events.txt", events);
     options.events_file = (game.dir() / "events.txt").string();
