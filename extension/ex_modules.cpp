@@ -21,6 +21,7 @@
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
 #include "extension/image_manager.h"
+#include "gamemode/play/save_load.h"
 #include "script/func.h"
 
 namespace extension {
@@ -129,6 +130,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
+  factory.Set(GameModeCell::kSaveLoad, [](const ModuleCreateArgs& args) { return gamemode::MakeSaveLoad(args); });
   factory.Set(GameModeCell::kFadeManager, [](const ModuleCreateArgs& args) { return MakeTemplateFadeManager(args); });
   factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
   factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });

@@ -3,8 +3,29 @@
 // engine expects. Compare elapsed time as uint32_t(now - start) >= duration.
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace platform {
+
+// A local calendar date and time, as save files stamp it.
+struct LocalDateTime {
+  int32_t year = 0;
+  int32_t month = 0;   // 1-12
+  int32_t day = 0;     // 1-31
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;
+  bool operator==(const LocalDateTime&) const = default;
+};
+
+// The system's local time now.
+LocalDateTime system_local_time();
+// "YYYY-MM-DD HH:MM:SS" as seconds of a local calendar counted like Unix time
+// (no time zone); nothing for any other text or an impossible date.
+std::optional<int64_t> parse_local_time(std::string_view text);
+// The calendar date and time of such seconds.
+LocalDateTime local_time_of(int64_t seconds);
 
 class Clock {
  public:
@@ -18,6 +39,8 @@ class Clock {
   // always hold what now_ms answers and live as long as the clock). Null for
   // clocks that compute their reading.
   virtual const std::atomic<uint32_t>* reading_word() const { return nullptr; }
+  // The local date and time: the system's, unless the clock keeps its own.
+  virtual LocalDateTime local_time() const { return system_local_time(); }
 };
 
 // Reads a clock through its reading word when it offers one: what a hot path

@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]... [--events FILE]\n"
-    "                [--capture N:FILE.png]... [--save-dir DIR] [--audio-out FILE.wav]\n";
+    "                [--capture N:FILE.png]... [--save-dir DIR] [--audio-out FILE.wav]\n"
+    "                [--local-time \"YYYY-MM-DD HH:MM:SS\"]\n";
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -94,6 +95,14 @@ bool ParseArguments(const std::vector<std::string>& args, RunOptions& options, s
       if (!value(parsed.save_dir)) return false;
     } else if (a == "--audio-out") {
       if (!value(parsed.audio_out)) return false;
+    } else if (a == "--local-time") {
+      if (!value(v)) return false;
+      const std::optional<int64_t> epoch = platform::parse_local_time(v);
+      if (!epoch) {
+        error = "--local-time takes \"YYYY-MM-DD HH:MM:SS\", not '" + v + "'";
+        return false;
+      }
+      parsed.local_epoch = *epoch;
     } else if (!a.empty() && a[0] == '-') {
       error = "unknown option " + a;
       return false;
@@ -139,6 +148,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
                    [](const CaptureRequest& a, const CaptureRequest& b) { return a.frame < b.frame; });
 
   platform::headless::ManualClock clock(0);
+  clock.set_local_epoch(options.local_epoch);
   platform::headless::ScriptedMessageBox message_box(options.answers);
   // The game's main window on a window that exists only in memory; its pump
   // starts every frame by moving the clock to the frame and handing the

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/manual_clock.h"
 #include "script/script_vm.h"
 
 namespace gamemode {
@@ -63,6 +64,8 @@ struct RunOptions {
   std::vector<CaptureRequest> captures;
   std::string save_dir;
   std::string audio_out;
+  // The local time at frame 0 (seconds of platform::parse_local_time).
+  int64_t local_epoch = platform::headless::ManualClock::kDefaultLocalEpoch;
   // In-process callers (tests) may add script modules after the built-in ones
   // are registered; the executable leaves it empty.
   std::function<void(script::ModuleTable&)> extra_modules;

@@ -52,6 +52,7 @@ TEST(VumaRunBinary, BadUsageExitsWithTwo) {
       {dir + " --ms-per-frame -1", "--ms-per-frame"},
       {dir + " --answer yes", "--answer"},
       {dir + " --capture 12", "--capture"},
+      {dir + " --local-time 2024-05-01", "--local-time"},
       {dir + " --bogus", "unknown option"},
       {dir + " " + dir, "more than one"},
       {dir + " --events " + Quote(game.dir() / "none.events"), "cannot read"},
