@@ -1,0 +1,30 @@
+#pragma once
+// The speech-balloon window's rules over the shared progression: it types
+// each message into a balloon that module 52 made, fades balloons 0 to
+// BalloonCount - 1 together in place of a window, and shows no name.
+#include <cstdint>
+
+#include "core/base/string_utf8.h"
+#include "gamemode/play/message_progression.h"
+
+namespace gamemode {
+
+// A balloon number the script never made.
+inline constexpr const char* kBalloonMissing = "吹き出し番号 %d は作成されていません";
+
+// Skip and auto are not synced after the configuration screen, a release on
+// nothing stops skip whenever it is on, the voice leaves the music alone, the
+// read colour follows whether skip is allowed, and cancel never asks.
+ProgressionPolicy BalloonWindowPolicy();
+
+// The text as typed: the sections the script embeds between carriage
+// returns are dropped (the balloon's layout text keeps them).
+CStringUTF8 BalloonTypedText(const CStringUTF8& raw);
+
+// Whether the fades and the settings reach balloon `number`: only 0 to
+// count - 1; a balloon outside is typed into and otherwise left alone.
+inline bool IsWindowBalloon(int32_t number, int32_t balloon_count) {
+  return number >= 0 && number < balloon_count;
+}
+
+}  // namespace gamemode
