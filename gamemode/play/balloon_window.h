@@ -7,6 +7,11 @@
 #include "core/base/string_utf8.h"
 #include "gamemode/play/message_progression.h"
 
+class CTextAreaStyleObject;
+namespace render {
+class CFukidashiSprite;
+}
+
 namespace gamemode {
 
 // A balloon number the script never made.
@@ -26,5 +31,20 @@ CStringUTF8 BalloonTypedText(const CStringUTF8& raw);
 inline bool IsWindowBalloon(int32_t number, int32_t balloon_count) {
   return number >= 0 && number < balloon_count;
 }
+
+// The balloon's text area as the window drives it (null for a balloon made
+// without one).
+CTextAreaStyleObject* BalloonTextArea(render::CFukidashiSprite& balloon);
+
+// The window opacity of "Text:WndAlpha" on the balloon and its frame image
+// (at 100 the frame is gone and the text still drawn).
+void ApplyBalloonOpacity(render::CFukidashiSprite& balloon, int32_t wnd_alpha_percent);
+
+// A message's start on its balloon: the colour, the shown text emptied, the
+// raw text (sections kept) as the layout text.
+void PlaceBalloonText(render::CFukidashiSprite& balloon, const CStringUTF8& raw, uint32_t colour);
+
+// Extends the balloon's shown text (append) or replaces it.
+void ShowBalloonText(render::CFukidashiSprite& balloon, const CStringUTF8& text, bool append);
 
 }  // namespace gamemode

@@ -1,6 +1,9 @@
 #include "gamemode/play/message_window.h"
 
+#include "modules/func_style.h"
 #include "script/modules/format_script_text.h"
+#include "ui/style_package.h"
+#include "ui/text_area.h"
 
 namespace gamemode {
 
@@ -25,6 +28,79 @@ const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStri
   if (fresh_page) progression.ClearPage();
   progression.AppendPage(FormatScriptText(0, raw));
   return progression.PageText();
+}
+
+MessageWindowElements FindMessageWindowElements(const ElementLookup& find) {
+  auto missing = [](const char* path) {
+    CStringUTF8 line;
+    line.Format(CFuncStyle::kNoObject, kMesWndPackage, path);
+    return CStringUTF8(std::string(kMesWndCreateFailed) + "\n" + line.str());
+  };
+  auto need = [&](const char* path) {
+    CStyleObject* object = find(CStringUTF8(path));
+    if (object == nullptr) throw missing(path);
+    return object;
+  };
+  auto need_text = [&](const char* path) {
+    auto* area = dynamic_cast<CTextAreaStyleObject*>(need(path));
+    if (area == nullptr) throw missing(path);
+    return area;
+  };
+  MessageWindowElements e;
+  e.window = need("wnd");
+  e.base = need("wnd:base");
+  e.text = need_text("wnd:text");
+  e.name = need_text("wnd:name");
+  return e;
+}
+
+MessageWindowElements FindMessageWindowElements(const CStylePackage& package) {
+  return FindMessageWindowElements(
+      [&](const CStringUTF8& path) { return CFuncStyle::FindStyleItem(path, package); });
+}
+
+void MessageWindowText::ApplyOpacity(int32_t wnd_alpha_percent) {
+  m_e.base->SetAlpha(WindowOpacity(wnd_alpha_percent));
+}
+
+void MessageWindowText::SetTextColour(uint32_t colour, const CStringUTF8& page) {
+  m_e.text->SetFrontColor(colour);
+  m_e.text->SetPreviousLength(0);
+  m_e.text->SetText(page);
+}
+
+void MessageWindowText::ShowText(const CStringUTF8& text, bool append) {
+  if (append) {
+    m_e.text->AppendSecondText(text);
+  } else {
+    m_e.text->SetSecondText(text);
+  }
+}
+
+void MessageWindowText::PlaceText(const CStringUTF8& raw, bool fresh_page) {
+  m_e.text->SetPreviousLength(0);
+  if (fresh_page) {
+    ClearTexts();
+    m_e.text->SetText(raw);
+  } else {
+    m_e.text->AddText(raw);
+  }
+}
+
+void MessageWindowText::SetName(const CStringUTF8& name, uint32_t colour) {
+  m_e.name->SetFrontColor(colour | 0xFF000000u);
+  m_e.name->SetPreviousLength(0);
+  if (name.GetByteLength() > 0) {
+    m_e.name->SetText(name);
+    m_e.name->SetSecondText(name);
+  } else {
+    m_e.name->SetSecondText(CStringUTF8());
+  }
+}
+
+void MessageWindowText::ClearTexts() {
+  m_e.text->SetSecondText(CStringUTF8());
+  m_e.name->SetSecondText(CStringUTF8());
 }
 
 }  // namespace gamemode

@@ -3,9 +3,14 @@
 // each presentation, the slide of "wnd", and the placing of a message's text
 // on a fresh or continued page.
 #include <cstdint>
+#include <functional>
 
 #include "core/base/string_utf8.h"
 #include "gamemode/play/message_progression.h"
+
+class CStyleObject;
+class CStylePackage;
+class CTextAreaStyleObject;
 
 namespace gamemode {
 
@@ -30,5 +35,47 @@ const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStri
 
 // The fresh-page byte after a message ends: only continuation 1 keeps the page.
 inline bool NextPageIsFresh(int32_t continuation) { return continuation != 1; }
+
+// The four elements of "meswnd" the window works on.
+struct MessageWindowElements {
+  CStyleObject* window = nullptr;        // "wnd": shown, hidden and slid whole
+  CStyleObject* base = nullptr;          // "wnd:base": alpha from "Text:WndAlpha"
+  CTextAreaStyleObject* text = nullptr;  // "wnd:text"
+  CTextAreaStyleObject* name = nullptr;  // "wnd:name"
+};
+
+// The package the window is built on and the lookup of an element path in it.
+inline constexpr const char* kMesWndPackage = "meswnd";
+using ElementLookup = std::function<CStyleObject*(const CStringUTF8& path)>;
+
+// Finds the four elements; a missing one (or a text element that is not a
+// text area) throws the module's creation message with a line naming it, so
+// the template start fails there rather than the first message crashing.
+MessageWindowElements FindMessageWindowElements(const ElementLookup& find);
+MessageWindowElements FindMessageWindowElements(const CStylePackage& package);
+
+// The window's text side over its elements.
+class MessageWindowText {
+ public:
+  explicit MessageWindowText(const MessageWindowElements& elements) : m_e(elements) {}
+
+  // "wnd:base" takes the opacity of "Text:WndAlpha".
+  void ApplyOpacity(int32_t wnd_alpha_percent);
+  // The colour of "wnd:text"; the text laid out again so what is shown
+  // takes it.
+  void SetTextColour(uint32_t colour, const CStringUTF8& page);
+  // Extends the shown text (append) or makes `text` the whole shown text.
+  void ShowText(const CStringUTF8& text, bool append);
+  // A fresh page empties both shown texts and sets the raw text as the full
+  // text; a continued one adds it, keeping what is shown.
+  void PlaceText(const CStringUTF8& raw, bool fresh_page);
+  // The speaker's name in its colour at full opacity; empty clears it.
+  void SetName(const CStringUTF8& name, uint32_t colour);
+  // Both shown texts empty.
+  void ClearTexts();
+
+ private:
+  MessageWindowElements m_e;
+};
 
 }  // namespace gamemode

@@ -1,0 +1,108 @@
+// The message window's elements: the package check at creation and the text
+// side (opacity, colours, fresh and continued pages, the name) on text areas
+// over fake glyphs.
+#include "gamemode/play/message_window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/ui/text_test_glyphs.h"
+#include "ui/style_widgets.h"
+#include "ui/text_area.h"
+
+namespace gamemode {
+namespace {
+
+CTextStyleDesc Desc(const char* name) {
+  CTextStyleDesc d;
+  d.definition.name = CStringUTF8(name);
+  d.definition.rect = {0, 0, 200, 40};
+  d.face = CStringUTF8("face");
+  d.ruby_face = CStringUTF8("face");
+  d.font_size = 20;
+  d.cell_width = 20;
+  d.cell_height = 20;
+  d.front_color = 0xFFFFFF;
+  return d;
+}
+
+struct Window {
+  ui::test::FakeGlyphSource glyphs;
+  CGroupStyleObject wnd;
+  CGroupStyleObject base;
+  CTextAreaStyleObject text{&glyphs, [](std::string_view) {}};
+  CTextAreaStyleObject name{&glyphs, [](std::string_view) {}};
+  std::map<std::string, CStyleObject*> paths{
+      {"wnd", &wnd}, {"wnd:base", &base}, {"wnd:text", &text}, {"wnd:name", &name}};
+
+  Window() {
+    text.Setup(Desc("text"), false);
+    name.Setup(Desc("name"), false);
+  }
+  ElementLookup Lookup() {
+    return [this](const CStringUTF8& path) -> CStyleObject* {
+      auto it = paths.find(path.str());
+      return it == paths.end() ? nullptr : it->second;
+    };
+  }
+};
+
+TEST(MessageWindowPackage, AMissingOrWrongElementIsNamedAtCreation) {
+  for (const char* path : {"wnd", "wnd:base", "wnd:text", "wnd:name"}) {
+    SCOPED_TRACE(path);
+    Window w;
+    w.paths.erase(path);
+    try {
+      FindMessageWindowElements(w.Lookup());
+      ADD_FAILURE() << "no failure";
+    } catch (const CStringUTF8& message) {
+      EXPECT_EQ(message.str(), std::string(kMesWndCreateFailed) + "\nスタイルパッケージ meswnd に " +
+                                   path + " はありません");
+    }
+  }
+  // The text must be a text area, not just any element of that name.
+  Window w;
+  w.paths["wnd:text"] = &w.base;
+  EXPECT_THROW(FindMessageWindowElements(w.Lookup()), CStringUTF8);
+  Window ok;
+  const MessageWindowElements e = FindMessageWindowElements(ok.Lookup());
+  EXPECT_EQ(e.text, &ok.text);
+  EXPECT_EQ(e.name, &ok.name);
+}
+
+TEST(MessageWindowText, OpacityPagesAndName) {
+  Window w;
+  MessageWindowText t(FindMessageWindowElements(w.Lookup()));
+  for (auto [percent, alpha] : {std::pair{0, 255}, std::pair{30, 178}, std::pair{100, 0}}) {
+    t.ApplyOpacity(percent);
+    EXPECT_EQ(w.base.GetAlpha(), alpha) << percent;
+  }
+
+  t.PlaceText(CStringUTF8("ab"), true);
+  t.ShowText(CStringUTF8("a"), true);
+  t.ShowText(CStringUTF8("b"), true);
+  EXPECT_EQ(w.text.GetSecondText().str(), "ab");
+  EXPECT_EQ(w.text.GetRefreshMode(), 2);
+  // A continued page keeps what is shown and adds to the full text.
+  t.PlaceText(CStringUTF8("cd"), false);
+  EXPECT_EQ(w.text.GetSecondText().str(), "ab");
+  EXPECT_EQ(w.text.GetText().str(), "abcd");
+  // A fresh page starts empty.
+  t.PlaceText(CStringUTF8("x"), true);
+  EXPECT_EQ(w.text.GetSecondText().str(), "");
+  EXPECT_EQ(w.text.GetText().str(), "x");
+
+  t.SetTextColour(0xFF8080FF, CStringUTF8("x"));
+  EXPECT_EQ(w.text.GetFrontColor(), 0xFF8080FFu);
+
+  t.SetName(CStringUTF8("Mio"), 0x00FF00);
+  EXPECT_EQ(w.name.GetFrontColor(), 0xFF00FF00u);
+  EXPECT_EQ(w.name.GetSecondText().str(), "Mio");
+  t.SetName(CStringUTF8(), 0x00FF00);
+  EXPECT_EQ(w.name.GetSecondText().str(), "");
+}
+
+}  // namespace
+}  // namespace gamemode
