@@ -1,6 +1,8 @@
 #include "gamemode/play/balloon_window.h"
 
 #include "render/fukidashi_sprite.h"
+#include "render/sprite.h"
+#include "render/sprite_anime.h"
 #include "render/sprite_layer.h"
 #include "script/modules/format_script_text.h"
 #include "ui/text_area.h"
@@ -23,6 +25,25 @@ ProgressionPolicy BalloonWindowPolicy() {
 }
 
 CStringUTF8 BalloonTypedText(const CStringUTF8& raw) { return FormatScriptText(0, raw); }
+
+bool QueueBalloonFade(render::ISpriteLayer& balloon, render::ISpriteAnime* sync, bool show,
+                      uint32_t fade_ms) {
+  using Step = render::SpriteAnimeStep;
+  if (show == balloon.IsVisible()) return false;
+  if (!show && sync == nullptr) {
+    balloon.SetVisible(0);
+    return true;
+  }
+  if (show) {
+    balloon.AddAnime(Step::Make(Step::kVisible, 0, 0, Step::Visible{1}));
+    balloon.AddAnime(Step::Make(Step::kAlpha, 0, fade_ms, Step::Alpha{0.0f, 1.0f}));
+  } else {
+    balloon.AddAnime(Step::Make(Step::kVisible, fade_ms, fade_ms, Step::Visible{0}));
+    balloon.AddAnime(Step::Make(Step::kAlpha, 0, fade_ms, Step::Alpha{1.0f, 0.0f}));
+  }
+  if (sync != nullptr) sync->AddSprite(&balloon);
+  return true;
+}
 
 CTextAreaStyleObject* BalloonTextArea(render::CFukidashiSprite& balloon) {
   return dynamic_cast<CTextAreaStyleObject*>(balloon.GetTextArea());

@@ -10,7 +10,9 @@
 class CTextAreaStyleObject;
 namespace render {
 class CFukidashiSprite;
-}
+class ISpriteAnime;
+class ISpriteLayer;
+}  // namespace render
 
 namespace gamemode {
 
@@ -31,6 +33,14 @@ CStringUTF8 BalloonTypedText(const CStringUTF8& raw);
 inline bool IsWindowBalloon(int32_t number, int32_t balloon_count) {
   return number >= 0 && number < balloon_count;
 }
+
+// The fade of one balloon into `sync` (the caller runs it): shown, it
+// appears at once and its alpha goes 0 to 1 over `fade_ms`; hidden, the alpha
+// goes back and it disappears at the end; without a sync a hide is
+// immediate. A balloon the script already showed (or hid) is left alone
+// (false).
+bool QueueBalloonFade(render::ISpriteLayer& balloon, render::ISpriteAnime* sync, bool show,
+                      uint32_t fade_ms);
 
 // The balloon's text area as the window drives it (null for a balloon made
 // without one).

@@ -1,6 +1,8 @@
 #include "gamemode/play/message_window.h"
 
 #include "modules/func_style.h"
+#include "render/sprite.h"
+#include "render/sprite_anime.h"
 #include "script/modules/format_script_text.h"
 #include "ui/style_package.h"
 #include "ui/text_area.h"
@@ -28,6 +30,27 @@ const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStri
   if (fresh_page) progression.ClearPage();
   progression.AppendPage(FormatScriptText(0, raw));
   return progression.PageText();
+}
+
+bool QueueWindowSlide(render::ISpriteLayer& window, render::ISpriteAnime* sync, bool show,
+                      uint32_t fade_ms) {
+  using Step = render::SpriteAnimeStep;
+  if (show == window.IsVisible()) return false;
+  if (!show && sync == nullptr) {
+    window.SetVisible(0);
+    return true;
+  }
+  if (show) {
+    window.AddAnime(Step::Make(Step::kVisible, 0, 0, Step::Visible{1}));
+    window.AddAnime(
+        Step::Make(Step::kMove, 0, fade_ms, Step::Move{0, kWindowHiddenY, 0, kWindowShownY}));
+  } else {
+    window.AddAnime(Step::Make(Step::kVisible, fade_ms, fade_ms, Step::Visible{0}));
+    window.AddAnime(
+        Step::Make(Step::kMove, 0, fade_ms, Step::Move{0, kWindowShownY, 0, kWindowHiddenY}));
+  }
+  if (sync != nullptr) sync->AddSprite(&window);
+  return true;
 }
 
 MessageWindowElements FindMessageWindowElements(const ElementLookup& find) {

@@ -8,6 +8,10 @@
 #include "core/base/string_utf8.h"
 #include "gamemode/play/message_progression.h"
 
+namespace render {
+class ISpriteAnime;
+class ISpriteLayer;
+}  // namespace render
 class CStyleObject;
 class CStylePackage;
 class CTextAreaStyleObject;
@@ -21,6 +25,13 @@ inline constexpr const char* kMesWndCreateFailed = "メッセージウィンド�
 // screen height: the window's package is laid out for a 720-line screen.
 inline constexpr int32_t kWindowHiddenY = 720;
 inline constexpr int32_t kWindowShownY = 470;
+
+// The slide of "wnd" into `sync` (the caller runs it): shown, it appears at
+// once at the bottom edge and moves up over `fade_ms`; hidden, it moves down
+// and disappears at the end. A hide without a sync is immediate. Nothing is
+// queued for a window already in that state (false).
+bool QueueWindowSlide(render::ISpriteLayer& window, render::ISpriteAnime* sync, bool show,
+                      uint32_t fade_ms);
 
 // "adv" types the text and its voice lowers the music; the comic
 // presentation shows no text and plays the queued voices one by one.

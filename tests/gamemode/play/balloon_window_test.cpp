@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/fukidashi_sprite.h"
+#include "render/sprite_anime.h"
 #include "render/texture_layer.h"
 #include "tests/ui/style_test_support.h"
 #include "tests/ui/text_test_glyphs.h"
@@ -74,6 +75,29 @@ TEST(BalloonWindow, TheLayoutKeepsTheSectionsTheTypedTextDropsThem) {
   EXPECT_EQ(area->GetRefreshMode(), 2);
   ShowBalloonText(b.sprite, typed, false);
   EXPECT_EQ(area->GetRefreshMode(), 1);
+}
+
+TEST(BalloonWindow, FadesLeaveBalloonsTheScriptShowedOrHidAlone) {
+  using Step = render::SpriteAnimeStep;
+  Balloon hidden;
+  hidden.sprite.SetVisible(0);
+  Balloon shown;
+  shown.sprite.SetVisible(1);
+  render::ISpriteAnime sync;
+  EXPECT_TRUE(QueueBalloonFade(hidden.sprite, &sync, true, 250));
+  EXPECT_FALSE(QueueBalloonFade(shown.sprite, &sync, true, 250));
+  EXPECT_TRUE(sync.HasSprite(&hidden.sprite));
+  EXPECT_FALSE(sync.HasSprite(&shown.sprite));
+  ASSERT_EQ(hidden.sprite.GetAnimeCount(), 2u);
+  const auto& fade = *hidden.sprite.GetAnime(1);
+  EXPECT_EQ(fade.kind, Step::kAlpha);
+  EXPECT_EQ(fade.end, 250u);
+  EXPECT_EQ(std::get<Step::Alpha>(fade.payload).a1, 1.0f);
+
+  EXPECT_TRUE(QueueBalloonFade(shown.sprite, &sync, false, 250));
+  ASSERT_EQ(shown.sprite.GetAnimeCount(), 2u);
+  EXPECT_EQ(shown.sprite.GetAnime(0)->start, 250u);
+  EXPECT_EQ(std::get<Step::Alpha>(shown.sprite.GetAnime(1)->payload).a1, 0.0f);
 }
 
 }  // namespace

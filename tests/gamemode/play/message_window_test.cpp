@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "render/sprite_anime.h"
 #include "tests/ui/text_test_glyphs.h"
 #include "ui/style_widgets.h"
 #include "ui/text_area.h"
@@ -102,6 +103,42 @@ TEST(MessageWindowText, OpacityPagesAndName) {
   EXPECT_EQ(w.name.GetSecondText().str(), "Mio");
   t.SetName(CStringUTF8(), 0x00FF00);
   EXPECT_EQ(w.name.GetSecondText().str(), "");
+}
+
+// The window slides between y 720 and 470 over the fade time, whatever the
+// screen's height; a second show queues nothing.
+TEST(MessageWindowSlide, ShowAndHideQueueTheSlideIntoTheSync) {
+  using Step = render::SpriteAnimeStep;
+  CGroupStyleObject wnd;
+  wnd.SetVisible(0);
+  render::ISpriteAnime sync;
+  ASSERT_TRUE(QueueWindowSlide(wnd, &sync, true, 300));
+  EXPECT_TRUE(sync.HasSprite(&wnd));
+  ASSERT_EQ(wnd.GetAnimeCount(), 2u);
+  EXPECT_EQ(wnd.GetAnime(0)->kind, Step::kVisible);
+  EXPECT_EQ(std::get<Step::Visible>(wnd.GetAnime(0)->payload).visible, 1);
+  const auto& up = *wnd.GetAnime(1);
+  EXPECT_EQ(up.kind, Step::kMove);
+  EXPECT_EQ(up.end, 300u);
+  const auto& move = std::get<Step::Move>(up.payload);
+  EXPECT_EQ((std::array{move.x0, move.y0, move.x1, move.y1}), (std::array{0, 720, 0, 470}));
+
+  wnd.ClearAnimes();
+  wnd.SetVisible(1);
+  EXPECT_FALSE(QueueWindowSlide(wnd, &sync, true, 300));
+  EXPECT_EQ(wnd.GetAnimeCount(), 0u);
+  ASSERT_TRUE(QueueWindowSlide(wnd, &sync, false, 300));
+  ASSERT_EQ(wnd.GetAnimeCount(), 2u);
+  EXPECT_EQ(wnd.GetAnime(0)->start, 300u);  // hidden at the end of the slide
+  const auto& down = std::get<Step::Move>(wnd.GetAnime(1)->payload);
+  EXPECT_EQ((std::array{down.y0, down.y1}), (std::array{470, 720}));
+
+  // Without a sync the hide is at once.
+  CGroupStyleObject shown;
+  shown.SetVisible(1);
+  EXPECT_TRUE(QueueWindowSlide(shown, nullptr, false, 300));
+  EXPECT_FALSE(shown.IsVisible());
+  EXPECT_EQ(shown.GetAnimeCount(), 0u);
 }
 
 }  // namespace
