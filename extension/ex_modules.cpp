@@ -4,19 +4,21 @@
 
 #include "core/app/ex_context.h"
 #include "core/app/vuma_win_app.h"
+#include "extension/audio_ext_manager.h"
 #include "extension/char_manager.h"
 #include "extension/cross_anime.h"
+#include "extension/ex_func_package.h"
 #include "extension/fade_manager.h"
 #include "extension/func_exec.h"
 #include "extension/gamemode/audio_manager.h"
 #include "extension/gamemode/containers.h"
 #include "extension/gamemode/effect_manager.h"
-#include "extension/image_manager.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/sys_info.h"
 #include "extension/gamemode/tasks.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
+#include "extension/image_manager.h"
 #include "script/func.h"
 
 namespace extension {
@@ -88,6 +90,10 @@ void RegisterExtensionCreators() {
   ExContext::SetModuleCreator(ExContext::kImageManager, [](CScriptVM&) { return std::make_unique<CImageManager>(); });
   ExContext::SetModuleCreator(ExContext::kCharManager, [](CScriptVM&) { return MakeCharManager(); });
   ExContext::SetModuleCreator(ExContext::kCrossAnime, [](CScriptVM&) { return std::make_unique<CCrossAnime>(); });
+  ExContext::SetModuleCreator(ExContext::kAudioManager,
+                              [](CScriptVM&) { return CreateAudioManager(); });
+  ExContext::SetModuleCreator(ExContext::kPackage,
+                              [](CScriptVM&) { return expackage::CreatePackageModule(); });
 }
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
@@ -121,6 +127,10 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
+  factory.Set(GameModeCell::kFadeManager, [](const ModuleCreateArgs& args) { return MakeTemplateFadeManager(args); });
+  factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
+  factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });
+  factory.Set(GameModeCell::kEffectManager, [](const ModuleCreateArgs& args) { return MakeEffectManager(args); });
   factory.Set(GameModeCell::kMouseHideTask, [](const ModuleCreateArgs& args) {
     auto task = std::make_unique<gamemode::CMouseHideTask>(args.context);
     CVUMAWinApp* app = GetApp();
@@ -146,10 +156,6 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.SetStartStep(7, [](gamemode::CExTempManager& manager, CScriptVM&, bool) {
     if (auto* audio = manager.GetAudioManager()) audio->ApplyMovieVolume();
   });
-  factory.Set(GameModeCell::kFadeManager, [](const ModuleCreateArgs& args) { return MakeTemplateFadeManager(args); });
-  factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
-  factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });
-  factory.Set(GameModeCell::kEffectManager, [](const ModuleCreateArgs& args) { return MakeEffectManager(args); });
 }
 
 }  // namespace extension
