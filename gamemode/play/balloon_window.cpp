@@ -5,6 +5,7 @@
 #include "render/sprite_anime.h"
 #include "render/sprite_layer.h"
 #include "script/modules/format_script_text.h"
+#include "script/script_vm.h"
 #include "ui/text_area.h"
 
 namespace gamemode {
@@ -43,6 +44,15 @@ bool QueueBalloonFade(render::ISpriteLayer& balloon, render::ISpriteAnime* sync,
   }
   if (sync != nullptr) sync->AddSprite(&balloon);
   return true;
+}
+
+BalloonArguments PopBalloonArguments(CScriptVM& vm) {
+  BalloonArguments args;
+  vm.PopInt();
+  args.text = vm.PopText();
+  args.balloon = vm.PopInt();
+  args.message_number = vm.PopInt();
+  return args;
 }
 
 CTextAreaStyleObject* BalloonTextArea(render::CFukidashiSprite& balloon) {

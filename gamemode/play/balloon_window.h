@@ -7,6 +7,7 @@
 #include "core/base/string_utf8.h"
 #include "gamemode/play/message_progression.h"
 
+class CScriptVM;
 class CTextAreaStyleObject;
 namespace render {
 class CFukidashiSprite;
@@ -41,6 +42,15 @@ inline bool IsWindowBalloon(int32_t number, int32_t balloon_count) {
 // (false).
 bool QueueBalloonFade(render::ISpriteLayer& balloon, render::ISpriteAnime* sync, bool show,
                       uint32_t fade_ms);
+
+// A balloon message's four values as its start pops them (the first is the
+// message window's continuation, which a balloon has no use for).
+struct BalloonArguments {
+  CStringUTF8 text;
+  int32_t balloon = 0;
+  int32_t message_number = -1;
+};
+BalloonArguments PopBalloonArguments(CScriptVM& vm);
 
 // The balloon's text area as the window drives it (null for a balloon made
 // without one).

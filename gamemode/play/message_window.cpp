@@ -4,6 +4,7 @@
 #include "render/sprite.h"
 #include "render/sprite_anime.h"
 #include "script/modules/format_script_text.h"
+#include "script/script_vm.h"
 #include "ui/style_package.h"
 #include "ui/text_area.h"
 
@@ -30,6 +31,38 @@ const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStri
   if (fresh_page) progression.ClearPage();
   progression.AppendPage(FormatScriptText(0, raw));
   return progression.PageText();
+}
+
+MesWndCall PopMesWndCall(CScriptVM& vm) {
+  MesWndCall call;
+  call.sub = vm.PopInt();
+  switch (call.sub) {
+    case 1:
+      call.show = vm.PopInt();
+      break;
+    case 2:
+      call.colour = vm.PopInt();
+      break;
+    case 3:
+      call.font_size = vm.PopInt();
+      call.cell_width = vm.PopInt();
+      call.cell_height = vm.PopInt();
+      break;
+    case 5:
+      call.count = vm.PopInt();
+      break;
+    default:
+      break;
+  }
+  return call;
+}
+
+MessageArguments PopMessageArguments(CScriptVM& vm) {
+  MessageArguments args;
+  args.text = vm.PopText();
+  args.continuation = vm.PopInt();
+  args.message_number = vm.PopInt();
+  return args;
 }
 
 bool QueueWindowSlide(render::ISpriteLayer& window, render::ISpriteAnime* sync, bool show,

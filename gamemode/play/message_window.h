@@ -12,6 +12,7 @@ namespace render {
 class ISpriteAnime;
 class ISpriteLayer;
 }  // namespace render
+class CScriptVM;
 class CStyleObject;
 class CStylePackage;
 class CTextAreaStyleObject;
@@ -25,6 +26,26 @@ inline constexpr const char* kMesWndCreateFailed = "メッセージウィンド�
 // screen height: the window's package is laid out for a 720-line screen.
 inline constexpr int32_t kWindowHiddenY = 720;
 inline constexpr int32_t kWindowShownY = 470;
+
+// Template sub-command 16's call as popped: the sub-command, then its
+// arguments in pop order. Sub-command 4 pops nothing here (the message's
+// start pops its three); an unknown sub-command pops nothing more.
+struct MesWndCall {
+  int32_t sub = -1;
+  int32_t show = 0;                                        // 1
+  int32_t colour = 0;                                      // 2
+  int32_t font_size = 0, cell_width = 0, cell_height = 0;  // 3
+  int32_t count = 0;                                       // 5
+};
+MesWndCall PopMesWndCall(CScriptVM& vm);
+
+// A message's arguments as its start pops them.
+struct MessageArguments {
+  CStringUTF8 text;
+  int32_t continuation = 0;
+  int32_t message_number = -1;
+};
+MessageArguments PopMessageArguments(CScriptVM& vm);
 
 // The slide of "wnd" into `sync` (the caller runs it): shown, it appears at
 // once at the bottom edge and moves up over `fade_ms`; hidden, it moves down

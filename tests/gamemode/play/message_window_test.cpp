@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 
+#include "gamemode/play/balloon_window.h"
 #include "render/sprite_anime.h"
+#include "script/script_vm.h"
+#include "tests/script/fake_script_host.h"
 #include "tests/ui/text_test_glyphs.h"
 #include "ui/style_widgets.h"
 #include "ui/text_area.h"
@@ -103,6 +106,66 @@ TEST(MessageWindowText, OpacityPagesAndName) {
   EXPECT_EQ(w.name.GetSecondText().str(), "Mio");
   t.SetName(CStringUTF8(), 0x00FF00);
   EXPECT_EQ(w.name.GetSecondText().str(), "");
+}
+
+// Each call pops exactly its own values, in the order the scripts push them
+// (last pushed, first popped), and leaves what lies below alone.
+TEST(MessageWindowCalls, SubCommandsAndStartsPopTheirValuesInOrder) {
+  script::testing::FakeScriptHost host;
+  script::ModuleTable modules;
+  CScriptVM vm(host, modules);
+  host.SetVM(&vm);
+  auto push_ints = [&](std::initializer_list<int32_t> values) {
+    for (int32_t v : values) vm.PushInt(v);
+  };
+  struct Row {
+    std::vector<int32_t> pushed;  // script order, the sub-command last
+    MesWndCall expected;
+  };
+  const std::vector<Row> rows = {
+      {{0}, {.sub = 0}},
+      {{1, 1}, {.sub = 1, .show = 1}},
+      {{0x00FF00, 2}, {.sub = 2, .colour = 0x00FF00}},
+      {{30, 28, 24, 3}, {.sub = 3, .font_size = 24, .cell_width = 28, .cell_height = 30}},
+      {{4}, {.sub = 4}},
+      {{7, 5}, {.sub = 5, .count = 7}},
+      {{9}, {.sub = 9}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected.sub);
+    vm.GetValueStack().clear();
+    vm.PushInt(-77);  // below the call
+    for (int32_t v : row.pushed) vm.PushInt(v);
+    const MesWndCall call = PopMesWndCall(vm);
+    EXPECT_EQ(call.sub, row.expected.sub);
+    EXPECT_EQ(call.show, row.expected.show);
+    EXPECT_EQ(call.colour, row.expected.colour);
+    EXPECT_EQ((std::array{call.font_size, call.cell_width, call.cell_height}),
+              (std::array{row.expected.font_size, row.expected.cell_width,
+                          row.expected.cell_height}));
+    EXPECT_EQ(call.count, row.expected.count);
+    ASSERT_EQ(vm.GetValueStack().size(), 1u);
+    EXPECT_EQ(vm.PopInt(), -77);
+  }
+
+  vm.PushInt(-77);
+  push_ints({12, 1});
+  vm.PushText(CStringUTF8("hello"));
+  const MessageArguments message = PopMessageArguments(vm);
+  EXPECT_EQ(message.text.str(), "hello");
+  EXPECT_EQ(message.continuation, 1);
+  EXPECT_EQ(message.message_number, 12);
+  EXPECT_EQ(vm.PopInt(), -77);
+
+  vm.PushInt(-77);
+  push_ints({12, 2});
+  vm.PushText(CStringUTF8("hi"));
+  vm.PushInt(1);  // the continuation a balloon ignores
+  const BalloonArguments balloon = PopBalloonArguments(vm);
+  EXPECT_EQ(balloon.text.str(), "hi");
+  EXPECT_EQ(balloon.balloon, 2);
+  EXPECT_EQ(balloon.message_number, 12);
+  EXPECT_EQ(vm.PopInt(), -77);
 }
 
 // The window slides between y 720 and 470 over the fade time, whatever the
