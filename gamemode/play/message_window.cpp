@@ -1,5 +1,6 @@
 #include "gamemode/play/message_window.h"
 
+#include "core/app/backlog_list.h"
 #include "modules/func_style.h"
 #include "render/sprite.h"
 #include "render/sprite_anime.h"
@@ -31,6 +32,11 @@ const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStri
   if (fresh_page) progression.ClearPage();
   progression.AppendPage(FormatScriptText(0, raw));
   return progression.PageText();
+}
+
+CStringUTF8 SpeakerName(CBacklogList& history) {
+  const CBacklogEntry* newest = history.GetNewest();
+  return newest != nullptr ? newest->value.GetText() : CStringUTF8();
 }
 
 MesWndCall PopMesWndCall(CScriptVM& vm) {

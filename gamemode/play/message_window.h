@@ -12,6 +12,7 @@ namespace render {
 class ISpriteAnime;
 class ISpriteLayer;
 }  // namespace render
+class CBacklogList;
 class CScriptVM;
 class CStyleObject;
 class CStylePackage;
@@ -64,6 +65,10 @@ ProgressionPolicy MessageWindowPolicy(bool adv);
 // becomes the current message text that saves take as their comment.
 const CStringUTF8& PlaceMessageText(MessageProgression& progression, const CStringUTF8& raw,
                                     bool fresh_page);
+
+// The speaker's name: the text of the value the newest history entry keeps
+// (what the backlog module stored for this message); empty without history.
+CStringUTF8 SpeakerName(CBacklogList& history);
 
 // The fresh-page byte after a message ends: only continuation 1 keeps the page.
 inline bool NextPageIsFresh(int32_t continuation) { return continuation != 1; }

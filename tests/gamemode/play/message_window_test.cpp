@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/app/backlog_list.h"
 #include "gamemode/play/balloon_window.h"
 #include "render/sprite_anime.h"
 #include "script/script_vm.h"
@@ -106,6 +107,17 @@ TEST(MessageWindowText, OpacityPagesAndName) {
   EXPECT_EQ(w.name.GetSecondText().str(), "Mio");
   t.SetName(CStringUTF8(), 0x00FF00);
   EXPECT_EQ(w.name.GetSecondText().str(), "");
+}
+
+TEST(MessageWindowText, TheNameIsTheNewestHistoryEntrysValue) {
+  CBacklogList history;
+  EXPECT_EQ(SpeakerName(history).str(), "");
+  history.OpenEntry();
+  EXPECT_EQ(SpeakerName(history).str(), "");  // an entry the backlog left at 0
+  history.GetNewest()->value = CScriptValue("Mio");
+  history.OpenEntry();
+  history.GetNewest()->value = CScriptValue("Ren");
+  EXPECT_EQ(SpeakerName(history).str(), "Ren");
 }
 
 // Each call pops exactly its own values, in the order the scripts push them
