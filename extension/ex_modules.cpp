@@ -3,15 +3,22 @@
 #include <memory>
 
 #include "core/app/ex_context.h"
+#include "core/app/vuma_win_app.h"
+#include "extension/audio_ext_manager.h"
 #include "extension/char_manager.h"
 #include "extension/cross_anime.h"
+#include "extension/ex_func_package.h"
 #include "extension/fade_manager.h"
 #include "extension/func_exec.h"
+#include "extension/gamemode/audio_manager.h"
+#include "extension/gamemode/containers.h"
 #include "extension/gamemode/effect_manager.h"
-#include "extension/image_manager.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/sys_info.h"
+#include "extension/gamemode/tasks.h"
 #include "extension/gamemode/temp_manager.h"
+#include "extension/gamemode/waits.h"
+#include "extension/image_manager.h"
 #include "script/func.h"
 
 namespace extension {
@@ -83,10 +90,40 @@ void RegisterExtensionCreators() {
   ExContext::SetModuleCreator(ExContext::kImageManager, [](CScriptVM&) { return std::make_unique<CImageManager>(); });
   ExContext::SetModuleCreator(ExContext::kCharManager, [](CScriptVM&) { return MakeCharManager(); });
   ExContext::SetModuleCreator(ExContext::kCrossAnime, [](CScriptVM&) { return std::make_unique<CCrossAnime>(); });
+  ExContext::SetModuleCreator(ExContext::kAudioManager,
+                              [](CScriptVM&) { return CreateAudioManager(); });
+  ExContext::SetModuleCreator(ExContext::kPackage,
+                              [](CScriptVM&) { return expackage::CreatePackageModule(); });
 }
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
+  factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
+    auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
+    containers->Create();
+    return containers;
+  });
+  factory.Set(GameModeCell::kMessageContainer, [](const ModuleCreateArgs& args) {
+    auto container = std::make_unique<gamemode::CMessageContainer>(&args.context);
+    container->Create();
+    return container;
+  });
+  factory.Set(GameModeCell::kUIHitret, [](const ModuleCreateArgs&) {
+    return std::make_unique<gamemode::CExUIHitret>();
+  });
+  factory.Set(GameModeCell::kAudioManager, [](const ModuleCreateArgs& args) {
+    auto audio = std::make_unique<gamemode::CAdvComicAudioManager>(args.context);
+    if (args.context.MusicListEnabled) {
+      audio->LoadMusicTable(args.context.MusicListFile);
+      audio->ParseMusicTable(args.context.MusicListFile);
+    }
+    return audio;
+  });
+  factory.Set(GameModeCell::kAudioWait, [](const ModuleCreateArgs& args) {
+    auto wait = std::make_unique<gamemode::CAudioWait>();
+    if (auto* audio = args.manager.GetAudioManager()) audio->SetAudioWait(wait.get());
+    return wait;
+  });
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
@@ -94,6 +131,31 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
   factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });
   factory.Set(GameModeCell::kEffectManager, [](const ModuleCreateArgs& args) { return MakeEffectManager(args); });
+  factory.Set(GameModeCell::kMouseHideTask, [](const ModuleCreateArgs& args) {
+    auto task = std::make_unique<gamemode::CMouseHideTask>(args.context);
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app ? app->GetTaskList() : nullptr) tasks->Add(task.get());
+    return task;
+  });
+  factory.Set(GameModeCell::kMusicVoiceTask,
+              [](const ModuleCreateArgs& args) -> std::unique_ptr<ExModule> {
+                auto* audio = args.manager.GetAudioManager();
+                if (audio == nullptr) return nullptr;
+                return std::make_unique<gamemode::CMusicVoiceTask>(args.context, *audio);
+              });
+  // The template start's sound steps (4-7).
+  factory.SetStartStep(4, [](gamemode::CExTempManager& manager, CScriptVM&, bool first) {
+    if (auto* audio = manager.GetAudioManager()) audio->ApplyMusicStart(first);
+  });
+  factory.SetStartStep(5, [](gamemode::CExTempManager& manager, CScriptVM&, bool first) {
+    if (auto* audio = manager.GetAudioManager()) audio->ApplyEffectStart(first);
+  });
+  factory.SetStartStep(6, [](gamemode::CExTempManager& manager, CScriptVM&, bool first) {
+    if (auto* audio = manager.GetAudioManager()) audio->ApplyVoiceStart(first);
+  });
+  factory.SetStartStep(7, [](gamemode::CExTempManager& manager, CScriptVM&, bool) {
+    if (auto* audio = manager.GetAudioManager()) audio->ApplyMovieVolume();
+  });
 }
 
 }  // namespace extension

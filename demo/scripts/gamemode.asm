@@ -3,6 +3,9 @@
 ; player option changed through the settings, and the settings saved (sub 99
 ; takes the same arguments again and writes %SAVE%adv_systemstatus.json).
 .source "gamemode"
+    call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
+    call 38 0 0 "select.style" 0
+    call 38 0 0 "sysmenu.style" 0
     push 0                    ; 103
     pushs ""                  ; 102
     pushs ""                  ; 101

@@ -32,13 +32,12 @@
     drop
     call 32 0 1 90                  ; the movie's sprite goes
     call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
-    call 10 1 "title.scd"           ; the title menu (title.asm)
+    call 29 0                       ; the music channels (Ogg Vorbis)
+    call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
+    call 10 1 "title.scd"           ; the title menu (title.asm) and its music
     call 14 0 0 "counter.thread" "count.thread"
     call 14 3 "count.thread" 100    ; count every 100 ms
-    call 29 0                       ; the music channels (Ogg Vorbis)
     call 30 0                       ; the effect channels
-    call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
-    call 29 1 "bgm.ogg" 1 0         ; looping music on channel 0
     call 30 10 100 0                ; effects at full level
     ; The first scene: the background, a character and the message plate in
     ; a container, all memory sprites, drawn in priority order.

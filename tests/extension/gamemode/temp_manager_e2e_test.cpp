@@ -155,6 +155,8 @@ vuma_run::RunOptions Options(const GameFolder& game, const fs::path& save) {
     factory.Set(GameModeCell::kDialog, [](const gamemode::ModuleCreateArgs&) {
       return std::make_unique<StandInDialog>();
     });
+    // These games load no style packages: no message container.
+    factory.Set(GameModeCell::kMessageContainer, {});
   };
   return options;
 }
