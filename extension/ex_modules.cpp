@@ -19,6 +19,7 @@
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
 #include "extension/image_manager.h"
+#include "gamemode/extra/extra_menu.h"
 #include "script/func.h"
 
 namespace extension {
@@ -98,6 +99,7 @@ void RegisterExtensionCreators() {
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
+  gamemode::RegisterExtraModes(factory);
   factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
     auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
     containers->Create();
