@@ -179,8 +179,16 @@ void CExExtra::SetTabState(std::string_view path, int32_t state) {
   }
   if (path.empty() || path.substr(0, path.find(':')) != "base") return;
   const int32_t shown = ExtraTabState(path, state, m_mode_number);
-  if (CStyleObject* element = FindElement(m_package, std::string(path).c_str())) {
-    element->SetState(shown);
+  SetFace(FindElement(m_package, std::string(path).c_str()), shown);
+}
+
+void CExExtra::SetFace(CStyleObject* element, int32_t state) {
+  if (element == nullptr) return;
+  try {
+    element->SetState(state);
+  } catch (const CString& message) {
+    // A face the picture lacks: the old face stays.
+    ShowGameModeError(m_context, message);
   }
 }
 
@@ -194,7 +202,7 @@ void CExExtra::ShowHelp(std::string_view path) {
   if (panel != nullptr) panel->SetVisible(1);
   if (help != nullptr) {
     help->SetVisible(1);
-    help->SetState(*text);
+    SetFace(help, *text);
   }
 }
 

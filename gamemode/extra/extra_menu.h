@@ -30,6 +30,7 @@
 #include "core/base/string_utf8.h"
 
 class CRunObject;
+class CStyleObject;
 class CStylePackage;
 namespace render {
 class CContainerSprite;
@@ -119,6 +120,8 @@ class CExExtra : public ExModule {
 
  private:
   IExtraObject* FindMode(int32_t mode) const;
+  // The element's state; a face it lacks is reported and the old one kept.
+  void SetFace(CStyleObject* element, int32_t state);
   CExCgMode* FindGallery() const;
 
   TemplateContext& m_context;
