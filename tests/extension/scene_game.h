@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "extension/gamemode/module_factory.h"
 #include "tests/extension/scene_modules.h"
 #include "tests/modules/capture_game.h"
 
@@ -86,6 +87,10 @@ inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<
   if (door) {
     options.extra_modules = [](script::ModuleTable& table) {
       table.Set(200, &script::RunModule<SceneDriver>);
+    };
+    // The scene games load no style packages: no message container.
+    options.game_modules = [](gamemode::GameModeFactory& factory) {
+      factory.Set(gamemode::GameModeCell::kMessageContainer, {});
     };
   } else {
     options.extra_modules = AddSceneDriver;

@@ -10,7 +10,6 @@
 #include "core/app/vuma_win_doc.h"
 #include "tests/extension/scene_game.h"
 #include "tests/support/template_args.h"
-#include "tests/ui/style_game.h"
 
 namespace {
 
@@ -46,18 +45,12 @@ void Fill(Game& game) {
   }
   game.File("names.json", R"({"chars/a.json":{"id":1},"chars/b.json":{"id":2},"chars/c.json":{"id":3}})");
   game.File("flags.json", R"({"flag":[{"base":"bg","sub":["overlay"],"flag":3}]})");
-  // The message container's packages, which the template start requires.
-  style_test::WriteMenuPackages(game.dir(), {"meswnd", "select", "sysmenu"});
 }
 
 std::string Scene() {
   test_support::TemplateArgs args;
   args.Set(1, 0).Set(2, 2).Set(3, 600).Set(4, 4).Set(5, 50).Set(6, 300).Set(8, 100).Set(9, 300);
-  std::string code = DoorProbe(1);
-  for (const char* name : {"meswnd", "select", "sysmenu"}) {
-    code += std::string("call 38 0 0 \"ui/") + name + ".style\" 0\n";
-  }
-  code += args.AsmCall();
+  std::string code = DoorProbe(1) + args.AsmCall();
   // The background with its overlay, cross-faded in over 600 ms, while two
   // characters enter: one wait on the template's shared sync.
   code += T(12, 19, {"\"flags.json\""}) + T(12, 1, {"\"bg.png\""}) +
