@@ -14,7 +14,9 @@
 #include "extension/gamemode/containers.h"
 #include "extension/gamemode/effect_manager.h"
 #include "extension/gamemode/module_factory.h"
+#include "extension/gamemode/seek_manager.h"
 #include "extension/gamemode/sys_info.h"
+#include "extension/gamemode/system_command.h"
 #include "extension/gamemode/tasks.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
@@ -158,6 +160,16 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.SetStartStep(7, [](gamemode::CExTempManager& manager, CScriptVM&, bool) {
     if (auto* audio = manager.GetAudioManager()) audio->ApplyMovieVolume();
   });
+  factory.Set(GameModeCell::kSeekManager, [](const ModuleCreateArgs& args) {
+    auto seek = std::make_unique<gamemode::CSeekManager>(&args.context);
+    seek->ConnectToMarkers();
+    return seek;
+  });
+  factory.SetSystemCommand([](gamemode::CExTempManager& manager, CScriptVM& vm, int32_t command) {
+    gamemode::SystemCommand(manager, vm, command);
+  });
+  factory.SetSaveReadText(
+      [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
 
 }  // namespace extension

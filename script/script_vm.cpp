@@ -5,6 +5,7 @@
 
 #include "core/base/exceptions.h"
 #include "core/base/unicode_utf8.h"
+#include "script/seek_recorder.h"
 
 namespace script {
 
@@ -25,6 +26,17 @@ ModuleTable& GlobalModuleTable() {
 }
 
 }  // namespace script
+
+namespace {
+
+script::SeekRecorder& SeekRecorderSlot() {
+  static script::SeekRecorder recorder;
+  return recorder;
+}
+
+}  // namespace
+
+void script::SetSeekRecorder(SeekRecorder recorder) { SeekRecorderSlot() = std::move(recorder); }
 
 namespace {
 
@@ -579,6 +591,7 @@ void CScriptVM::MessageMarker(CScript& script, uint32_t flags) {
   if (CVariableTable* table = m_host.GetVariableTable()) table->marker = x;
   m_host.GetSnapshotFlagTable().Assign(m_host.GetLiveFlagTable());
   m_host.RecordSeekPoint(y);
+  if (SeekRecorderSlot()) SeekRecorderSlot()(*this, y);
 }
 
 void CScriptVM::CallModule(CScript& script) {

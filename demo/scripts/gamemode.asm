@@ -19,7 +19,7 @@
     push 50                   ; 93 typewriter, auto wait per character, shortest auto wait (ms)
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
-    push 0                    ; 90
+    push 1                    ; 90 (seek on: rewind.asm steps back)
     push 0                    ; 89
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
@@ -127,7 +127,7 @@
     push 50                   ; 93 typewriter, auto wait per character, shortest auto wait (ms)
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
-    push 0                    ; 90
+    push 1                    ; 90 (seek on: rewind.asm steps back)
     push 0                    ; 89
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek

@@ -132,5 +132,6 @@ done:
     call 0 16 "シーン1が終わりました。"
     call 14 2 "count" 2             ; whether the task ran
     call 14 4 "count.thread"
+    call 10 1 "rewind.scd"          ; the rewind scene (rewind.asm) ends the game
     call 1 1 0                      ; the quit hook ends the game
     end

@@ -45,7 +45,7 @@ class CFuncOneMes : public CFunc {
   // The record, after checking that it exists (throws the engine error).
   std::vector<uint8_t>& Buffer();
   // "System" "OneMes" "File" expanded.
-  CStringUTF8 FileName();
+  virtual CStringUTF8 FileName();
 
   std::optional<std::vector<uint8_t>>* m_record;  // the document's; null without one
 };
