@@ -21,6 +21,7 @@
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
 #include "extension/image_manager.h"
+#include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/save_load.h"
 #include "script/func.h"
 
@@ -101,6 +102,7 @@ void RegisterExtensionCreators() {
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
+  gamemode::RegisterExtraModes(factory);
   factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
     auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
     containers->Create();

@@ -1,0 +1,233 @@
+#include "gamemode/extra/extra_menu.h"
+
+#include "core/app/run_object.h"
+#include "core/app/vuma_win_app.h"
+#include "core/base/exceptions.h"
+#include "core/base/system_info.h"
+#include "extension/gamemode/module_factory.h"
+#include "extension/gamemode/template_context.h"
+#include "extension/gamemode/temp_manager.h"
+#include "gamemode/extra/cg_mode.h"
+#include "gamemode/extra/extra_data.h"
+#include "modules/func_style.h"
+#include "modules/module_args.h"
+#include "render/container_sprite.h"
+#include "script/script_vm.h"
+#include "ui/style_object.h"
+#include "ui/style_package.h"
+
+namespace gamemode {
+
+namespace {
+
+constexpr const char* kTabs[] = {"base:scene", "base:gallery", "base:music", "base:back"};
+
+CStyleObject* FindElement(CStylePackage* package, const char* path) {
+  return package ? CFuncStyle::FindStyleItem(CStringUTF8(path), *package) : nullptr;
+}
+
+}  // namespace
+
+CStylePackage* RequireExtraPackage(script::ScriptHost& host, const char* name,
+                                   const std::vector<std::string>& elements, const char* message) {
+  NamedObjectMap<CDocumentObject>* registry = modules::FindStyleRegistry(host);
+  CStylePackage* package = nullptr;
+  if (registry != nullptr) {
+    auto found = registry->find(CStringUTF8(name));
+    if (found != registry->end()) package = dynamic_cast<CStylePackage*>(found->second.get());
+  }
+  if (package == nullptr) {
+    throw CString(CStringUTF8(std::string(message) + "\n" + name + " が見つかりません。"));
+  }
+  for (const std::string& element : elements) {
+    if (CFuncStyle::FindStyleItem(CStringUTF8(element), *package) == nullptr) {
+      throw CString(CStringUTF8(std::string(message) + "\nスタイルパッケージ " + name + " に " +
+                                element + " はありません"));
+    }
+  }
+  return package;
+}
+
+std::vector<std::string> GalleryPageElements() {
+  std::vector<std::string> elements;
+  for (int32_t i = 0; i < kGalleryEntryCount; ++i) {
+    elements.push_back(std::to_string(i) + ":bt");
+    elements.push_back(std::to_string(i) + ":thumb");
+  }
+  return elements;
+}
+
+std::vector<std::string> VariationGridElements() { return {"0:bt", "0:thumb", "base", "back"}; }
+
+void IExtraObject::Run(script::ScriptHost& host) {
+  if (CRunObject* object = GetRunObject()) host.PushRunObject(object);
+}
+
+CExExtra::CExExtra(TemplateContext& context) : m_context(context) {}
+
+CExExtra::~CExExtra() = default;
+
+void CExExtra::CreateContainer() {
+  CSystemInfo& settings = CSystemInfo::Instance();
+  const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
+  const int32_t height = static_cast<int32_t>(settings.GetScreenSize("height"));
+  if (!modules::IsPictureSizeAllowed(width, height)) throw CString(CStringUTF8(kContainerFailed));
+  auto container = std::make_unique<render::CContainerSprite>(render::CContainerSprite::kTexture);
+  if (!container->Create(0, 0, width, height, 0, render::CContainerSprite::kTexture)) {
+    throw CString(CStringUTF8(kContainerFailed));
+  }
+  container->SetVisible(0);
+  m_container = std::move(container);
+}
+
+IExtraObject* CExExtra::FindMode(int32_t mode) const {
+  if (m_modes) return m_modes(mode);
+  ExContext* context = GetExContext();
+  CExTempManager* manager = context ? context->GetTempManager() : nullptr;
+  if (manager == nullptr) return nullptr;
+  switch (mode) {
+    case kExtraModeScene: return manager->GetCellAs<IExtraObject>(GameModeCell::kSceneMode);
+    case kExtraModeGallery: return manager->GetCellAs<IExtraObject>(GameModeCell::kCgMode);
+    case kExtraModeMusic: return manager->GetCellAs<IExtraObject>(GameModeCell::kMusicMode);
+    default: return nullptr;
+  }
+}
+
+CExCgMode* CExExtra::FindGallery() const {
+  if (m_gallery) return m_gallery();
+  return dynamic_cast<CExCgMode*>(FindMode(kExtraModeGallery));
+}
+
+void CExExtra::Execute(CScriptVM& vm, CScript&) {
+  script::ScriptHost& host = vm.GetHost();
+  const int32_t sub = vm.PopInt();
+  switch (sub) {
+    case kSubOpen:
+      OpenMenu(host, vm.PopInt());
+      return;
+    case kSubRun:
+      if (m_current == nullptr) {
+        modules::ShowScriptError(host, CStringUTF8(kNoModeOpen));
+        return;
+      }
+      m_current->Run(host);
+      return;
+    case kSubClose:
+      CloseMenu();
+      return;
+    case kSubSceneThumbnails: {
+      const CStringUTF8 file = vm.PopText();
+      if (IExtraObject* scene = FindMode(kExtraModeScene)) scene->SetThumbnailSet(file);
+      return;
+    }
+    case kSubSceneData:
+      LoadExtraDataFile(host, vm.PopText(), m_context.SceneDocument);
+      return;
+    case kSubGalleryThumbnails: {
+      const CStringUTF8 file = vm.PopText();
+      if (CExCgMode* gallery = FindGallery()) gallery->SetThumbnailSet(file);
+      return;
+    }
+    case kSubVariationSet: {
+      const CStringUTF8 name = vm.PopText();
+      const CStringUTF8 file = vm.PopText();
+      if (CExCgMode* gallery = FindGallery()) gallery->SetVariationSet(name, file);
+      return;
+    }
+    case kSubGalleryData:
+      LoadExtraDataFile(host, vm.PopText(), m_context.GalleryDocument);
+      return;
+    default:
+      return;
+  }
+}
+
+void CExExtra::OpenMenu(script::ScriptHost& host, int32_t mode) {
+  m_mode_number = mode;
+  if (m_package != nullptr && m_container != nullptr) {
+    m_package->NotifyObjects(m_container.get());
+    m_package->SetObjectsState(true);
+  }
+  for (const char* tab : kTabs) SetTabState(tab, 0);
+  if (mode >= kExtraModeScene && mode <= kExtraModeMusic) {
+    if (IExtraObject* found = FindMode(mode)) m_current = found;
+  }
+  if (m_current == nullptr) {
+    modules::ShowScriptError(host, CStringUTF8(kNoModeOpen));
+    return;
+  }
+  m_current->Open();
+}
+
+void CExExtra::CloseMenu() {
+  if (m_package != nullptr) m_package->NotifyNamedObjects();
+  if (m_container != nullptr) {
+    m_container->RemoveAllChildren();
+    m_container->SetVisible(0);
+  }
+}
+
+void CExExtra::SetTabState(std::string_view path, int32_t state) {
+  if (state == 1) {
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && !app->IsCursorShown()) return;
+    ShowHelp(path);
+  } else if (state == 0) {
+    for (const char* panel : {"base:help_base", "base:help"}) {
+      if (CStyleObject* element = FindElement(m_package, panel)) element->SetVisible(0);
+    }
+  }
+  if (path.empty() || path.substr(0, path.find(':')) != "base") return;
+  const int32_t shown = ExtraTabState(path, state, m_mode_number);
+  SetFace(FindElement(m_package, std::string(path).c_str()), shown);
+}
+
+void CExExtra::SetFace(CStyleObject* element, int32_t state) {
+  if (element == nullptr) return;
+  try {
+    element->SetState(state);
+  } catch (const CString& message) {
+    // A face the picture lacks: the old face stays.
+    ShowGameModeError(m_context, message);
+  }
+}
+
+void CExExtra::ShowHelp(std::string_view path) {
+  // Whether music channel 0 plays is the music room's business; until it
+  // exists "play" shows the text for stopped music.
+  const std::optional<int32_t> text = ExtraHelpText(path, m_mode_number, false);
+  if (!text) return;
+  CStyleObject* help = FindElement(m_package, "base:help");
+  CStyleObject* panel = FindElement(m_package, "base:help_base");
+  if (panel != nullptr) panel->SetVisible(1);
+  if (help != nullptr) {
+    help->SetVisible(1);
+    SetFace(help, *text);
+  }
+}
+
+void RegisterExtraModes(GameModeFactory& factory) {
+  factory.Set(GameModeCell::kExtra, [](const ModuleCreateArgs& args) -> std::unique_ptr<ExModule> {
+    auto menu = std::make_unique<CExExtra>(args.context);
+    CStylePackage* package = RequireExtraPackage(
+        args.vm.GetHost(), CExExtra::kPackageName,
+        {"base", "base:scene", "base:gallery", "base:music", "base:back", "base:help_base",
+         "base:help"},
+        CExExtra::kContainerFailed);
+    menu->CreateContainer();
+    menu->SetPackage(package);
+    return menu;
+  });
+  factory.Set(GameModeCell::kCgMode, [](const ModuleCreateArgs& args) -> std::unique_ptr<ExModule> {
+    auto gallery = std::make_unique<CExCgMode>(args.context);
+    if (args.manager.GetCellAs<CExExtra>(GameModeCell::kExtra) != nullptr) {
+      RequireExtraPackage(args.vm.GetHost(), "extra_gallary", GalleryPageElements(),
+                          CExExtra::kContainerFailed);
+      RequireExtraPackage(args.vm.GetHost(), "cgmode_sub_thumb", VariationGridElements(),
+                          CExExtra::kContainerFailed);
+    }
+    return gallery;
+  });
+}
+
+}  // namespace gamemode
