@@ -14,6 +14,7 @@
 #include "extension/gamemode/system_command.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
+#include "gamemode/play/play_screen_common.h"
 #include "script/func.h"
 
 namespace extension {
@@ -96,6 +97,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.SetSystemCommand([](gamemode::CExTempManager& manager, CScriptVM& vm, int32_t command) {
     gamemode::SystemCommand(manager, vm, command);
   });
+  gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

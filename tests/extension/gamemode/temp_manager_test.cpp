@@ -160,7 +160,7 @@ TEST_F(GameModeTest, UnknownSubsTakeNothingAndMissingModulesSaySo) {
   }
   EXPECT_TRUE(host.messages.empty());
   // Without a creator the screens are not built; sub 22 also with extras off.
-  for (int32_t sub : {2, 3, 4, 16, 22}) {
+  for (int32_t sub : {2, 3, 16, 22}) {
     host.messages.clear();
     vm.GetValueStack().clear();
     Template(sub, {CScriptValue(5)});
