@@ -4,9 +4,15 @@
 
 #include "core/app/ex_context.h"
 #include "core/app/vuma_win_app.h"
+#include "extension/audio_ext_manager.h"
+#include "extension/char_manager.h"
+#include "extension/cross_anime.h"
+#include "extension/ex_func_package.h"
+#include "extension/fade_manager.h"
 #include "extension/func_exec.h"
 #include "extension/gamemode/audio_manager.h"
 #include "extension/gamemode/containers.h"
+#include "extension/gamemode/effect_manager.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/seek_manager.h"
 #include "extension/gamemode/sys_info.h"
@@ -15,12 +21,64 @@
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
 #include "gamemode/play/play_screen_common.h"
+#include "extension/image_manager.h"
 #include "script/func.h"
 
 namespace extension {
 
 using gamemode::GameModeCell;
 using gamemode::ModuleCreateArgs;
+
+namespace {
+
+// The fade manager whose sprite tells the characters whether the screen is
+// covered: the template manager's own, else extension id 1's.
+CFadeManager* CoveringFadeManager() {
+  ExContext* context = GetExContext();
+  if (context == nullptr) return nullptr;
+  if (gamemode::CExTempManager* manager = context->GetTempManager()) {
+    if (CFadeManager* fade = manager->GetFadeManager()) return fade;
+  }
+  return context->GetModuleAs<CFadeManager>(ExContext::kFadeManager);
+}
+
+std::unique_ptr<CCharManager> MakeCharManager() {
+  auto manager = std::make_unique<CCharManager>();
+  manager->SetFadeSource(&CoveringFadeManager);
+  return manager;
+}
+
+// The template's managers, set up from its start arguments and on its shared
+// sync (steps 6-8 of its module creation).
+std::unique_ptr<ExModule> MakeTemplateFadeManager(const ModuleCreateArgs& args) {
+  auto manager = std::make_unique<CFadeManager>();
+  manager->CreateFadeSprite({args.context.FadePriority, args.context.ScreenFadeTime});
+  return manager;
+}
+
+std::unique_ptr<ExModule> MakeTemplateImageManager(const ModuleCreateArgs& args) {
+  auto manager = std::make_unique<CImageManager>();
+  manager->CreateImageSprites({args.context.ImagePriority, args.context.ImageSlotCount,
+                               args.context.PageAnimeTime, args.context.SharedAnimeSync.get(),
+                               nullptr});
+  return manager;
+}
+
+std::unique_ptr<ExModule> MakeTemplateCharManager(const ModuleCreateArgs& args) {
+  std::unique_ptr<CCharManager> manager = MakeCharManager();
+  manager->Initialize({args.context.CharEntryCount, args.context.CharPriority,
+                       args.context.CharDefaultTime, args.context.SharedAnimeSync.get(), nullptr});
+  return manager;
+}
+
+std::unique_ptr<ExModule> MakeEffectManager(const ModuleCreateArgs& args) {
+  gamemode::CExTempManager* manager = &args.manager;
+  return std::make_unique<gamemode::CEffectManager>([manager] {
+    return gamemode::CEffectManager::Targets{manager->GetImageManager(), manager->GetCharManager()};
+  });
+}
+
+}  // namespace
 
 void RegisterExtensionModules(script::ModuleTable& table) {
   table.Set(100, &script::RunModule<CFuncExec>);
@@ -31,6 +89,14 @@ void RegisterExtensionCreators() {
   ExContext::SetModuleCreator(ExContext::kTempManager, [](CScriptVM&) {
     return std::make_unique<gamemode::CExTempManager>();
   });
+  ExContext::SetModuleCreator(ExContext::kFadeManager, [](CScriptVM&) { return std::make_unique<CFadeManager>(); });
+  ExContext::SetModuleCreator(ExContext::kImageManager, [](CScriptVM&) { return std::make_unique<CImageManager>(); });
+  ExContext::SetModuleCreator(ExContext::kCharManager, [](CScriptVM&) { return MakeCharManager(); });
+  ExContext::SetModuleCreator(ExContext::kCrossAnime, [](CScriptVM&) { return std::make_unique<CCrossAnime>(); });
+  ExContext::SetModuleCreator(ExContext::kAudioManager,
+                              [](CScriptVM&) { return CreateAudioManager(); });
+  ExContext::SetModuleCreator(ExContext::kPackage,
+                              [](CScriptVM&) { return expackage::CreatePackageModule(); });
 }
 
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
@@ -64,6 +130,10 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSysInfo, [](const ModuleCreateArgs& args) {
     return std::make_unique<gamemode::CExSysInfo>(args.context);
   });
+  factory.Set(GameModeCell::kFadeManager, [](const ModuleCreateArgs& args) { return MakeTemplateFadeManager(args); });
+  factory.Set(GameModeCell::kImageManager, [](const ModuleCreateArgs& args) { return MakeTemplateImageManager(args); });
+  factory.Set(GameModeCell::kCharManager, [](const ModuleCreateArgs& args) { return MakeTemplateCharManager(args); });
+  factory.Set(GameModeCell::kEffectManager, [](const ModuleCreateArgs& args) { return MakeEffectManager(args); });
   factory.Set(GameModeCell::kMouseHideTask, [](const ModuleCreateArgs& args) {
     auto task = std::make_unique<gamemode::CMouseHideTask>(args.context);
     CVUMAWinApp* app = GetApp();

@@ -18,6 +18,8 @@
 // own box), end the game with the module's message and the script trace. A
 // sprite value of a deleted pack's item answers as a value of the wrong kind.
 // Every function pops all its arguments first.
+#include <memory>
+
 #include "core/app/document_registry.h"
 #include "render/image_pack.h"
 #include "script/func.h"
@@ -25,12 +27,17 @@
 namespace modules {
 
 // What the document's character-pack and picture-pack registries hold.
+// The pack is shared: a character manager that filed it keeps a share of
+// its own, so removing the registry entry never frees a pack it still uses.
 class ImagePackObject : public CDocumentObject {
  public:
-  render::CImagePack& pack() { return m_pack; }
+  ImagePackObject() : m_pack(std::make_shared<render::CImagePack>()) {}
+  explicit ImagePackObject(std::shared_ptr<render::CImagePack> pack) : m_pack(std::move(pack)) {}
+  render::CImagePack& pack() { return *m_pack; }
+  const std::shared_ptr<render::CImagePack>& share() const { return m_pack; }
 
  private:
-  render::CImagePack m_pack;
+  std::shared_ptr<render::CImagePack> m_pack;
 };
 
 }  // namespace modules

@@ -32,13 +32,12 @@
     drop
     call 32 0 1 90                  ; the movie's sprite goes
     call 1 0 0 "hook.lib"           ; quitting runs hook.lib's function 0
-    call 10 1 "title.scd"           ; the title menu (title.asm)
+    call 29 0                       ; the music channels (Ogg Vorbis)
+    call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
+    call 10 1 "title.scd"           ; the title menu (title.asm) and its music
     call 14 0 0 "counter.thread" "count.thread"
     call 14 3 "count.thread" 100    ; count every 100 ms
-    call 29 0                       ; the music channels (Ogg Vorbis)
     call 30 0                       ; the effect channels
-    call 29 10 90 0                 ; music at 90 % (-10 dB with the full range)
-    call 29 1 "bgm.ogg" 1 0         ; looping music on channel 0
     call 30 10 100 0                ; effects at full level
     ; The first scene: the background, a character and the message plate in
     ; a container, all memory sprites, drawn in priority order.
@@ -136,5 +135,6 @@
     call 30 1 "chime.ogg" 0 0       ; the effect
     call 0 16 "デモを始めます。"      ; a message with the script trace
     call 10 1 "gamemode.scd"        ; the game mode's configuration (gamemode.asm)
+    call 10 1 "scene_managers.scd"  ; a scene on its managers (scene_managers.asm)
     call 0 7 "scene1.scd"           ; restart from the first scene
     end

@@ -376,21 +376,7 @@ class GameModeHarness {
     std::string info = game.SystemInfo("start.scd", false);
     if (!style_packages.empty()) {
       info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
-      const test_game::GameFolder& g = game;
-      std::string set = style_test::ReadFixture("set.json");
-      const size_t big = set.find(",\n        \"big\"");
-      set.erase(big, set.find("}}}") + 1 - big);
-      style_test::WriteGameFile(g, "set.json", set);
-      style_test::WriteGameFile(g, "button.json", style_test::ReadFixture("button.json"));
-      style_test::WriteGameFile(g, "back.png", style_test::SolidBlocksPng(4, 3, 4, {style_test::kGrey}));
-      style_test::WriteGameFile(
-          g, "button.png",
-          style_test::SolidBlocksPng(24, 6, 8, {style_test::kFrames[0], style_test::kFrames[1],
-                                                style_test::kFrames[2]}));
-      std::filesystem::create_directories(g.dir() / "ui");
-      for (const std::string& name : style_packages) {
-        style_test::WriteGameFile(g, "ui/" + name + ".style", style_test::ReadFixture("menu.json"));
-      }
+      style_test::WriteMenuPackages(game.dir(), style_packages);
     }
     if (edit_system_info) info = edit_system_info(info);
     std::ofstream(game.dir() / "SystemInfo.json") << info;
