@@ -244,6 +244,7 @@ CExSysMenuObject::CExSysMenuObject(TemplateContext& context, CStylePackage* pack
 CExSysMenuObject::~CExSysMenuObject() = default;
 
 bool CExSysMenuObject::Start() {
+  SetRunning(true);
   ResetCycle();
   ClearSystemFlags(kClickLatchFlag);
   return true;

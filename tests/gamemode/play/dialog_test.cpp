@@ -11,6 +11,8 @@
 #include "render/container_sprite.h"
 #include "script/script_vm.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/support/png_files.h"
+#include "tests/support/temp_folder.h"
 #include "ui/style_object.h"
 #include "ui/style_widgets.h"
 
@@ -266,6 +268,37 @@ TEST(Dialog, TheStartWarpsThePointerOnlyInAdvModeWithMouseMoveOn) {
     }
     EXPECT_EQ(asked.answer, c.kind == 10 ? 1 : 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogFrames, CapturesShowTheDialogItsHoverAndPressAndItsEnd) {
+  test_support::TempFolder shots("dialog-frames");
+  const std::string events = std::string("400 mousemove ") + kOverNo + "\n420 mousedown left\n430 mouseup left\n";
+  const Asked asked = Ask(events, 1, 0, [&](PlayGame& game) {
+    for (auto [frame, name] : {std::pair<uint64_t, const char*>{300, "shown"}, {415, "hover"},
+                               {425, "pressed"}, {600, "after"}}) {
+      game.h.captures.push_back({frame, (shots.path() / (std::string(name) + ".png")).string()});
+    }
+  });
+  EXPECT_EQ(asked.answer, 0);
+  using play_test::FaceColour;
+  auto pixel = [&](const char* name, int x, int y) {
+    const test_support::raster::Image image = test_support::ReadPng(shots.path() / (std::string(name) + ".png"));
+    return image.inside(x, y) ? image.at(x, y) : 0u;
+  };
+  // The panel and both buttons at rest; then "no" lit, then pressed; at the
+  // end the dialog is gone.
+  EXPECT_EQ(pixel("shown", 450, 270), play_test::kPanelColour);
+  EXPECT_EQ(pixel("shown", 540, 410), FaceColour(0, 0));
+  EXPECT_EQ(pixel("shown", 740, 410), FaceColour(0, 0));
+  EXPECT_EQ(pixel("hover", 740, 410), FaceColour(0, 1));
+  EXPECT_EQ(pixel("hover", 540, 410), FaceColour(0, 0));
+  EXPECT_EQ(pixel("pressed", 740, 410), FaceColour(0, 2));
+  EXPECT_NE(pixel("after", 450, 270), play_test::kPanelColour);
+  EXPECT_NE(pixel("after", 740, 410), FaceColour(0, 2));
 }
 
 }  // namespace
