@@ -20,6 +20,7 @@
 #include "extension/gamemode/tasks.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/waits.h"
+#include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/save_load.h"
@@ -170,6 +171,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.SetSystemCommand([](gamemode::CExTempManager& manager, CScriptVM& vm, int32_t command) {
     gamemode::SystemCommand(manager, vm, command);
   });
+  gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

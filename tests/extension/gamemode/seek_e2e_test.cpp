@@ -14,6 +14,16 @@
 
 namespace {
 
+// These games load no style packages: no message container, no system menu.
+vuma_run::RunOptions GameOptions(const test_game::GameFolder& game) {
+  vuma_run::RunOptions options = test_game::Options(game);
+  options.game_modules = [](gamemode::GameModeFactory& factory) {
+    factory.Set(gamemode::GameModeCell::kMessageContainer, {});
+    factory.Set(gamemode::GameModeCell::kSysMenu, {});
+  };
+  return options;
+}
+
 namespace fs = std::filesystem;
 using test_game::GameFolder;
 
@@ -82,16 +92,6 @@ int32_t SharedGlobal(const fs::path& save, int i) {
   return table.bank1[static_cast<size_t>(i)].GetIntDeref();
 }
 
-// The runner's options for these games, which load no style packages (so
-// there is no message container).
-vuma_run::RunOptions Options(GameFolder& game) {
-  vuma_run::RunOptions options = test_game::Options(game);
-  options.game_modules = [](gamemode::GameModeFactory& factory) {
-    factory.Set(gamemode::GameModeCell::kMessageContainer, {});
-  };
-  return options;
-}
-
 bool EndsWithQuit(const std::vector<std::string>& lines) {
   return !lines.empty() && lines.back().rfind("end ", 0) == 0 &&
          lines.back().size() > 5 && lines.back().substr(lines.back().size() - 5) == " quit";
@@ -109,14 +109,14 @@ TEST(SeekEndToEnd, ASavedHistoryLoadsAndJumpsBackKeepingGlobal) {
                                    "call 100 0 8 6 1\n" + Show("not reached", "push 0") + "end\n");
   game.Write();
   WriteSettings(game, "start.scd");
-  const test_game::RunOutput first = test_game::RunGameFolder(Options(game));
+  const test_game::RunOutput first = test_game::RunGameFolder(GameOptions(game));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_TRUE(Messages(first.lines).empty()) << first.out;
   const fs::path save = game.dir() / "save";
   ASSERT_TRUE(fs::exists(save / "adv_0001.seek")) << first.out;
 
   WriteSettings(game, "second.scd");
-  const test_game::RunOutput second = test_game::RunGameFolder(Options(game));
+  const test_game::RunOutput second = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   // Point 1 had Local 1; Global 7 was set just before the jump.
   EXPECT_EQ(Messages(second.lines), (std::vector<std::string>{"local=1", "global=7"}))
@@ -132,7 +132,7 @@ TEST(SeekEndToEnd, SaveAndQuitLeaveTheReadRecordFlagsAndSettings) {
                                   Show("not reached", "push 0") + "end\n");
   game.Write();
   WriteSettings(game, "start.scd");
-  const test_game::RunOutput run = test_game::RunGameFolder(Options(game));
+  const test_game::RunOutput run = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Messages(run.lines).empty()) << run.out;
   EXPECT_TRUE(EndsWithQuit(run.lines)) << run.out;
@@ -158,7 +158,7 @@ TEST(SeekEndToEnd, ResumeSaveThenLoadInTheNextRunThenRestart) {
   game.AddScript("restarted.scd", Show("restarted", "push 1") + "end\n");
   game.Write();
   WriteSettings(game, "start.scd");
-  const test_game::RunOutput first = test_game::RunGameFolder(Options(game));
+  const test_game::RunOutput first = test_game::RunGameFolder(GameOptions(game));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   const fs::path save = game.dir() / "save";
   for (const char* name : {"adv_savedata099.dat", "adv_0099.seek", "adv_0999.seek"}) {
@@ -166,7 +166,7 @@ TEST(SeekEndToEnd, ResumeSaveThenLoadInTheNextRunThenRestart) {
   }
 
   WriteSettings(game, "second.scd");
-  const test_game::RunOutput second = test_game::RunGameFolder(Options(game));
+  const test_game::RunOutput second = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   EXPECT_EQ(Messages(second.lines), (std::vector<std::string>{"local=42", "restarted=1"}))
       << second.out;
