@@ -65,27 +65,9 @@ const std::string kHookLibrary =
     Show("local", Local(0)) + Show("global", Global(0)) +
     "call 1 2 8\ncall 0 6\nreturn\nend function\nend\n";
 
-std::vector<std::string> Messages(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    if (line.rfind("messagebox ", 0) != 0) continue;
-    size_t at = 0;
-    for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
-    std::string text = line.substr(at);
-    out.push_back(text.substr(0, text.find("\\n")));
-  }
-  return out;
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-}
-
 // Global value i of the shared flag file.
 int32_t SharedGlobal(const fs::path& save, int i) {
-  const std::vector<uint8_t> bytes = ReadBytes(save / "adv_savedata000.dat");
+  const std::vector<uint8_t> bytes = test_game::ReadBytes(save / "adv_savedata000.dat");
   script::ByteReader in(bytes);
   CVariableTable table;
   if (!table.ReadFrom(in) || table.bank1.size() <= static_cast<size_t>(i)) return -1;
@@ -111,7 +93,7 @@ TEST(SeekEndToEnd, ASavedHistoryLoadsAndJumpsBackKeepingGlobal) {
   WriteSettings(game, "start.scd");
   const test_game::RunOutput first = test_game::RunGameFolder(GameOptions(game));
   ASSERT_EQ(first.status, 0) << first.out << first.err;
-  EXPECT_TRUE(Messages(first.lines).empty()) << first.out;
+  EXPECT_TRUE(test_game::MessageTexts(first.lines).empty()) << first.out;
   const fs::path save = game.dir() / "save";
   ASSERT_TRUE(fs::exists(save / "adv_0001.seek")) << first.out;
 
@@ -119,7 +101,7 @@ TEST(SeekEndToEnd, ASavedHistoryLoadsAndJumpsBackKeepingGlobal) {
   const test_game::RunOutput second = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(second.status, 0) << second.out << second.err;
   // Point 1 had Local 1; Global 7 was set just before the jump.
-  EXPECT_EQ(Messages(second.lines), (std::vector<std::string>{"local=1", "global=7"}))
+  EXPECT_EQ(test_game::MessageTexts(second.lines), (std::vector<std::string>{"local=1", "global=7"}))
       << second.out;
   EXPECT_EQ(SharedGlobal(save, 0), 7);
   EXPECT_TRUE(EndsWithQuit(second.lines)) << second.out;
@@ -134,10 +116,10 @@ TEST(SeekEndToEnd, SaveAndQuitLeaveTheReadRecordFlagsAndSettings) {
   WriteSettings(game, "start.scd");
   const test_game::RunOutput run = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_TRUE(Messages(run.lines).empty()) << run.out;
+  EXPECT_TRUE(test_game::MessageTexts(run.lines).empty()) << run.out;
   EXPECT_TRUE(EndsWithQuit(run.lines)) << run.out;
   const fs::path save = game.dir() / "save";
-  EXPECT_EQ(ReadBytes(save / "read.dat"), (std::vector<uint8_t>{0x40, 0}));
+  EXPECT_EQ(test_game::ReadBytes(save / "read.dat"), (std::vector<uint8_t>{0x40, 0}));
   EXPECT_EQ(SharedGlobal(save, 0), 3);
   EXPECT_TRUE(fs::exists(save / "adv_systemstatus.json"));
 }
@@ -168,10 +150,10 @@ TEST(SeekEndToEnd, ResumeSaveThenLoadInTheNextRunThenRestart) {
   WriteSettings(game, "second.scd");
   const test_game::RunOutput second = test_game::RunGameFolder(GameOptions(game));
   EXPECT_EQ(second.status, 0) << second.out << second.err;
-  EXPECT_EQ(Messages(second.lines), (std::vector<std::string>{"local=42", "restarted=1"}))
+  EXPECT_EQ(test_game::MessageTexts(second.lines), (std::vector<std::string>{"local=42", "restarted=1"}))
       << second.out;
   // The restart saved the read record first (message 2 marked after the load).
-  EXPECT_EQ(ReadBytes(save / "read.dat"), (std::vector<uint8_t>{0x20, 0}));
+  EXPECT_EQ(test_game::ReadBytes(save / "read.dat"), (std::vector<uint8_t>{0x20, 0}));
 }
 
 }  // namespace

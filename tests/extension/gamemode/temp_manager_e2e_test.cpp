@@ -42,19 +42,6 @@ std::string Show(const std::string& label, const std::string& produce) {
 }
 std::string Setting(const std::string& path) { return "call 100 0 1 0 \"" + path + "\""; }
 
-// The message texts shown, without the script trace.
-std::vector<std::string> Messages(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    if (line.rfind("messagebox ", 0) != 0) continue;
-    size_t at = 0;
-    for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
-    std::string text = line.substr(at);
-    out.push_back(text.substr(0, text.find("\\n")));
-  }
-  return out;
-}
-
 // A save/load module with 64x48 thumbnails.
 struct StandInSaveLoad : ExModule, gamemode::ISaveLoadServices {
   void GetThumbSize(int32_t& width, int32_t& height) const override {
@@ -174,7 +161,7 @@ TEST(GameModeRun, TwoRunsShareTheSettingsFile) {
     StandInSaveLoad::writes = StandInSaveLoad::loads = 0;
     auto r = test_game::RunGameFolder(Options(game, save));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(Messages(r.lines).empty()) << r.out;
+    EXPECT_TRUE(test_game::MessageTexts(r.lines).empty()) << r.out;
     EXPECT_EQ(StandInSaveLoad::writes, 1);
     EXPECT_EQ(StandInSaveLoad::loads, 1);
     EXPECT_EQ(ReadFile(save / "adv_systemstatus.json"),
@@ -192,7 +179,7 @@ TEST(GameModeRun, TwoRunsShareTheSettingsFile) {
     g_seen = {};
     auto r = test_game::RunGameFolder(Options(game, save));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Messages(r.lines), (std::vector<std::string>{"vol=40", "skip=1", "auto=0", "folder=1"}));
+    EXPECT_EQ(test_game::MessageTexts(r.lines), (std::vector<std::string>{"vol=40", "skip=1", "auto=0", "folder=1"}));
     EXPECT_EQ(g_seen.sprite_type, 4);
     EXPECT_EQ(g_seen.sprite_width, 64);
     EXPECT_EQ(g_seen.text, "the message");
@@ -242,7 +229,7 @@ TEST(GameModeRun, ModalDialogsLeaveTheirAnswer) {
   auto r = test_game::RunGameFolder(Options(game, save.path()));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(g_seen.dialog_kinds, (std::vector<int>{4, 9}));
-  EXPECT_EQ(Messages(r.lines), (std::vector<std::string>{"four=40", "five=90"}));
+  EXPECT_EQ(test_game::MessageTexts(r.lines), (std::vector<std::string>{"four=40", "five=90"}));
 }
 
 TEST(GameModeRun, TheLocalDialogWithoutItsPackageAnswersNoAndLoadsOnce) {
@@ -257,7 +244,7 @@ TEST(GameModeRun, TheLocalDialogWithoutItsPackageAnswersNoAndLoadsOnce) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(g_seen.local_answers, (std::vector<int>{0, 0, 0, 0}));
   // The loader's one report of the missing "dialog.style".
-  EXPECT_EQ(Messages(r.lines).size(), 1u) << r.out;
+  EXPECT_EQ(test_game::MessageTexts(r.lines).size(), 1u) << r.out;
   EXPECT_TRUE(g_seen.dialog_kinds.empty());
 }
 

@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "script/variable_table.h"
+#include "tests/gamemode/extra/archive_host.h"
 #include "tests/script/fake_script_host.h"
 
 namespace gamemode {
 namespace {
 
-// A host whose data archive is a map; an absent file shows a message as the
-// document's archive read does.
-class ArchiveHost : public script::testing::FakeScriptHost {
- public:
-  bool ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>& out) override {
-    auto found = archive.find(name.str());
-    if (found == archive.end()) {
-      ShowMessageBox(FormatScriptError(CStringUTF8(name.str() + " が見つかりません。")), 0);
-      return false;
-    }
-    out.assign(found->second.begin(), found->second.end());
-    return true;
-  }
-  std::map<std::string, std::string> archive;
-};
+using extra_test::ArchiveHost;
 
 std::unique_ptr<CProfileJsonDocument> Json(const std::string& text) {
   auto doc = ParseExtraData(text);

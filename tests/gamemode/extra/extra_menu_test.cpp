@@ -12,24 +12,13 @@
 #include "gamemode/extra/extra_data.h"
 #include "script/script.h"
 #include "script/script_vm.h"
+#include "tests/gamemode/extra/archive_host.h"
 #include "tests/script/fake_script_host.h"
 
 namespace gamemode {
 namespace {
 
-class ArchiveHost : public script::testing::FakeScriptHost {
- public:
-  bool ReadArchiveFile(const CStringUTF8& name, std::vector<uint8_t>& out) override {
-    auto found = archive.find(name.str());
-    if (found == archive.end()) {
-      ShowMessageBox(FormatScriptError(CStringUTF8(name.str() + " が見つかりません。")), 0);
-      return false;
-    }
-    out.assign(found->second.begin(), found->second.end());
-    return true;
-  }
-  std::map<std::string, std::string> archive;
-};
+using extra_test::ArchiveHost;
 
 class StubScreen : public CRunObject {
  public:

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/app/vuma_win_app.h"
 #include "tests/support/temp_folder.h"
@@ -105,6 +107,26 @@ inline RunOutput RunGameFolder(vuma_run::RunOptions options) {
   std::istringstream lines(result.out);
   for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
   return result;
+}
+
+// The texts of the run's message boxes, without the script trace.
+inline std::vector<std::string> MessageTexts(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (line.rfind("messagebox ", 0) != 0) continue;
+    size_t at = 0;
+    for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
+    const std::string text = line.substr(at);
+    out.push_back(text.substr(0, text.find("\\n")));
+  }
+  return out;
+}
+
+// The whole file at `path` (empty when there is none).
+inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 inline vuma_run::RunOptions Options(const GameFolder& game) {

@@ -48,25 +48,6 @@ std::string SetGlobal(int i, int v) {
   return "push " + std::to_string(v) + "\npush " + std::to_string(i) + "\nassign.global\n";
 }
 
-// The message texts shown, without the script trace.
-std::vector<std::string> Messages(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    if (line.rfind("messagebox ", 0) != 0) continue;
-    size_t at = 0;
-    for (int field = 0; field < 4; ++field) at = line.find(' ', at) + 1;
-    std::string text = line.substr(at);
-    out.push_back(text.substr(0, text.find("\\n")));
-  }
-  return out;
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-}
-
 const std::string kGame =
     ".labels m1 m2 m3 m4\n"
     "call 27 0\ncall 23 0\ncall 0 2 0x10 1\n" +
@@ -110,7 +91,7 @@ TEST(SavesEndToEnd, SaveLoadAndJumpBack) {
   WriteSettings(game);
   const test_game::RunOutput run = test_game::RunGameFolder(test_game::Options(game));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(Messages(run.lines),
+  EXPECT_EQ(test_game::MessageTexts(run.lines),
             (std::vector<std::string>{// after the slot load: Local and backup as saved,
                                       // Global from the system flag file
                                       "local=20", "global=555", "bak1=x", "bak2=7", "entries=3",
@@ -140,7 +121,7 @@ TEST(SavesEndToEnd, SaveLoadAndJumpBack) {
   std::vector<uint8_t> slot = vars.Serialize();
   const std::vector<uint8_t> table = flags.Serialize();
   slot.insert(slot.end(), table.begin(), table.end());
-  EXPECT_EQ(ReadBytes(game.dir() / "save/flag01.dat"), slot);
+  EXPECT_EQ(test_game::ReadBytes(game.dir() / "save/flag01.dat"), slot);
 
   CVariableTable system;
   system.name = CStringUTF8("start.scd");
@@ -148,7 +129,7 @@ TEST(SavesEndToEnd, SaveLoadAndJumpBack) {
   system.bank1.resize(3);
   system.bank1[0] = CScriptValue(2);
   system.bank1[1] = CScriptValue(555);
-  EXPECT_EQ(ReadBytes(game.dir() / "save/flag00.dat"), system.Serialize());
+  EXPECT_EQ(test_game::ReadBytes(game.dir() / "save/flag00.dat"), system.Serialize());
 }
 
 // A slot file that is cut short is refused with the read message; the game
@@ -165,7 +146,7 @@ TEST(SavesEndToEnd, ADamagedSlotIsRefusedAndTheGameGoesOn) {
   const test_game::RunOutput run = test_game::RunGameFolder(test_game::Options(game));
   EXPECT_EQ(run.status, 0);
   const std::string slot = (game.dir() / "save/flag01.dat").string();
-  EXPECT_EQ(Messages(run.lines),
+  EXPECT_EQ(test_game::MessageTexts(run.lines),
             (std::vector<std::string>{slot + " の読み込みに失敗しました。", "local=3"}));
 }
 
@@ -220,7 +201,7 @@ TEST(SavesEndToEnd, KilledWhileSavingTheSlotStaysWhole) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (!fs::exists(slot)) continue;  // killed before its first save
     ++saved_rounds;
-    const std::vector<uint8_t> bytes = ReadBytes(slot);
+    const std::vector<uint8_t> bytes = test_game::ReadBytes(slot);
     script::ByteReader in(bytes);
     CVariableTable vars;
     CFlagTable flags;
