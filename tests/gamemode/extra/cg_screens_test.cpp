@@ -5,6 +5,7 @@
 // gallery opened without its data.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,40 @@ TEST_F(GalleryScreens, AGalleryWithoutDataOpensEmptyAndStillLeaves) {
   for (int n : {0, 1, 2}) EXPECT_EQ(Pixel("empty", EntryButton(n)), kBlack) << n;
   EXPECT_EQ(Pixel("empty", kTab[0]), TabColour(0, 1));
   EXPECT_TRUE(Left(0)) << h.output.out;
+}
+
+// Data the packages cannot hold: six variations for four groups, "cx" 0,
+// six overlay names (one no text) for four slots, and a CG without a
+// thumbnail item. Four cells stand in one column, the overlays that fit are
+// laid, and the entry without a thumbnail keeps the package's picture.
+TEST_F(GalleryScreens, DataBeyondThePackagesIsCutToWhatTheyHold) {
+  h.after_write = [this] {
+    WriteGalleryFiles(h.game.dir());
+    std::ofstream(h.game.dir() / "gallery.json") << R"({"image": {
+      "ev01": [{"flag": 10, "base": "ev01_a", "sub": ["overlay", 7, "overlay", "overlay", "overlay", "../x"]},
+               {"flag": 10}, {"flag": 10}, {"flag": 10}, {"flag": 10}, {"flag": 10}],
+      "ev09": [{"flag": 10, "base": "ev01_b"}]}, "cx": 0})";
+  };
+  const Spot v0{150, 70};
+  h.events = Move(t, EntryButton(0)) + Click(t + 20) + Move(t + 100, v0) + Click(t + 110) + Key(t + 180, "0x01") +
+             Key(t + 240, "0x01") + Key(t + 300, "0x01");
+  Capture(t + 15, "page");
+  Capture(t + 90, "grid");
+  Capture(t + 170, "viewer");
+  Run({{10, 1}});
+  // ev09 has no thumbnail item: its thumb keeps the package's picture.
+  EXPECT_EQ(Pixel("page", EntryThumb(0)), kThumb[0]);
+  EXPECT_EQ(Pixel("page", EntryThumb(1)), kLocked);
+  // One column of four 40x30 cells: x0 = (320 - 40) / 2, y0 = (240 - 120) / 2.
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(Pixel("grid", {141, 61 + k * 30}), VarColour(0)) << k;
+    EXPECT_EQ(Pixel("grid", {150, 70 + k * 30}), kVarThumb[k]) << k;
+  }
+  EXPECT_EQ(Pixel("grid", {141, 181}), kGridBase);
+  EXPECT_EQ(Pixel("grid", {181, 61}), kGridBase);
+  EXPECT_EQ(Pixel("viewer", {100, 100}), kEv01a);
+  EXPECT_EQ(Pixel("viewer", {10, 10}), kOverlay);
+  EXPECT_TRUE(Left(-1)) << h.output.out;
 }
 
 }  // namespace
