@@ -103,7 +103,7 @@ TEST_F(GalleryScreens, TheCurrentTabAndEmptySpaceTakeNoPress) {
   EXPECT_TRUE(Left(-1)) << h.output.out;
 }
 
-// Kept as specified: the grid's "back" reads variation 0 on its press, so
+// Kept on purpose: the grid's "back" reads variation 0 on its press, so
 // with variation 0 locked the press makes no sound and shows no pressed
 // face, yet the release (focus "back" from the hover) returns to the page.
 TEST_F(GalleryScreens, TheGridsBackWithVariationZeroLockedStillReturns) {
