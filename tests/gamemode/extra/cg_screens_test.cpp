@@ -276,4 +276,20 @@ TEST_F(GalleryScreens, ImageSetsThatFailLeaveThePackagesPictures) {
   EXPECT_TRUE(Left(-1)) << h.output.out;
 }
 
+// Data file names that climb out with ".." are refused by the archive read,
+// even when they would lead back to a file of the game: no gallery data.
+TEST_F(GalleryScreens, ADataNameWithDotDotIsRefused) {
+  h.events = Key(t + 40, "0x01");
+  std::string script = GalleryScript(h, GalleryArgs(), kFlags);
+  const std::string from = "22 7 \"gallery.json\"";
+  script.replace(script.find(from), from.size(), "22 7 \"ui/../gallery.json\"");
+  h.Run(script + RunGallery());
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  const std::vector<std::string> boxes = h.Boxes();
+  ASSERT_GE(boxes.size(), 3u) << h.output.out;
+  EXPECT_EQ(boxes[0].rfind("ui/../gallery.json", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[1].rfind(gamemode::CExCgMode::kNoGalleryData, 0), 0u) << boxes[1];
+  EXPECT_TRUE(Left(-1)) << h.output.out;
+}
+
 }  // namespace
