@@ -193,7 +193,9 @@ bool MusicPressAccepted(const MusicRoomView& room, std::string_view path) {
   if (path == "next") return NextUnlockedTrack(room).has_value();
   if (path == "play") return room.current >= 0;
   if (path == "slider") return true;
-  if (path == "mute") return false;
+  // "mute" answers its press like the other controls (a sound and the
+  // pressed look); otherwise a click without a hover first would be lost.
+  if (path == "mute") return true;
   const int32_t n = LeadingNumber(path);
   return n != room.current && room.IsUnlocked(n);
 }
@@ -605,6 +607,8 @@ void CExMusicModeObject::PlayTrack(int32_t track) {
   if (CAdvComicAudioManager* audio = Audio()) audio->PlayMusic(file, true, 0);
   ShowTrackInfo(track);
   m_current = track;
+  // "play" too: it showed 4 (no track) or 0 (stopped) before.
+  SetElementState(CStringUTF8("play"), 0);
   SetElementState(CStringUTF8("prev"), 0);
   SetElementState(CStringUTF8("next"), 0);
   SetRedrawFlag();
