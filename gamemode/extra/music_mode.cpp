@@ -14,6 +14,7 @@
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/sys_info.h"
 #include "extension/gamemode/temp_manager.h"
+#include "gamemode/extra/cg_mode.h"
 #include "gamemode/extra/scene_mode.h"
 #include "modules/sprite_anime_sync.h"
 #include "render/container_sprite.h"
@@ -343,13 +344,7 @@ MusicRoomView CExMusicModeObject::View() const {
 }
 
 CStringUTF8 CExMusicModeObject::HitTestElement(int32_t x, int32_t y) const {
-  if (m_package != nullptr) {
-    CStringUTF8 own = m_package->HitTestName(x, y);
-    if (!own.str().empty()) return own;
-  }
-  CExExtra* menu = Menu();
-  if (menu != nullptr && menu->GetPackage() != nullptr) return menu->GetPackage()->HitTestName(x, y);
-  return {};
+  return CExCgModeObject::HitTestElement(m_package, x, y);
 }
 
 void CExMusicModeObject::LoadTracks() {
@@ -646,9 +641,7 @@ void CExMusicModeObject::OnButtonEvent(int32_t x, int32_t, const CStringUTF8& pa
       SetRunning(false);
       return;
     case MusicRelease::kBack:
-      PushResult(-1);
-      FadeToBlack(m_context);
-      SetRunning(false);
+      CExCgModeObject::LeaveWithFade(*this);
       return;
     case MusicRelease::kPlayTrack: {
       const CStringUTF8 file = TrackText(m_tracks[static_cast<size_t>(action.value)], "file");
@@ -685,20 +678,9 @@ void CExMusicModeObject::OnTap(int32_t x, int32_t y, uint8_t pressed) {
   OnButtonEvent(x, y, HitTestElement(x, y), pressed);
 }
 
-void CExMusicModeObject::OnCancel(uint8_t pressed) {
-  if (pressed != 0) {
-    if (CAdvComicAudioManager* audio = Audio()) audio->PlayPresetEffect2();
-    return;
-  }
-  PushResult(-1);
-  FadeToBlack(m_context);
-  SetRunning(false);
-}
+void CExMusicModeObject::OnCancel(uint8_t pressed) { CExCgModeObject::SharedCancel(*this, pressed); }
 
-void CExMusicModeObject::OnMouseWheel(int32_t) {
-  CInputDevices* input = GetInputDevices();
-  if (IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr) mouse->SetWheelCount(0);
-}
+void CExMusicModeObject::OnMouseWheel(int32_t) { CExCgModeObject::SharedMouseWheel(); }
 
 void CExMusicModeObject::OnIdle() {
   if (MusicPlaying()) {
@@ -806,7 +788,7 @@ void RegisterMusicAndSceneModes(GameModeFactory& factory) {
     auto mode = std::make_unique<CExMusicMode>(args.context);
     CStylePackage* package = nullptr;
     if (args.manager.GetCellAs<CExExtra>(GameModeCell::kExtra) != nullptr) {
-      package = RequireExtraPackage(args.vm.GetHost(), CExMusicModeObject::kPackageName,
+      package = RequireExtraPackage(args.context, CExMusicModeObject::kPackageName,
                                     MusicRoomElements(), CExExtra::kContainerFailed);
     }
     mode->CreateObject(package);
@@ -816,7 +798,7 @@ void RegisterMusicAndSceneModes(GameModeFactory& factory) {
     auto mode = std::make_unique<CExSceneMode>(args.context);
     CStylePackage* package = nullptr;
     if (args.manager.GetCellAs<CExExtra>(GameModeCell::kExtra) != nullptr) {
-      package = RequireExtraPackage(args.vm.GetHost(), CExSceneModeObject::kPackageName,
+      package = RequireExtraPackage(args.context, CExSceneModeObject::kPackageName,
                                     {"0:bt", "0:thumb"}, CExExtra::kContainerFailed);
     }
     mode->CreateObject(package);

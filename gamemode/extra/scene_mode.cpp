@@ -12,6 +12,7 @@
 #include "extension/gamemode/audio_manager.h"
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/temp_manager.h"
+#include "gamemode/extra/cg_mode.h"
 #include "gamemode/extra/music_mode.h"
 #include "modules/sprite_anime_sync.h"
 #include "render/container_sprite.h"
@@ -27,8 +28,6 @@
 namespace gamemode {
 
 namespace {
-
-using render::SpriteAnimeStep;
 
 CScriptVM* Machine() {
   CVUMAWinDoc* document = GetDocument();
@@ -54,10 +53,6 @@ CAdvComicAudioManager* Audio() {
 bool IsBasePath(std::string_view path) { return path.substr(0, path.find(':')) == "base"; }
 
 CStringUTF8 SceneButton(int32_t n) { return CStringUTF8(std::to_string(n) + ":bt"); }
-
-uint32_t FadeTime(const TemplateContext& context) {
-  return static_cast<uint32_t>(std::max(0, context.ScreenFadeTime));
-}
 
 }  // namespace
 
@@ -134,13 +129,7 @@ bool CExSceneModeObject::IsSceneUnlocked(int32_t scene) const {
 }
 
 CStringUTF8 CExSceneModeObject::HitTestElement(int32_t x, int32_t y) const {
-  if (m_package != nullptr) {
-    CStringUTF8 own = m_package->HitTestName(x, y);
-    if (!own.str().empty()) return own;
-  }
-  CExExtra* menu = Menu();
-  if (menu != nullptr && menu->GetPackage() != nullptr) return menu->GetPackage()->HitTestName(x, y);
-  return {};
+  return CExCgModeObject::HitTestElement(m_package, x, y);
 }
 
 void CExSceneModeObject::SetThumbnails(const CStringUTF8& file) {
@@ -176,68 +165,19 @@ void CExSceneModeObject::ShowScenes(bool fade_shown) {
       group->SetAlpha(a);
     }
     SetFace(SceneButton(n), 0);
-    if (!IsSceneUnlocked(n) || m_thumbnails == nullptr) continue;
-    const render::ImagePackItem* item = m_thumbnails->GetBaseItem(CStringUTF8(name));
     CStyleObject* thumb = Find(CStringUTF8(name + ":thumb"));
-    render::ILayer* picture = thumb != nullptr ? thumb->GetPixelLayer() : nullptr;
-    if (item == nullptr || item->layer == nullptr || picture == nullptr) continue;
-    picture->Copy(0, 0, item->width, item->height, item->layer.get(), 0, 0, 1);
+    if (!IsSceneUnlocked(n)) {
+      RestoreOwnFace(thumb);
+    } else if (m_thumbnails != nullptr) {
+      // Without an item for the scene the thumb keeps what it shows.
+      CopyThumbnail(thumb, m_thumbnails->GetBaseItem(CStringUTF8(name)));
+    }
   }
 }
 
-void CExSceneModeObject::PlayShowAnime() {
-  CExExtra* menu = Menu();
-  render::CContainerSprite* container = menu != nullptr ? menu->GetContainer() : nullptr;
-  const bool covered = IsFadeCovering();
-  const uint32_t d = FadeTime(m_context);
-  const int32_t shown = ShownSceneCount();
-  if (!covered && container != nullptr && container->IsVisible()) {
-    bool any = false;
-    for (int32_t n = 0; n < shown; ++n) {
-      CStyleObject* group = Find(CStringUTF8(std::to_string(n)));
-      if (group == nullptr || !group->IsVisible()) continue;
-      group->AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 0, d, SpriteAnimeStep::Alpha{0.0f, 1.0f}));
-      m_sync->AddSprite(group);
-      any = true;
-    }
-    if (any) RunSync();
-    return;
-  }
-  for (int32_t n = 0; n < shown; ++n) {
-    CStyleObject* group = Find(CStringUTF8(std::to_string(n)));
-    if (group != nullptr && group->IsVisible()) group->SetAlpha(255);
-  }
-  if (menu != nullptr && menu->GetPackage() != nullptr) {
-    if (CStyleObject* base = FindObjectByPath(CStringUTF8("base"), menu->GetPackage())) {
-      base->SetVisible(1);
-      base->SetAlpha(255);
-    }
-  }
-  if (container == nullptr) return;
-  if (covered) {
-    container->SetVisible(1);
-    container->SetAlpha(255);
-    return;
-  }
-  container->AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kVisible, 0, 0, SpriteAnimeStep::Visible{1}));
-  container->AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 0, d, SpriteAnimeStep::Alpha{0.0f, 1.0f}));
-  m_sync->AddSprite(container);
-  RunSync();
-}
+void CExSceneModeObject::PlayShowAnime() { CExCgModeObject::PlayShowAnime(*this); }
 
-void CExSceneModeObject::PlayHideAnime() {
-  const uint32_t d = FadeTime(m_context);
-  bool any = false;
-  for (int32_t n = 0; n < ShownSceneCount(); ++n) {
-    CStyleObject* group = Find(CStringUTF8(std::to_string(n)));
-    if (group == nullptr || !group->IsVisible()) continue;
-    group->AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 0, d, SpriteAnimeStep::Alpha{1.0f, 0.0f}));
-    group->AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kVisible, d, d, SpriteAnimeStep::Visible{0}));
-    m_sync->AddSprite(group);
-    any = true;
-  }
-  if (any) RunSync();
-}
+void CExSceneModeObject::PlayHideAnime() { CExCgModeObject::PlayHideAnime(*this); }
 
 void CExSceneModeObject::SetElementState(const CStringUTF8& path, int32_t state) {
   if (path.str().empty()) return;
@@ -297,10 +237,7 @@ void CExSceneModeObject::OnCancel(uint8_t pressed) {
   SetRunning(false);
 }
 
-void CExSceneModeObject::OnMouseWheel(int32_t) {
-  CInputDevices* input = GetInputDevices();
-  if (IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr) mouse->SetWheelCount(0);
-}
+void CExSceneModeObject::OnMouseWheel(int32_t) { CExCgModeObject::SharedMouseWheel(); }
 
 void CExSceneModeObject::OnIdle() {
   if (!m_held) {
