@@ -613,12 +613,17 @@ void CExMusicModeObject::OnButtonEvent(int32_t x, int32_t, const CStringUTF8& pa
   m_held = pressed != 0;
   m_pointer_pressed = pressed != 0;
   if (pressed != 0) {
-    if (path.str().empty()) return;
     const MusicRoomView room = View();
-    if (!MusicPressAccepted(room, path.str())) return;
     // A track without a file to play is no button.
-    if (IsTrackPath(path.str()) &&
-        TrackText(m_tracks[static_cast<size_t>(LeadingNumber(path.str()))], "file").str().empty()) {
+    const bool accepted =
+        MusicPressAccepted(room, path.str()) &&
+        !(IsTrackPath(path.str()) &&
+          TrackText(m_tracks[static_cast<size_t>(LeadingNumber(path.str()))], "file").str().empty());
+    if (!accepted) {
+      // The release acts on focus: a press elsewhere (a tap, or a click
+      // that moved the pointer in the same frame) must not leave the element
+      // last pointed at to act.
+      if (!(path == m_focus)) ForgetFocus();
       return;
     }
     if (path.str() == "slider") SetVolumeFromPoint(x);
@@ -666,6 +671,11 @@ void CExMusicModeObject::OnButtonEvent(int32_t x, int32_t, const CStringUTF8& pa
       ShowTrackInfo(m_current);
       break;
   }
+  m_focus = CStringUTF8();
+}
+
+void CExMusicModeObject::ForgetFocus() {
+  if (!m_focus.str().empty()) SetElementState(m_focus, 0);
   m_focus = CStringUTF8();
 }
 

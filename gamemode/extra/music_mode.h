@@ -190,6 +190,8 @@ class CExMusicModeObject : public CExScreenObject {
 
  private:
   void OnArrow(ArrowKey key, uint8_t pressed);
+  // The old focus back to state 0, and no focus.
+  void ForgetFocus();
   void SetVolumeFromPoint(int32_t x);
   void ShowPercent(int32_t percent);
   void SetSliderVisible(bool visible, int32_t alpha);

@@ -195,7 +195,15 @@ void CExSceneModeObject::OnButtonEvent(const CStringUTF8& path, uint8_t pressed)
   m_held = pressed != 0;
   if (pressed != 0) {
     const bool unlocked = !IsBasePath(path.str()) && IsSceneUnlocked(LeadingNumber(path.str()));
-    if (!ScenePressAccepted(path.str(), unlocked)) return;
+    if (!ScenePressAccepted(path.str(), unlocked)) {
+      // The release acts on focus: a press elsewhere must not leave the
+      // element last pointed at to act.
+      if (!(path == m_focus)) {
+        if (!m_focus.str().empty()) SetElementState(m_focus, 0);
+        m_focus = CStringUTF8();
+      }
+      return;
+    }
     if (CAdvComicAudioManager* audio = Audio()) audio->PlayPresetEffect1();
     m_focus = path;
     SetElementState(path, 2);

@@ -5,7 +5,11 @@
 // reads back afterwards.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -228,6 +232,138 @@ TEST_F(MusicRoom, OpensOnTheTrackThatPlaysAndHeldSettings) {
   EXPECT_EQ(seen["slider"], 0);
   EXPECT_EQ(seen["names"], 1);
   EXPECT_EQ(seen["title"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace extra_test;
+
+// The mute and the volume set in the room are kept: the script saves the
+// settings (sub-command 99) and the next start in the same save folder opens
+// the room with them.
+TEST(MusicRoomSettings, KeptAcrossTwoStarts) {
+  const std::filesystem::path save =
+      std::filesystem::temp_directory_path() / ("vuma-music-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(save);
+  test_support::TemplateArgs args;
+  args.Set("ExtraButtonEnabled", 1);
+  auto game = [&](gamemode_test::GameModeHarness& h) {
+    h.style_packages = {"meswnd", "select", "sysmenu"};
+    h.ms_per_frame = 10;
+    h.frames = 3000;
+    h.save_dir = save.string();
+    h.after_write = [&h] {
+      WriteModePackages(h, extra_test::MusicRoom(4), SceneReplay(4));
+      std::ofstream(h.game.dir() / "sound.json") << kSoundData;
+    };
+  };
+  {
+    gamemode_test::GameModeHarness h;
+    game(h);
+    h.events = Click(400, kSliderX + kSliderWidth / 2, kControlY + 3) + Click(440, kMuteX + 2, kControlY + 3) +
+               Click(480, TabX(3) + 2, kTabY + 3);
+    h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 100 0 14 50 \"sound.json\"\n" +
+          "call 100 0 22 0 2\ncall 100 0 22 1\ncall 100 0 22 2\n" + args.AsmCall(99));
+    ASSERT_EQ(h.output.status, 0) << h.output.out;
+  }
+  std::ifstream in(save / "adv_systemstatus.json");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto doc = gamemode::ParseExtraData(saved);
+  ASSERT_FALSE(doc->HasError()) << saved;
+  IProfileJson* sound = doc->GetMember(CStringUTF8("Sound"));
+  ASSERT_NE(sound, nullptr) << saved;
+  EXPECT_EQ(sound->GetMember(CStringUTF8("MusicMute"))->GetString().str(), "1") << saved;
+  EXPECT_DOUBLE_EQ(sound->GetMember(CStringUTF8("MusicVolume"))->GetDouble(), 0.5) << saved;
+  {
+    gamemode_test::GameModeHarness h;
+    game(h);
+    std::map<std::string, int32_t> seen;
+    h.after_call = [&](int32_t) {
+      gamemode::CExMusicModeObject* screen = Screen();
+      if (screen == nullptr) return;
+      seen["volume"] = screen->GetShownVolume();
+      seen["mute"] = screen->GetShownMute();
+      seen["slider"] = screen->Find(CStringUTF8("slider"))->IsVisible() ? 1 : 0;
+      auto* slider = dynamic_cast<CSliderStyleObject*>(screen->Find(CStringUTF8("slider")));
+      seen["knob"] = slider ? slider->GetSliderPosition() : -1;
+      seen["travel"] = slider ? slider->GetTrackWidth() : -1;
+      gamemode::CExTempManager* manager = GetExContext()->GetTempManager();
+      seen["channel volume"] = manager->GetAudioManager()->GetMusicVolume(0);
+    };
+    h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 100 0 14 50 \"sound.json\"\n" +
+          "call 100 0 22 0 2\ncall 200 5 1000\n");
+    ASSERT_EQ(h.output.status, 0) << h.output.out;
+    EXPECT_EQ(seen["volume"], 50);
+    EXPECT_EQ(seen["mute"], 1);
+    EXPECT_EQ(seen["slider"], 0) << "hidden while muted";
+    EXPECT_EQ(seen["channel volume"], 50);
+    // The knob lies half-way along its travel.
+    EXPECT_EQ(seen["knob"], seen["travel"] / 2);
+    EXPECT_GT(seen["travel"], 0);
+  }
+  std::filesystem::remove_all(save);
+}
+
+// Damaged or outsized sound data: the room opens and runs, and never looks
+// past its groups.
+TEST(MusicRoomData, RefusedAndHugeSoundDataOpenARoomThatRuns) {
+  struct Case {
+    const char* what;
+    std::string data;
+    int32_t tracks;
+    bool message;
+  };
+  std::string huge = "{";
+  for (int i = 0; i < 10000; ++i) {
+    huge += std::string(i ? "," : "") + "\"t" + std::to_string(i) + "\": {\"file\": \"t.wav\", \"flag\": " +
+            std::to_string(i % 3) + ", \"title\": " + (i % 2 ? "5" : "\"x\"") + "}";
+  }
+  const Case cases[] = {
+      {"cut off", R"({"t0": {"file": "a.wav", "fl)", 0, true},
+      {"not an object", R"([1, 2, 3])", 0, true},
+      {"wrong member types", R"({"t0": 5, "t1": {"file": 7, "flag": -1}, "t2": {"flag": 99999999999}})", 3, false},
+      {"10,000 tracks", huge + "}", 4, false},
+  };
+  for (const Case& c : cases) {
+    gamemode_test::GameModeHarness h;
+    h.style_packages = {"meswnd", "select", "sysmenu"};
+    h.ms_per_frame = 10;
+    h.frames = 2000;
+    h.after_write = [&] {
+      WriteModePackages(h, extra_test::MusicRoom(4), SceneReplay(4));
+      std::ofstream(h.game.dir() / "sound.json") << c.data;
+    };
+    int32_t tracks = -1;
+    h.after_call = [&](int32_t sub) {
+      if (sub == 5) {
+        auto& bank = GetDocument()->GetVariableTable()->bank1;
+        for (size_t i = 0; i < bank.size(); ++i) bank[i].SetInt(1);
+      } else if (Screen() != nullptr) {
+        tracks = Screen()->ShownTrackCount();
+      }
+    };
+    // Clicks on every track, "next", "play" and the slider, then back.
+    h.events = Click(400, EntryX(0) + 2, EntryY(0) + 3) + Click(440, EntryX(3) + 2, EntryY(3) + 3) +
+               Click(480, kNextX + 2, kControlY + 3) + Click(520, kPlayX + 2, kControlY + 3) +
+               Click(560, TabX(3) + 2, kTabY + 3);
+    test_support::TemplateArgs args;
+    args.Set("ExtraButtonEnabled", 1);
+    h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 200 0\ncall 200 5 1000\n" +
+          "call 100 0 14 50 \"sound.json\"\ncall 100 0 22 0 2\ncall 200 10 1\ncall 100 0 22 1\n" +
+          "call 2 0 1 \"result=%d\"\ncall 0 16\n");
+    ASSERT_EQ(h.output.status, 0) << c.what << "\n" << h.output.out;
+    EXPECT_EQ(tracks, c.tracks) << c.what;
+    bool boxed = false;
+    bool result = false;
+    for (const std::string& box : h.Boxes()) {
+      if (box.rfind("result=-1", 0) == 0) result = true;
+      if (box.find("sound.json") != std::string::npos) boxed = true;
+    }
+    EXPECT_TRUE(result) << c.what << "\n" << h.output.out;
+    EXPECT_EQ(boxed, c.message) << c.what << "\n" << h.output.out;
+  }
 }
 
 }  // namespace
