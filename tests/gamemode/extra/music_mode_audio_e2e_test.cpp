@@ -231,3 +231,68 @@ TEST(MusicRoomHeard, TonesStepsStopVolumeMuteAndTheTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track whose "file" is missing, or names a place outside the game folder:
+// the channel says so once per play, nothing is heard, and the room goes on
+// (the next track plays, "base:back" leaves).
+TEST(MusicRoomHeard, AMissingOrOutsideFileIsReportedAndTheRoomGoesOn) {
+  gamemode_test::GameModeHarness h;
+  h.style_packages = {"meswnd", "select", "sysmenu"};
+  h.ms_per_frame = kMs;
+  h.frames = 2000;
+  h.record_channels = false;
+  h.audio_out = (h.game.dir() / "mix.wav").string();
+  h.edit_system_info = [](std::string info) {
+    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
+    info.replace(info.find(audio), audio.size(),
+                 "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
+                 "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+                 "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+                 "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
+    return info;
+  };
+  h.after_write = [&h] {
+    WriteModePackages(h, MusicRoom(4), SceneReplay(4));
+    sound_gen::ToneList list;
+    std::string error;
+    ASSERT_TRUE(sound_gen::ParseToneList("tone 440 4 0.5\n", list, &error)) << error;
+    const std::vector<uint8_t> wav = sound_gen::EncodeWav(list);
+    std::ofstream(h.game.dir() / "here.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    // The same tone beside the game folder, where the data must not reach.
+    std::ofstream(h.game.dir().parent_path() / "outside.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    std::ofstream(h.game.dir() / "sound.json")
+        << R"({"gone": {"file": "gone.wav", "flag": 10}, "out": {"file": "../outside.wav", "flag": 10},)"
+           R"( "here": {"file": "here.wav", "flag": 10}})";
+  };
+  h.after_call = [](int32_t sub) {
+    if (sub == 5) GetDocument()->GetVariableTable()->bank1[10].SetInt(1);
+  };
+  test_support::TemplateArgs args;
+  args.Set("ExtraButtonEnabled", 1);
+  h.events = Click(400, EntryX(0) + 2, EntryY(0) + 3) + Click(500, EntryX(1) + 2, EntryY(1) + 3) +
+             Click(600, EntryX(2) + 2, EntryY(2) + 3) + Click(800, TabX(3) + 2, kTabY + 3);
+  h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 100 0 14 50 \"sound.json\"\n" +
+        "call 200 5 1000\ncall 100 0 22 0 2\ncall 100 0 22 1\ncall 2 0 1 \"result=%d\"\ncall 0 16\n");
+  std::filesystem::remove(h.game.dir().parent_path() / "outside.wav");
+  ASSERT_EQ(h.output.status, 0) << h.output.out;
+  int gone = 0, outside = 0;
+  bool result = false;
+  for (const std::string& box : h.Boxes()) {
+    if (box.find("gone.wav") != std::string::npos) ++gone;
+    if (box.find("outside.wav") != std::string::npos) ++outside;
+    if (box.rfind("result=-1", 0) == 0) result = true;
+  }
+  EXPECT_EQ(gone, 1) << h.output.out;
+  EXPECT_EQ(outside, 1) << h.output.out;
+  EXPECT_TRUE(result) << h.output.out;
+  const Mix mix(h.audio_out);
+  EXPECT_EQ(mix.Tone(mix.Start(450)), -1) << "nothing heard for the missing file";
+  EXPECT_EQ(mix.Tone(mix.Start(550)), -1) << "nothing heard from outside the game folder";
+  EXPECT_EQ(mix.Tone(mix.Start(700)), 0) << "the next track plays";
+}
+
+}  // namespace
