@@ -24,6 +24,7 @@
 #include "script/variable_table.h"
 #include "tests/gamemode/extra/mode_packages.h"
 #include "tests/support/gamemode_harness.h"
+#include "tests/support/png_files.h"
 #include "tests/support/template_args.h"
 #include "ui/slider_widget.h"
 #include "ui/style_widgets.h"
@@ -141,8 +142,32 @@ TEST_F(MusicRoom, PlaysStepsStopsSetsTheVolumeMutesAndLeaves) {
              + Click(680, half, kControlY + 3)        // the volume at half
              + Click(720, kMuteX + 2, kControlY + 3)  // mute
              + "760 mousemove 300 450\n" + Click(800, TabX(3) + 2, kTabY + 3);  // base:back
+  const std::filesystem::path opened = h.game.dir().parent_path() / "music-opened.png";
+  const std::filesystem::path muted = h.game.dir().parent_path() / "music-muted.png";
+  h.captures = {{399, opened.string()}, {759, muted.string()}};
   h.Run(Script());
   ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  // The captures read the faces back by their colours.
+  const test_support::raster::Image first = test_support::ReadPng(opened);
+  const test_support::raster::Image second = test_support::ReadPng(muted);
+  std::filesystem::remove(opened);
+  std::filesystem::remove(muted);
+  ASSERT_TRUE(first.inside(kSliderX + 50, kControlY + 3) && second.inside(kSliderX + 50, kControlY + 3));
+  auto face = [](const test_support::raster::Image& image, int x) {
+    const uint32_t pixel = image.at(x + 4, kControlY + 3) | 0xFF000000u;
+    for (int k = 0; k < 12; ++k) {
+      if (pixel == kFaceColours[k]) return k;
+    }
+    return -1;
+  };
+  EXPECT_EQ(face(first, kPlayX), 4) << "no current track";
+  EXPECT_EQ(face(first, kPrevX), 3);
+  EXPECT_EQ(face(first, kNextX), 3);
+  EXPECT_EQ(face(first, kMuteX), 0);
+  EXPECT_EQ(face(first, kSliderX), 0) << "the slider's knob at its face 0";
+  EXPECT_EQ(face(second, kMuteX), 1) << "muted, under the pointer";
+  EXPECT_EQ(face(second, kPlayX), 2) << "playing";
+  EXPECT_EQ(face(second, kSliderX), -1) << "the slider hidden while muted";
 
   // What the room showed just before each next click (the pointer then
   // rests on the element it clicked, which shows its hover state).
