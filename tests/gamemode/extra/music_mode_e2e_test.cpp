@@ -392,3 +392,40 @@ TEST(MusicRoomData, RefusedAndHugeSoundDataOpenARoomThatRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace extra_test;
+
+// The arrow keys move the pointer by the room's table (four tracks a row,
+// the control row below, "slider" above "base:back"), and the element under
+// the moved pointer takes the focus.
+TEST_F(MusicRoom, ArrowKeysWalkTheTable) {
+  struct Step {
+    int code;
+    const char* focus;
+  };
+  // From "base:scene" (the pointer starts at 0, 0).
+  const Step steps[] = {{0xD0, "0:bt"},   {0xCD, "1:bt"},      {0xD0, "play"},     {0xCD, "next"},
+                        {0xCD, "mute"},   {0xCD, "slider"},    {0xD0, "base:back"}, {0xC8, "slider"},
+                        {0xC8, "3:bt"},   {0xCB, "2:bt"},      {0xC8, "base:music"}, {0xCB, "base:gallery"}};
+  int frame = 400;
+  for (const Step& step : steps) {
+    h.events += std::to_string(frame) + " keydown " + std::to_string(step.code) + "\n" +
+                std::to_string(frame + 8) + " keyup " + std::to_string(step.code) + "\n";
+    frame += 40;
+  }
+  h.events += std::to_string(frame) + " keydown 1\n" + std::to_string(frame + 8) + " keyup 1\n";  // Escape
+  h.Run(Script());
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  frame = 400;
+  for (const Step& step : steps) {
+    frame += 40;
+    const std::string shown = watch.Before(frame);
+    EXPECT_NE(shown.find(std::string("focus ") + step.focus + " "), std::string::npos)
+        << "before " << frame << ": " << shown;
+  }
+  EXPECT_TRUE(Shown("result=-1")) << "Escape leaves";
+}
+
+}  // namespace
