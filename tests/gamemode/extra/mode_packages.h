@@ -20,6 +20,14 @@ class ModePackageWriter {
   void Button(const std::string& name, const std::string& parent, int x, int y) {
     Add(m_buttons, "{\"base\":" + Base(name, parent, x, y, 8, 6, true) + "}");
   }
+  // A picture of its own (the image set's 4 x 3 "back"), which a thumbnail
+  // copy may paint over.
+  void Picture(const std::string& name, const std::string& parent, int x, int y) {
+    std::string base = Base(name, parent, x, y, 4, 3, false);
+    base.insert(base.find(",\"x\":"), ",\"direct\":true,\"type\":1,\"sub\":0,\"object\":\"back\"");
+    base.replace(base.find("\"atr\":100"), 9, "\"atr\":1");
+    Add(m_images, "{\"base\":" + base + "}");
+  }
   void Text(const std::string& name, const std::string& parent, int x, int y) {
     Add(m_texts, "{\"base\":" + Base(name, parent, x, y, 64, 16, false) +
                      ",\"face\":\"\",\"cs\":12,\"cx\":0,\"cy\":0,\"rubi\":false,\"rubi_face\":\"\","
@@ -41,7 +49,7 @@ class ModePackageWriter {
                        ",\"bottom\":" + std::to_string(y + 6) + "}}");
   }
   std::string Json() const {
-    return "{\"package\":\"ui/set.json\",\"group\":[" + m_groups + "],\"image\":[],\"button\":[" +
+    return "{\"package\":\"ui/set.json\",\"group\":[" + m_groups + "],\"image\":[" + m_images + "],\"button\":[" +
            m_buttons + "],\"checkbox\":[],\"textarea\":[" + m_texts + "],\"num\":[" + m_nums +
            "],\"input\":[],\"scrollbar\":[],\"slider\":[" + m_sliders + "]}";
   }
@@ -60,7 +68,7 @@ class ModePackageWriter {
     if (!list.empty()) list += ",";
     list += item;
   }
-  std::string m_groups, m_buttons, m_texts, m_nums, m_sliders;
+  std::string m_groups, m_images, m_buttons, m_texts, m_nums, m_sliders;
   int m_no = 0;
 };
 
@@ -132,7 +140,7 @@ inline std::string SceneReplay(int groups) {
   for (int n = 0; n < groups; ++n) {
     w.Group(std::to_string(n), "");
     w.Button("bt", std::to_string(n), EntryX(n), EntryY(n));
-    w.Button("thumb", std::to_string(n), EntryX(n), EntryY(n) + 10);
+    w.Picture("thumb", std::to_string(n), EntryX(n), EntryY(n) + 10);
   }
   return w.Json();
 }

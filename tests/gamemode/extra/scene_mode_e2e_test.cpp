@@ -4,6 +4,7 @@
 // scene's button followed frame by frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "script/variable_table.h"
 #include "tests/gamemode/extra/mode_packages.h"
 #include "tests/support/gamemode_harness.h"
+#include "tests/support/png_files.h"
 #include "tests/support/template_args.h"
 #include "ui/style_widgets.h"
 
@@ -100,6 +102,65 @@ TEST(SceneReplay, ScenesTabsAndCancelLeaveTheirTexts) {
   EXPECT_EQ(watch.Before(900).rfind("focus 2:bt 1:bt 0 2:bt 0", 0), 0u) << watch.Before(900);
   // Pressing "base:scene" did nothing; the screen ran on until the gallery tab.
   EXPECT_EQ(watch.Before(1000).rfind("focus base:scene", 0), 0u) << watch.Before(1000);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace extra_test;
+
+// The thumbnails of sub-command 3: an unlocked scene's thumb shows its item,
+// a locked one keeps the package's picture; after the screen has ended (the
+// set is deleted) the scenes open again and can still be chosen.
+TEST(SceneReplay, ThumbnailsForUnlockedScenesOnly) {
+  const uint32_t kThumb[4] = {0xFF10E0E0u, 0xFFE010E0u, 0xFFE0E010u, 0xFF1010E0u};
+  gamemode_test::GameModeHarness h;
+  h.style_packages = {"meswnd", "select", "sysmenu"};
+  h.ms_per_frame = 10;
+  h.frames = 3000;
+  const std::filesystem::path shot = h.game.dir().parent_path() / "scene-thumbs.png";
+  h.captures = {{399, shot.string()}};
+  h.after_write = [&] {
+    WriteModePackages(h, MusicRoom(4), SceneReplay(4));
+    std::string base;
+    std::string files;
+    for (int n = 0; n < 4; ++n) {
+      const std::string id = "sthumb" + std::to_string(n);
+      std::ofstream(h.game.dir() / (id + ".png"), std::ios::binary)
+          << style_test::SolidBlocksPng(8, 6, 8, {kThumb[n]});
+      files += std::string(n ? "," : "") + "\"" + id + ".png\"";
+      base += std::string(n ? "," : "") + "\"" + std::to_string(n) +
+              "\": {\"x\": 0, \"y\": 0, \"width\": 8, \"height\": 6, \"fileid\": \"" + id + "\"}";
+    }
+    std::ofstream(h.game.dir() / "scene_thumbs.json")
+        << "{\"version\": 1, \"file\": [" + files + "], \"size\": {\"width\": 8, \"height\": 6}, \"base\": {" + base +
+               "}, \"sub\": {}}";
+    std::ofstream(h.game.dir() / "scene.json")
+        << R"({"s0": {"flag": 20}, "s1": {"flag": 21}, "s2": {"flag": 22}, "s3": {"flag": 23}})";
+  };
+  h.after_call = [&](int32_t sub) {
+    if (sub != 5) return;
+    auto& bank = GetDocument()->GetVariableTable()->bank1;
+    for (int flag : {20, 21, 23}) bank[static_cast<size_t>(flag)].SetInt(1);
+  };
+  test_support::TemplateArgs args;
+  args.Set("ExtraButtonEnabled", 1);
+  h.events = Click(400, EntryX(3) + 2, EntryY(3) + 3) + Click(800, EntryX(0) + 2, EntryY(0) + 3);
+  h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 200 0\ncall 200 5 1000\n" +
+        "call 100 0 22 4 \"scene.json\"\ncall 100 0 22 3 \"scene_thumbs.json\"\n" +
+        "call 100 0 22 0 0\ncall 100 0 22 1\ncall 0 16\ncall 100 0 22 0 0\ncall 100 0 22 1\ncall 0 16\n");
+  ASSERT_EQ(h.output.status, 0) << h.output.out;
+  const test_support::raster::Image image = test_support::ReadPng(shot);
+  std::filesystem::remove(shot);
+  auto at = [&](int n) { return image.at(EntryX(n) + 1, EntryY(n) + 11) | 0xFF000000u; };
+  EXPECT_EQ(at(0), kThumb[0]);
+  EXPECT_EQ(at(1), kThumb[1]);
+  EXPECT_EQ(at(2), style_test::kGrey) << "locked: the package's picture";
+  EXPECT_EQ(at(3), kThumb[3]);
+  std::vector<std::string> results;
+  for (const std::string& box : h.Boxes()) results.push_back(box.substr(0, box.find("\\n")));
+  EXPECT_EQ(results, (std::vector<std::string>{"scene:3", "scene:0"})) << h.output.out;
 }
 
 }  // namespace
