@@ -273,6 +273,8 @@ bool WriteTitle(const std::string& out) {
                    " \"meta\":{\"image\":\"title_button.png\"}}\n");
 }
 
+#include "gallery_pictures.h"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
                   BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
-                  WriteTitle(out);
+                  WriteTitle(out) && WriteGallery(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

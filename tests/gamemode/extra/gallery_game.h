@@ -129,19 +129,25 @@ inline test_support::TemplateArgs GalleryArgs() {
   return args;
 }
 
-// Loads the packages, starts the template, sets the Global flags (name,
+// After the packages: starts the template, sets the Global flags (number,
 // value), loads the gallery data, the thumbnails and the variation sets.
-inline std::string GalleryScript(const gamemode_test::GameModeHarness& h, const test_support::TemplateArgs& args,
-                                 const std::vector<std::pair<int, int>>& flags) {
-  std::string s = h.LoadPackages() + "call 38 0 0 \"extra_base.style\" 0\n" +
-                  "call 38 0 0 \"extra_gallary.style\" 0\n" + "call 38 0 0 \"cgmode_sub_thumb.style\" 0\n" +
-                  "call 38 0 0 \"extra_music.style\" 0\ncall 38 0 0 \"extra_scene.style\" 0\n" + "call 200 0\n" + args.AsmCall();
+inline std::string GalleryStart(const test_support::TemplateArgs& args,
+                                const std::vector<std::pair<int, int>>& flags) {
+  std::string s = "call 38 0 0 \"extra_base.style\" 0\ncall 38 0 0 \"extra_gallary.style\" 0\n"
+                  "call 38 0 0 \"cgmode_sub_thumb.style\" 0\n"
+                  "call 38 0 0 \"extra_music.style\" 0\ncall 38 0 0 \"extra_scene.style\" 0\n" + args.AsmCall();
   for (auto [flag, value] : flags) {
     s += "push " + std::to_string(value) + "\npush " + std::to_string(flag) + "\nassign.global\n";
   }
   s += "call 100 0 22 7 \"gallery.json\"\ncall 100 0 22 5 \"thumbs.json\"\n"
        "call 100 0 22 6 \"EV01\" \"variations.json\"\ncall 100 0 22 6 \"ev03\" \"variations.json\"\n";
   return s;
+}
+
+// The same in the harness: its packages, its recording channels first.
+inline std::string GalleryScript(const gamemode_test::GameModeHarness& h, const test_support::TemplateArgs& args,
+                                 const std::vector<std::pair<int, int>>& flags) {
+  return h.LoadPackages() + "call 200 0\n" + GalleryStart(args, flags);
 }
 
 // The gallery's flags: ev01 has variations 1, 1, 2, 0; ev02 is locked; ev03
