@@ -5,7 +5,8 @@
 ; with variations unlocked (flags 60 and 61), one seen but not unlocked for
 ; the viewer (62 = 2) and one locked (63). The menu opens on the gallery,
 ; its entries fade in (ev02 shows the locked face), and after a moment the
-; menu closes again: the page is not run, so the demo needs no player.
+; menu closes; ev02's flag is then set and the gallery opened again shows
+; its thumbnail. The page is not run, so the demo needs no player.
 .source "extra"
     call 27 0                 ; the flag banks (Global 100)
     push 1
@@ -48,6 +49,12 @@
     call 100 0 22 0 1         ; the menu on the gallery: the entries fade in
     call 0 9 1500             ; shown for a moment
     call 100 0 22 2           ; the menu closes
+    push 1
+    push 64
+    assign.global             ; ev02 seen, as its scene would set it
+    call 100 0 22 0 1         ; opened again: ev02's thumbnail now shows
+    call 0 9 1500
+    call 100 0 22 2
     push 1
     call 32 2 1
     push 4

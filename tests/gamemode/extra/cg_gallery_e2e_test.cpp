@@ -21,6 +21,8 @@ namespace {
 using namespace gallery_test;
 
 constexpr uint32_t kBlack = 0xFF000000u;
+// Halfway through the second opening's entry fade (see the spans).
+constexpr uint64_t kSecondFadeMid = 308;
 
 std::string Move(int frame, Spot at) {
   return std::to_string(frame) + " mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
@@ -187,6 +189,28 @@ TEST_F(GalleryRun, FiveReopeningsWithoutANewThumbnailSetEndCleanly) {
   for (const std::string& box : h.Boxes()) leaves += box.rfind("result -1", 0) == 0 ? 1 : 0;
   EXPECT_EQ(leaves, 5) << h.output.out << Spans();
   EXPECT_EQ(h.Boxes().size(), 5u) << h.output.out;
+}
+
+// Coming back from another mode (the container still shown, no fade over
+// it): only the entries fade in; the menu's tabs stay fully drawn.
+TEST_F(GalleryRun, ReopenedFromAnotherModeOnlyTheEntriesFadeIn) {
+  const int t = 240;
+  h.events = Move(t, kTab[2]) + Click(t + 20) + Key(t + 150, "0x01");
+  Capture(kSecondFadeMid, "fading");
+  Capture(t + 140, "shown");
+  Watch();
+  h.Run(GalleryScript(h, GalleryArgs(), kFlags) + "call 100 0 22 0 1\ncall 100 0 22 1\ndrop\n" +
+        "call 100 0 22 0 1\ncall 100 0 22 1\ndrop\n");
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  SCOPED_TRACE(Spans());
+  const uint32_t mid = Pixel("fading", EntryThumb(0));
+  EXPECT_NE(mid, kThumb[0]);
+  EXPECT_NE(mid, kBlack);
+  // About half of the thumbnail's red over black.
+  EXPECT_GT(mid >> 16 & 0xFF, 0x30u);
+  EXPECT_LT(mid >> 16 & 0xFF, 0x98u);
+  EXPECT_EQ(Pixel("fading", kTab[0]), TabColour(0, 0));
+  EXPECT_EQ(Pixel("shown", EntryThumb(0)), kThumb[0]);
 }
 
 }  // namespace

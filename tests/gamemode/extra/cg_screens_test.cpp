@@ -103,7 +103,7 @@ TEST_F(GalleryScreens, TheCurrentTabAndEmptySpaceTakeNoPress) {
   EXPECT_TRUE(Left(-1)) << h.output.out;
 }
 
-// Kept as specified: the grid's "back" reads variation 0 on its press, so
+// Kept on purpose: the grid's "back" reads variation 0 on its press, so
 // with variation 0 locked the press makes no sound and shows no pressed
 // face, yet the release (focus "back" from the hover) returns to the page.
 TEST_F(GalleryScreens, TheGridsBackWithVariationZeroLockedStillReturns) {
@@ -247,6 +247,48 @@ TEST_F(GalleryScreens, DataBeyondThePackagesIsCutToWhatTheyHold) {
   EXPECT_EQ(Pixel("grid", {181, 61}), kGridBase);
   EXPECT_EQ(Pixel("viewer", {100, 100}), kEv01a);
   EXPECT_EQ(Pixel("viewer", {10, 10}), kOverlay);
+  EXPECT_TRUE(Left(-1)) << h.output.out;
+}
+
+// Image sets that fail to load: the set's own message, then a page and a
+// grid without thumbnails (the package's pictures stay), and the menu still
+// leaves.
+TEST_F(GalleryScreens, ImageSetsThatFailLeaveThePackagesPictures) {
+  h.events = Move(t, EntryButton(0)) + Click(t + 20) + Key(t + 120, "0x01") + Key(t + 180, "0x01");
+  Capture(t + 15, "page");
+  Capture(t + 100, "grid");
+  std::string script = GalleryScript(h, GalleryArgs(), kFlags);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"\"thumbs.json\"", "\"gone.json\""},
+                          {"\"EV01\" \"variations.json\"", "\"EV01\" \"gallery.json\""}}) {
+    script.replace(script.find(from), from.size(), to);
+  }
+  h.Run(script + RunGallery());
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  // The image sets' own messages, each naming its file.
+  const std::vector<std::string> boxes = h.Boxes();
+  ASSERT_GE(boxes.size(), 3u) << h.output.out;
+  EXPECT_EQ(boxes[0].rfind("gone.json", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[1].rfind("gallery.json", 0), 0u) << boxes[1];
+  EXPECT_EQ(Pixel("page", EntryThumb(0)), kLocked);
+  EXPECT_EQ(Pixel("page", EntryButton(0)), EntryColour(1));
+  EXPECT_EQ(Pixel("grid", {130, 100}), kVarLocked);
+  EXPECT_EQ(Pixel("grid", {121, 91}), VarColour(0));
+  EXPECT_TRUE(Left(-1)) << h.output.out;
+}
+
+// Data file names that climb out with ".." are refused by the archive read,
+// even when they would lead back to a file of the game: no gallery data.
+TEST_F(GalleryScreens, ADataNameWithDotDotIsRefused) {
+  h.events = Key(t + 40, "0x01");
+  std::string script = GalleryScript(h, GalleryArgs(), kFlags);
+  const std::string from = "22 7 \"gallery.json\"";
+  script.replace(script.find(from), from.size(), "22 7 \"ui/../gallery.json\"");
+  h.Run(script + RunGallery());
+  ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
+  const std::vector<std::string> boxes = h.Boxes();
+  ASSERT_GE(boxes.size(), 3u) << h.output.out;
+  EXPECT_EQ(boxes[0].rfind("ui/../gallery.json", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[1].rfind(gamemode::CExCgMode::kNoGalleryData, 0), 0u) << boxes[1];
   EXPECT_TRUE(Left(-1)) << h.output.out;
 }
 
