@@ -429,3 +429,50 @@ TEST_F(MusicRoom, ArrowKeysWalkTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace extra_test;
+
+// The cursor-over and decide sounds sound in "adv" only: a "comic" game's
+// room is silent on effect channel 0 for the same pointing and clicks.
+TEST(MusicRoomSounds, HoverAndDecideSoundOnlyInAdv) {
+  for (const char* mode : {"adv", "comic"}) {
+    gamemode_test::GameModeHarness h;
+    h.style_packages = {"meswnd", "select", "sysmenu"};
+    h.ms_per_frame = 10;
+    h.frames = 2000;
+    h.after_write = [&h] {
+      WriteModePackages(h, extra_test::MusicRoom(4), SceneReplay(4));
+      std::ofstream(h.game.dir() / "sound.json") << kSoundData;
+    };
+    h.after_call = [](int32_t sub) {
+      if (sub == 5) GetDocument()->GetVariableTable()->bank1[10].SetInt(1);
+    };
+    test_support::TemplateArgs args;
+    args.Set("ExtraButtonEnabled", 1).Set("PresentationMode", mode);
+    args.Set("CursorOverSound", "over.wav").Set("DecideSound", "decide.wav");
+    h.events = "380 mousemove 62 103\n" + Click(400, EntryX(0) + 2, EntryY(0) + 3) +
+               Click(440, TabX(3) + 2, kTabY + 3);
+    h.Run(h.LoadPackages() + LoadModePackages() + args.AsmCall() + "call 200 0\ncall 200 5 1000\n" +
+          "call 100 0 14 50 \"sound.json\"\ncall 100 0 22 0 2\ncall 100 0 22 1\n");
+    ASSERT_EQ(h.output.status, 0) << mode << "\n" << h.output.out;
+    int over = 0, decide = 0;
+    for (const std::string& line : h.Log("effect0 ")) {
+      over += line == "Play(over.wav,0)";
+      decide += line == "Play(decide.wav,0)";
+    }
+    if (std::string(mode) == "adv") {
+      EXPECT_GT(over, 0) << mode;
+      EXPECT_GT(decide, 0) << mode;
+    } else {
+      EXPECT_EQ(over, 0) << mode;
+      EXPECT_EQ(decide, 0) << mode;
+    }
+    // The click on track 0 played it in both modes.
+    const std::vector<std::string> music = h.Log("music0 ");
+    EXPECT_NE(std::find(music.begin(), music.end(), "Play(bgm/t0.wav,1)"), music.end()) << mode;
+  }
+}
+
+}  // namespace
