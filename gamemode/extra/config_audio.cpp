@@ -254,8 +254,9 @@ void CExConfigObject::ApplyAudioVolumes(const CStringUTF8& group_name) {
         if (playing >= 0) {
           SetChannelVolume(music, manager->GetMovieVolume(), playing);
         } else if (music_count > 0) {
-          SetChannelVolume(music, manager->GetMovieVolume(), 0);
+          // The play sets the music's own volume: the movie's goes on after it.
           manager->PlayMusic(m_context.MusicSampleSound, true, 0);
+          SetChannelVolume(music, manager->GetMovieVolume(), 0);
           m_music_preview = true;
         }
       }
