@@ -1,9 +1,8 @@
 #pragma once
 // A game for the configuration screen's tests: the play tests' game (the
 // template started with `args`, checkpoints through `Check`) with the
-// package "config" of tests/fixtures/gamemode/config (made by its
-// make_config.py) and two music, three effect and two voice channels.
-// Face f of the n-th sheet of pictures.txt has the colour ConfigFaceColour(n, f).
+// package "config" (config_package.h) and two music, three effect and two
+// voice channels.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,53 +11,12 @@
 #include <vector>
 
 #include "gamemode/extra/config.h"
+#include "tests/gamemode/extra/config_package.h"
 #include "tests/gamemode/play/play_game.h"
 #include "ui/style_object.h"
 #include "ui/style_package.h"
 
 namespace config_test {
-
-inline std::filesystem::path FixtureDir() {
-  return std::filesystem::path(VUMA_SOURCE_DIR) / "tests/fixtures/gamemode/config";
-}
-
-inline std::string ReadConfigFixture(const std::string& name) {
-  std::ifstream in(FixtureDir() / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline uint32_t ConfigFaceColour(int sheet, int face) {
-  return 0xFF000000u | static_cast<uint32_t>(((sheet * 37) % 200 + 40) << 16) |
-         static_cast<uint32_t>((face * 60) << 8) | static_cast<uint32_t>((sheet * 11) % 250);
-}
-
-// Writes the package into `dir`: the image set, the sheets and their PNGs at
-// the folder's top, the package as ui/config.style (`edit` may change its text).
-inline void WriteConfigPackage(const std::filesystem::path& dir,
-                               const std::function<std::string(std::string)>& edit = {}) {
-  auto write = [&](const std::string& name, const std::string& bytes) {
-    std::filesystem::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  };
-  write("config_set.json", ReadConfigFixture("config_set.json"));
-  std::istringstream list(ReadConfigFixture("pictures.txt"));
-  std::string name;
-  int w = 0, h = 0, faces = 0, sheet = 0;
-  while (list >> name >> w >> h >> faces) {
-    if (faces == 0) {
-      write(name + ".png", style_test::SolidBlocksPng(w, h, w, {ConfigFaceColour(sheet, 0)}));
-    } else {
-      write(name + ".json", ReadConfigFixture(name + ".json"));
-      std::vector<uint32_t> colours;
-      for (int f = 0; f < faces; ++f) colours.push_back(ConfigFaceColour(sheet, f));
-      write(name + ".png", style_test::SolidBlocksPng(w * faces, h, w, colours));
-    }
-    ++sheet;
-  }
-  std::string style = ReadConfigFixture("config.style");
-  if (edit) style = edit(style);
-  write("ui/config.style", style);
-}
 
 class ConfigGame : public play_test::PlayGame {
  public:
