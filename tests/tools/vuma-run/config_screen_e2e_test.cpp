@@ -33,7 +33,7 @@ struct Outcome {
 // Runs a game that sets `settings` (script lines), opens the screen and, at
 // frame 200, presses Escape; `args` are the template's start arguments.
 Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& settings,
-              const std::string& saved_before = "", const std::string& more_options = "") {
+              const std::string& saved_before = "", const std::string& first_events = "") {
   test_game::GameFolder game;
   const fs::path save = game.dir() / "S";
   const std::string script = "call 38 0 0 \"ui/meswnd.style\" 0\n"
@@ -60,13 +60,13 @@ Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& set
     fs::create_directories(save);
     std::ofstream(save / "adv_systemstatus.json") << saved_before;
   }
-  std::ofstream(game.dir() / "events.txt") << "200 keydown 0x01\n205 keyup 0x01\n";
+  std::ofstream(game.dir() / "events.txt") << first_events << "200 keydown 0x01\n205 keyup 0x01\n";
   const std::string shown = (game.dir() / "shown.png").string();
   const std::string command = "XDG_RUNTIME_DIR='" + game.dir().string() + "' " + VUMA_RUN_EXE + " '" +
                               game.dir().string() + "' --ms-per-frame 5 --frames 600 --events '" +
                               (game.dir() / "events.txt").string() + "' --capture " +
                               std::to_string(kOpenCapture) + ":'" + shown + "' --save-dir '" +
-                              save.string() + "' " + more_options + " 2>/dev/null";
+                              save.string() + "' 2>/dev/null";
   const test_support::CommandOutput ran = test_support::RunCommand(command);
   Outcome run;
   run.status = ran.status;
@@ -190,6 +190,18 @@ TEST(ConfigScreenRun, ASettingsFileWithWildValuesOpensHeld) {
   const size_t page = run.settings.find("\"Page\"");
   ASSERT_NE(page, std::string::npos) << run.settings;
   EXPECT_EQ(run.settings.find_first_of("0123456789", page), run.settings.find('7', page)) << run.settings;
+}
+
+TEST(ConfigScreenRun, AMaximisedWindowIsStoredAsFullScreen) {
+  test_support::TemplateArgs args;
+  args.Set("ScreenFadeTime", 100);
+  // Maximised before the screen opens: the system page stores the window's
+  // state; the save writes it with the page as it was.
+  const Outcome run = RunConfig(args, "", "", "100 maximize\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::ifstream in(config_test::FixtureDir() / "fullscreen_systemstatus.json", std::ios::binary);
+  const std::string want((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(run.settings, want);
 }
 
 }  // namespace
