@@ -253,7 +253,7 @@ void CExConfigObject::OnItemEvent(const CStringUTF8& path, int32_t event) {
   const ConfigLook look =
       ConfigItemLook(path.str(), event, m_page, in_game, IsAdvPresentation(m_context),
                      [this](const ConfigElement& row, bool mute) { return IsSwitchOn(row, mute); });
-  if (look.hover_sound) {
+  if (look.hover_sound && !m_context.CursorOverSound.str().empty()) {
     if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
   }
   SetFace(path, look.state);
