@@ -151,6 +151,14 @@ TEST(ConfigScreenRun, EachPageAndTheComicPage) {
          EXPECT_EQ(At(shown, 168, 44), ElementFaceColour("adv_voice:mute", 2));
          EXPECT_EQ(At(shown, 168, 28), ElementFaceColour("adv_master:mute", 0));
          EXPECT_NE(At(shown, 60, 28), kBgBase);  // the master's slider track
+         // "adv_music" at (10, 72), at the default 80 %: the knob 80 px along
+         // its 100 px track, the number "80" right-aligned in three digits.
+         const int knob = config_test::ConfigSheetIndex("knob");
+         const int digits = config_test::ConfigSheetIndex("digits");
+         EXPECT_EQ(At(shown, 10 + 80 + 3, 76), ConfigFaceColour(knob, 0));
+         EXPECT_NE(At(shown, 10 + 60, 76), ConfigFaceColour(knob, 0));
+         EXPECT_EQ(At(shown, 120 + 8 + 4, 76), ConfigFaceColour(digits, 8));
+         EXPECT_EQ(At(shown, 120 + 16 + 4, 76), ConfigFaceColour(digits, 0));
        }},
       {"a stored page outside the tabs", "call 100 0 1 1 \"Config:Page\" 7\n", "adv",
        [](const test_support::raster::Image& shown) {
