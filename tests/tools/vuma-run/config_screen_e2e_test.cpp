@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "tests/audio/sound_fixture.h"
 #include "tests/gamemode/extra/config_package.h"
 #include "tests/support/png_files.h"
 #include "tests/support/run_command.h"
@@ -28,12 +29,15 @@ struct Outcome {
   std::string out;
   test_support::raster::Image shown;  // at kOpenCapture
   std::string settings;               // S/adv_systemstatus.json after the save
+  std::vector<uint8_t> mix;           // the recorded mix, with --audio-out
+  std::map<int, test_support::raster::Image> captures;  // the further captures
 };
 
 // Runs a game that sets `settings` (script lines), opens the screen and, at
 // frame 200, presses Escape; `args` are the template's start arguments.
 Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& settings,
-              const std::string& saved_before = "", const std::string& first_events = "") {
+              const std::string& saved_before = "", const std::string& first_events = "",
+              const std::vector<int>& more_captures = {}) {
   test_game::GameFolder game;
   const fs::path save = game.dir() / "S";
   const std::string script = "call 38 0 0 \"ui/meswnd.style\" 0\n"
@@ -56,6 +60,8 @@ Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& set
   std::ofstream(game.dir() / "SystemInfo.json") << info;
   style_test::WriteMenuPackages(game.dir(), {"meswnd", "select", "sysmenu"});
   config_test::WriteConfigPackage(game.dir());
+  // Two seconds of never-silent samples for the music tests.
+  sound_test::WriteFile(game.dir() / "loop.wav", sound_test::CounterWav(44100, 88200));
   if (!saved_before.empty()) {
     fs::create_directories(save);
     std::ofstream(save / "adv_systemstatus.json") << saved_before;
@@ -66,14 +72,25 @@ Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& set
                               game.dir().string() + "' --ms-per-frame 5 --frames 600 --events '" +
                               (game.dir() / "events.txt").string() + "' --capture " +
                               std::to_string(kOpenCapture) + ":'" + shown + "' --save-dir '" +
-                              save.string() + "' 2>/dev/null";
-  const test_support::CommandOutput ran = test_support::RunCommand(command);
+                              save.string() + "' --audio-out '" + (game.dir() / "mix.wav").string() + "'";
+  std::string captures;
+  for (int frame : more_captures) {
+    captures += " --capture " + std::to_string(frame) + ":'" +
+                (game.dir() / ("c" + std::to_string(frame) + ".png")).string() + "'";
+  }
+  const std::string full = command + captures + " 2>/dev/null";
+  const test_support::CommandOutput ran = test_support::RunCommand(full);
   Outcome run;
   run.status = ran.status;
   run.out = ran.out;
   run.shown = test_support::ReadPng(shown);
   std::ifstream in(save / "adv_systemstatus.json");
   run.settings.assign(std::istreambuf_iterator<char>(in), {});
+  std::ifstream mix(game.dir() / "mix.wav", std::ios::binary);
+  run.mix.assign(std::istreambuf_iterator<char>(mix), {});
+  for (int frame : more_captures) {
+    run.captures[frame] = test_support::ReadPng(game.dir() / ("c" + std::to_string(frame) + ".png"));
+  }
   return run;
 }
 
@@ -210,6 +227,45 @@ TEST(ConfigScreenRun, AMaximisedWindowIsStoredAsFullScreen) {
   std::ifstream in(config_test::FixtureDir() / "fullscreen_systemstatus.json", std::ios::binary);
   const std::string want((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(run.settings, want);
+}
+
+// Whether the mix sounds during frame `frame` (5 ms of 44.1 kHz 16-bit stereo).
+bool Sounds(const std::vector<uint8_t>& wav, int frame) {
+  const size_t first = static_cast<size_t>(frame) * 5 * 44100 / 1000;
+  const size_t last = static_cast<size_t>(frame + 1) * 5 * 44100 / 1000;
+  for (size_t i = first; i < last; ++i) {
+    const size_t at = 44 + i * 4;
+    if (at + 4 > wav.size()) return false;
+    if (wav[at] | wav[at + 1] | wav[at + 2] | wav[at + 3]) return true;
+  }
+  return false;
+}
+
+TEST(ConfigScreenRun, AMusicFadingOutStopsWhenTheScreenOpensALoopPlaysOn) {
+  test_support::TemplateArgs args;
+  args.Set("ScreenFadeTime", 100);
+  // Music channel 1 fades out over 3 s (200 steps of 15 ms): it stops when
+  // the screen opens, long before the fade would have ended.
+  const Outcome fading = RunConfig(args, "call 29 1 \"loop.wav\" 1 1\ncall 29 7 200 1\n");
+  ASSERT_EQ(fading.status, 0) << fading.out;
+  ASSERT_GT(fading.mix.size(), 44u);
+  int last = -1;
+  for (int frame = 0; frame < 400; ++frame) {
+    if (Sounds(fading.mix, frame)) last = frame;
+  }
+  ASSERT_GT(last, 20) << "the music never sounded";
+  EXPECT_LT(last, 200) << "still sounding when Escape came";
+  for (int frame = last + 1; frame < 400; ++frame) EXPECT_FALSE(Sounds(fading.mix, frame)) << frame;
+  // The frame the music stopped is the frame the screen began to fade in.
+  const Outcome again =
+      RunConfig(args, "call 29 1 \"loop.wav\" 1 1\ncall 29 7 200 1\n", "", "", {last - 3, last + 6});
+  EXPECT_EQ(At(again.captures.at(last - 3), 22, 10), 0xFF000000u);
+  EXPECT_NE(At(again.captures.at(last + 6), 22, 10), 0xFF000000u);
+
+  // A looping music without a fade on channel 0 plays through the screen.
+  const Outcome looping = RunConfig(args, "call 29 1 \"loop.wav\" 1 0\n");
+  ASSERT_EQ(looping.status, 0) << looping.out;
+  for (int frame = last + 1; frame < 220; ++frame) EXPECT_TRUE(Sounds(looping.mix, frame)) << frame;
 }
 
 }  // namespace
