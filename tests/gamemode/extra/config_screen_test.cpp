@@ -544,3 +544,31 @@ TEST(ConfigScreen, BothSystemContainersInUseLeaveTheScreenClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigScreen, AMissingSampleIsSaidOncePerPreviewAndTheScreenGoesOn) {
+  ConfigGame game;
+  bool active = false;
+  game.Check([&] {
+    CExConfigObject* screen = ConfigGame::Screen();
+    Set("Config:Page", 2);
+    screen->Start();
+    // The effect sample is not in the game: the real channels say so.
+    screen->ApplyAudioVolumes(CStringUTF8("adv_se"));
+    active = screen->IsPreviewActive();
+    screen->ApplyAudioVolumes(CStringUTF8("adv_se"));  // a drag step: no second start
+    screen->ApplyAudioVolumes(CStringUTF8());
+    screen->End();
+  });
+  game.Run(play_test::kCheckpoint, /*record_channels=*/false);
+  ASSERT_TRUE(game.AllChecked()) << game.h.output.out << game.h.output.err;
+  const std::vector<std::string> boxes = game.h.Boxes();
+  const auto said = std::count_if(boxes.begin(), boxes.end(),
+                                  [](const std::string& box) { return box.find("smp_se") != std::string::npos; });
+  EXPECT_EQ(said, 1) << game.h.output.out;
+  EXPECT_TRUE(active);
+  EXPECT_NE(game.h.output.out.find("end "), std::string::npos);
+}
+
+}  // namespace
