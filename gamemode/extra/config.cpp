@@ -222,6 +222,8 @@ void CExConfigObject::OnControl(CStringUTF8 /*name*/, int32_t /*x*/, int32_t /*y
 
 void CExConfigObject::OnCancel(uint8_t pressed) {
   if (pressed != 0) {
+    // A game that names no cancel sound hears nothing (and is told nothing).
+    if (m_context.CancelSound.str().empty()) return;
     CExTempManager* manager = CurrentTempManager();
     if (CAdvComicAudioManager* audio = manager != nullptr ? manager->GetAudioManager() : nullptr) {
       audio->PlayPresetEffect2();

@@ -76,4 +76,25 @@ inline uint32_t ElementFaceColour(const std::string& path, int face) {
   return ConfigFaceColour(ConfigSheetIndex(sheet), face);
 }
 
+// A message window package of the four elements the message window needs
+// ("wnd", "wnd:base", "wnd:text", "wnd:name"), on the config package's image
+// set, for games that run the real template start.
+inline std::string MinimalMessageWindowStyle() {
+  auto area = [](const char* name, int number, int y) {
+    return std::string(R"({"base":{"name":")") + name + R"(","no":)" + std::to_string(number) +
+           R"(,"atr":11,"fbShow":false,"fbGroup":true,"group":"wnd","x":4,"y":)" + std::to_string(y) +
+           R"(,"w":280,"h":16},"face":"ＭＳ ゴシック","cs":12,"cx":12,"cy":12,"rubi":false,)"
+           R"("rubi_face":"ＭＳ ゴシック","rubi_cs":6,"bold":false,"border":false,"layout":0,)"
+           R"("string":"","front_color":16777215,"border_color":0,"line_bound":0,"vertical":false})";
+  };
+  return std::string(R"({"package":"config_set.json",)"
+                     R"("group":[{"base":{"name":"wnd","no":1,"atr":10,"fbShow":false,"fbGroup":false,)"
+                     R"("group":"","x":10,"y":180,"w":0,"h":0},"edit":true}],)"
+                     R"("image":[{"base":{"name":"base","no":2,"atr":10,"fbShow":false,"fbGroup":true,)"
+                     R"("group":"wnd","type":1,"sub":0,"object":"wnd_base","x":0,"y":0,"w":300,"h":40}}],)"
+                     R"("button":[],"checkbox":[],"textarea":[)") +
+         area("text", 3, 20) + "," + area("name", 4, 2) +
+         R"(],"num":[],"input":[],"scrollbar":[],"slider":[]})";
+}
+
 }  // namespace config_test

@@ -58,8 +58,9 @@ Outcome RunConfig(const test_support::TemplateArgs& args, const std::string& set
               ", \"minVolume\": -10000, \"music\": {\"cnt\": 2, \"format\": \"pcm\"}, "
               "\"effect\": {\"cnt\": 3, \"format\": \"pcm\"}, \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}");
   std::ofstream(game.dir() / "SystemInfo.json") << info;
-  style_test::WriteMenuPackages(game.dir(), {"meswnd", "select", "sysmenu"});
+  style_test::WriteMenuPackages(game.dir(), {"select", "sysmenu"});
   config_test::WriteConfigPackage(game.dir());
+  std::ofstream(game.dir() / "ui/meswnd.style") << config_test::MinimalMessageWindowStyle();
   // Two seconds of never-silent samples for the music tests.
   sound_test::WriteFile(game.dir() / "loop.wav", sound_test::CounterWav(44100, 88200));
   if (!saved_before.empty()) {
@@ -135,7 +136,13 @@ TEST(ConfigScreenRun, SystemPageSlotsLooksAndAGoneOption) {
   EXPECT_EQ(At(run.shown, GridX(7), GridY(7, 30)), ElementFaceColour("adv_system:shooting", 0));
   // The last slot stays empty: the page's background shows.
   EXPECT_EQ(At(run.shown, GridX(8), GridY(8, 30)), kBgBase);
-  // Escape closed the screen with its fade; the save and the box followed.
+  // Escape closed the screen with its fade; the save and the box followed,
+  // and nothing else was said.
+  size_t boxes = 0;
+  for (size_t at = run.out.find("messagebox "); at != std::string::npos; at = run.out.find("messagebox ", at + 1)) {
+    ++boxes;
+  }
+  EXPECT_EQ(boxes, 1u) << run.out;
   const int64_t box = BoxFrame(run.out, "closed");
   EXPECT_GE(box, 205 + 20);
   EXPECT_NE(run.settings.find("\"Page\""), std::string::npos) << run.settings;
