@@ -22,6 +22,7 @@
 #include "extension/gamemode/waits.h"
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
+#include "gamemode/extra/config.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/extra/music_mode.h"
 #include "gamemode/play/save_load.h"
@@ -174,6 +175,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
     gamemode::SystemCommand(manager, vm, command);
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
+  gamemode::RegisterConfigScreen(factory);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
