@@ -18,19 +18,24 @@ function(vuma_add_library name)
   endif()
 endfunction()
 
-# vuma_add_test(NAME SOURCES... [DEPS libs...])
+# vuma_add_test(NAME SOURCES... [DEPS libs...] [SERIAL])
 # A GoogleTest executable registered with CTest. Tests run from the build tree;
-# VUMA_SOURCE_DIR and VUMA_BINARY_DIR are defined for fixture lookup.
+# VUMA_SOURCE_DIR and VUMA_BINARY_DIR are defined for fixture lookup. SERIAL
+# tests run alone (a player in real time that must keep its pace).
 function(vuma_add_test name)
   if(NOT VUMA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     VUMA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VUMA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # vuma_add_fuzzer(NAME SOURCE [DEPS libs...])
@@ -59,16 +64,21 @@ endfunction()
 
 find_package(Threads REQUIRED)
 
-# vuma_add_folder_tests(DEPS libs...)
+# vuma_add_folder_tests(DEPS libs... [SERIAL stems...])
 # Every *_test.cpp in the calling folder becomes its own test executable
-# named <folder>_<file>, so a test links only what it exercises.
+# named <folder>_<file>, so a test links only what it exercises; the files
+# named under SERIAL (without ".cpp") run alone.
 function(vuma_add_folder_tests)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    vuma_add_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARG_DEPS})
+    if(stem IN_LIST ARG_SERIAL)
+      vuma_add_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARG_DEPS} SERIAL)
+    else()
+      vuma_add_test(${prefix}_${stem} SOURCES ${src} DEPS ${ARG_DEPS})
+    endif()
   endforeach()
 endfunction()
