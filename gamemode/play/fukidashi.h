@@ -54,8 +54,6 @@ class CExFukidashiObject : public CExMessageScreenObject {
   void ShowText(const CStringUTF8& text, bool append) override;
   void PlayVoice(const CStringUTF8& name, bool lower_music) override;
   std::string ElementAt(int32_t x, int32_t y) const override { return GetMenuButtonAt(x, y); }
-  // The message that did not run (outside "adv") leaves the stack as it is.
-  void OnIdle() override;
 
  private:
   bool Adv() const { return IsAdvPresentation(m_context); }

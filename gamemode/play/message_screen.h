@@ -95,6 +95,9 @@ class CExMessageScreenObject : public CExPlayScreenObject, public ProgressionHos
   void BeginStart();
   // The timing fields of the template context, read at every message.
   MessageProgression::Timing ContextTiming() const;
+  // Nothing while Ctrl-skip is active; else voice channel 1's queue cleared,
+  // the voice played when named and, when asked, the music lowered under it.
+  void PlayMessageVoice(const CStringUTF8& name, bool lower_music);
   // Runs a screen cell's entry and waits for its screen.
   void RunCellScreen(GameModeCell cell, bool save_load);
 
