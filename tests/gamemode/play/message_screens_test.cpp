@@ -22,6 +22,7 @@
 #include "render/fukidashi_sprite.h"
 #include "script/script_vm.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/support/gamemode_screen_stand_ins.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/style_object.h"
 #include "ui/text_area.h"
@@ -131,7 +132,7 @@ struct WindowGame {
       GetApp()->GetTaskList()->Remove(&probe);
       if (after) after();
     });
-    game.Run(std::string(play_test::kCheckpoint) + kMakeReadRecord + "call 100 0 16 0\n" + body +
+    game.Run(kMakeReadRecord + std::string(play_test::kCheckpoint) + "call 100 0 16 0\n" + body +
                  play_test::kCheckpoint,
              /*record_channels=*/true);
     EXPECT_TRUE(game.AllChecked()) << game.h.output.out << game.h.output.err;
@@ -358,6 +359,77 @@ TEST(MessageWindowScreen, SubCommandsSetTheNameColourTheTextSizeAndTheCountAndHi
   const Seen* last = &g.seen.back();
   EXPECT_FALSE(last->visible);
   EXPECT_EQ(last->y, 720);
+}
+
+// The player's input on a shown message, one row per case: which screen
+// behind the menu ran (stand-ins record it), the message's result and
+// whether the message was still waiting at frame 480.
+TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
+  using test_support::StandInScreen;
+  constexpr const char kLog[] = "120 575", kConfig[] = "300 575", kSaveLoad[] = "60 575",
+                       kNext[] = "420 575", kDialogYes[] = "540 410";
+  const std::string press_log_release_elsewhere =
+      std::string("300 mousemove ") + kLog + "\n308 mousedown left\n312 mousemove 640 100\n" +
+      "316 mouseup left\n";
+  struct Row {
+    const char* name;
+    std::string events;
+    uint32_t flags;  // document flags set before the message
+    bool history;
+    size_t backlog, config, saveload;
+    int32_t result;
+    bool waiting_at_480;
+  };
+  const Row rows[] = {
+      {"log pressed and released elsewhere", press_log_release_elsewhere + Click(500), 0, true, 1, 0, 0, 0, true},
+      {"log without history", press_log_release_elsewhere + Click(500), 0, false, 0, 0, 0, 0, true},
+      {"config", Click(300, kConfig) + Click(500), 0, false, 0, 1, 0, 0, true},
+      {"saveload in a game", Click(300, kSaveLoad) + Click(500), 0x4, false, 0, 0, 1, 0, true},
+      {"saveload outside a game", Click(300, kSaveLoad) + Click(500), 0, false, 0, 0, 0, 0, true},
+      {"saveload without a record", Click(300, kSaveLoad) + Click(500), 0x4 | 0x1000, false, 0, 0, 0, 0, true},
+      {"wheel up with history", "300 mousemove 640 100\n300 wheel 1\n" + Click(500), 0, true, 1, 0, 0, 0, true},
+      {"wheel up without history", "300 mousemove 640 100\n300 wheel 1\n" + Click(500), 0, false, 0, 0, 0, 0, true},
+      {"wheel down advances", "300 mousemove 640 100\n300 wheel -1\n", 0, false, 0, 0, 0, 0, false},
+      {"next answered yes", Click(300, kNext) + Click(380, kDialogYes), 0, false, 0, 0, 0, -2, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WindowGame g;
+    test_support::ScreenStandIns stand_ins;
+    g.game.h.game_modules = [&](gamemode::GameModeFactory& factory) {
+      stand_ins.Install(factory, {StandInScreen::kBackLog, StandInScreen::kConfig, StandInScreen::kSaveLoad});
+    };
+    g.game.packages = {"sysmenu", "dialog", "localdialog"};
+    g.game.args.Set("SeekButtonsEnabled", 1);  // "prev" and "next" shown
+    g.game.h.events = row.events;
+    int32_t result = -99;
+    std::string captured;
+    g.Run(Message("ABC", 0, 9),
+          [&] {
+            SetSetting("Text:TextSpeed", 100);
+            GetDocument()->ChangeSystemFlag(0x4 | 0x1000, 0);
+            if (row.flags != 0) GetDocument()->ChangeSystemFlag(row.flags, 1);
+            // "next" needs a read message.
+            gamemode::CExFuncOneMes(*GetDocument()->GetVM(), &PlayGame::Manager()->Context()).MarkRead(9);
+            if (row.history) GetDocument()->GetBacklog().OpenEntry();
+          },
+          [&] { result = PopResult(); });
+    EXPECT_EQ(stand_ins.Count(StandInScreen::kBackLog), row.backlog);
+    EXPECT_EQ(stand_ins.Count(StandInScreen::kConfig), row.config);
+    EXPECT_EQ(stand_ins.Count(StandInScreen::kSaveLoad), row.saveload);
+    for (const test_support::StandInRun& run : stand_ins.RunsOf(StandInScreen::kSaveLoad)) {
+      EXPECT_EQ(run.handed, (std::vector<int32_t>{0}));
+      EXPECT_TRUE(run.ended);
+    }
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(g.Span(0).second >= 2400, row.waiting_at_480);
+    // Every screen the menu opened came back to the message with its window.
+    if (row.waiting_at_480) {
+      const Seen* at480 = g.First([](const Seen& s) { return s.t >= 2400; });
+      ASSERT_NE(at480, nullptr);
+      EXPECT_TRUE(at480->visible);
+    }
+  }
 }
 
 TEST(MessageWindowScreen, AMessageWindowPackageWithoutAnElementFailsTheStartNamingIt) {
