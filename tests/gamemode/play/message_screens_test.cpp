@@ -432,6 +432,55 @@ TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
   }
 }
 
+// Auto with "Sound:AutoVoice" 1 waits for voice channel 1, however short the
+// auto wait, and advances in the first idle step after it stops; End stops
+// the voice only with "Sound:VoiceCancel" 1. The probe stops the voice 400 ms
+// after it started (the recording channel plays until told).
+TEST(MessageWindowScreen, AutoWaitsForTheVoiceAndVoiceCancelDecidesWhetherItPlaysOn) {
+  for (int32_t cancel : {1, 0}) {
+    SCOPED_TRACE(cancel);
+    WindowGame g;
+    g.game.args.Set("AutoWaitPerChar", 1).Set("AutoWaitMin", 1);
+    uint32_t voice_start = 0, stopped_at = 0;
+    auto inner = g.probe.fn;
+    g.probe.fn = [&, inner] {
+      inner();
+      if (g.game.h.channels[2].size() < 2) return;
+      gamemode_test::RecordingChannel* voice = g.game.h.channels[2][1];
+      if (voice->playing && voice_start == 0) voice_start = GetTickTime();
+      if (voice->playing && voice_start != 0 && GetTickTime() - voice_start >= 400 &&
+          stopped_at == 0) {
+        voice->playing = false;
+        stopped_at = GetTickTime();
+      }
+    };
+    int32_t result = -99;
+    g.Run("call 31 3 \"v001\" 0 1\n" + Message("声", 0, 11),
+          [&] {
+            SetSetting("Game:Auto", 1);
+            SetSetting("Sound:AutoVoice", 1);
+            SetSetting("Sound:VoiceCancel", cancel);
+            SetSetting("Text:TextSpeed", 50);
+            GetDocument()->ChangeSystemFlag(0x800, 1);  // voices on
+          },
+          [&] { result = PopResult(); });
+    EXPECT_EQ(result, 0);
+    ASSERT_GT(voice_start, 0u);
+    ASSERT_GT(stopped_at, 0u);
+    const auto span = g.Span(0);
+    EXPECT_GE(span.second + 5, stopped_at);
+    EXPECT_LE(span.second, stopped_at + 25);  // the next idle step
+    std::vector<std::string> log;
+    for (const std::string& line : g.game.h.Log("voice1 ")) {
+      if (line.rfind("Play(", 0) == 0 || line.rfind("Stop(", 0) == 0) log.push_back(line);
+    }
+    const std::vector<std::string> want =
+        cancel ? std::vector<std::string>{"Play(v001,0)", "Stop(1)"}
+               : std::vector<std::string>{"Play(v001,0)"};
+    EXPECT_EQ(log, want);
+  }
+}
+
 TEST(MessageWindowScreen, AMessageWindowPackageWithoutAnElementFailsTheStartNamingIt) {
   for (const char* element : {"\"name\": \"base\"", "\"name\": \"name\""}) {
     SCOPED_TRACE(element);
