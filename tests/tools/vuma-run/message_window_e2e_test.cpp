@@ -39,7 +39,9 @@ void WriteGame(GameFolder& game) {
       "call 38 0 0 \"sysmenu.style\" 0\n" +
       args.AsmCall() +
       "call 30 0\ncall 31 0\n"                 // effect and voice channels
-      "call 100 0 9 5\n"                       // the read record
+      "call 100 0 9 4\ncall 100 0 9 5\n"      // the flag banks and the read record
+      "call 100 0 1 1 \"Text:WndAlpha\" 0\n"     // an opaque window
+      "call 100 0 1 1 \"Text:AutoCancel\" 0\n"   // a right click hides, auto stays on
       "call 100 0 1 1 \"Game:Auto\" 1\n"
       "call 100 0 1 1 \"Text:TextSpeed\" 50\n"
       "call 100 0 1 1 \"Text:TextSkip\" 0\n"
@@ -48,7 +50,7 @@ void WriteGame(GameFolder& game) {
       "fresh:\n"
       "call 100 0 16 0\n";
   const char* texts[] = {"一つ目のメッセージです。", "続けて", "二つ目の頁。", "最後です。"};
-  const int continuation[] = {0, 1, 0, 0};
+  const int continuation[] = {1, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     scene += "call 100 0 16 4 \"" + std::string(texts[i]) + "\" " +
              std::to_string(continuation[i]) + " " + std::to_string(i + 1) + "\n" +
@@ -101,10 +103,14 @@ BinaryRun RunBinary(const std::string& args, const fs::path& lock_dir) {
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// The frame of the "end" line, or -1.
 int EndFrame(const std::string& out) {
-  const size_t at = out.rfind("\nend ");
-  if (at == std::string::npos) return -1;
-  return std::stoi(out.substr(at + 5));
+  std::istringstream lines(out);
+  int frame = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("end ", 0) == 0) frame = std::stoi(line.substr(4));
+  }
+  return frame;
 }
 
 // Pixels of the window's base colour in its row band, and bright text pixels.
@@ -136,7 +142,7 @@ TEST(MessageWindowE2E, FourMessagesTypedAutoHiddenAndBackThenSkippedOnTheSecondR
   const std::string base = Quote(game.dir()) + " --ms-per-frame 5 --frames 20000 --save-dir " +
                            Quote(save) + " --events " + Quote(events);
   std::string captures;
-  const int frames[] = {230, 300, 600, 760};
+  const int frames[] = {270, 330, 600, 760};
   for (int f : frames) {
     captures += " --capture " + std::to_string(f) + ":" + Quote(game.dir() / ("f" + std::to_string(f) + ".png"));
   }
@@ -169,12 +175,13 @@ TEST(MessageWindowE2E, FourMessagesTypedAutoHiddenAndBackThenSkippedOnTheSecondR
   const int end1 = EndFrame(first.out), end2 = EndFrame(second.out);
   ASSERT_GT(end1, 0);
   ASSERT_GT(end2, 0);
-  // Four auto waits of at least 1 s (200 frames each) in the first run; the
-  // second has only the window's slide (60 frames) and an input cycle or two
+  // Three auto waits of at least 1 s (200 frames each; the first two
+  // messages share a page but each waits) and the 120 frames the window was
+  // hidden in the first run; the second has the same start-up (under 200
+  // frames), the window's slide (60) and at most two input cycles (8 frames)
   // a message.
-  EXPECT_GT(end1, 800 + 60);
-  EXPECT_LT(end2, end1 - 700);
-  std::cerr << "end frames " << end1 << " " << end2 << "\n";
+  EXPECT_GT(end1, 4 * 200 + 120);
+  EXPECT_LT(end2, 200 + 60 + 4 * 8 + 20);
 }
 
 }  // namespace
