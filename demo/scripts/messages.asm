@@ -7,6 +7,7 @@
     call 31 0                       ; the voice channels
     call 100 0 9 5                  ; the read record, created when absent
     call 0 2 0x10 1                 ; message history on: names come from it
+    call 0 2 0x800 1                ; voices on
     call 100 0 1 1 "Game:Auto" 1
     call 100 0 1 1 "Text:TextSpeed" 50
     call 100 0 1 1 "Text:TextSkip" 0
