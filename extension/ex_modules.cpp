@@ -23,6 +23,7 @@
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/extra/music_mode.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
@@ -106,6 +107,7 @@ void RegisterExtensionCreators() {
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
   gamemode::RegisterExtraModes(factory);
+  gamemode::RegisterMusicAndSceneModes(factory);
   factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
     auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
     containers->Create();
