@@ -25,6 +25,8 @@
 #include "gamemode/extra/config.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/extra/music_mode.h"
+#include "gamemode/play/fukidashi.h"
+#include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "script/func.h"
 
@@ -176,6 +178,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   gamemode::RegisterConfigScreen(factory);
+  factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
+  factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
