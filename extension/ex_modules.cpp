@@ -23,7 +23,9 @@
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/play/backlog.h"
 #include "gamemode/play/save_load.h"
+#include "gamemode/play/seek_bar.h"
 #include "script/func.h"
 
 namespace extension {
@@ -172,6 +174,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
     gamemode::SystemCommand(manager, vm, command);
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
+  factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
+  factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
