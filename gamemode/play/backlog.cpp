@@ -134,6 +134,14 @@ CStringUTF8 ReplayEntry(const TemplateContext& context, std::vector<uint8_t> cod
   return text;
 }
 
+// A text area's whole text, shown complete.
+void ShowWhole(CStyleObject* element, const CStringUTF8& text) {
+  auto* area = dynamic_cast<CTextAreaStyleObject*>(element);
+  if (area == nullptr) return;
+  area->SetText(text);
+  area->SetSecondText(text);
+}
+
 }  // namespace
 
 CExBackLogObject::CExBackLogObject(TemplateContext& context, CStylePackage* package)
@@ -260,12 +268,12 @@ void CExBackLogObject::FillRow(int32_t entry_index, int32_t row) {
   const CStringUTF8 name = entry->value.GetText();
   const bool voiced = entry->voice_mark != 0;
   std::vector<uint8_t> code = entry->code;
-  if (auto* area = dynamic_cast<CTextAreaStyleObject*>(Find(RowPath(row, ":name")))) area->SetText(name);
+  ShowWhole(Find(RowPath(row, ":name")), name);
   SetElementState(RowPath(row, ":jmp"), 0);
   SetElementState(RowPath(row, ":voice"), 0);
   if (CStyleObject* voice = Find(RowPath(row, ":voice"))) voice->SetVisible(voiced ? 1 : 0);
   const CStringUTF8 text = ReplayEntry(m_context, std::move(code));
-  if (auto* area = dynamic_cast<CTextAreaStyleObject*>(Find(RowPath(row, ":text")))) area->SetText(text);
+  ShowWhole(Find(RowPath(row, ":text")), text);
 }
 
 void CExBackLogObject::SetPositionTo(float position) {

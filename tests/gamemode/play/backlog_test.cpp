@@ -79,14 +79,14 @@ class BacklogGame : public PlayGame {
   static CStyleObject* Element(const std::string& path) {
     return gamemode::FindObjectByPath(CStringUTF8(path), Package("log"));
   }
-  static std::string RowText(int row) {
-    auto* area = dynamic_cast<CTextAreaStyleObject*>(Element(std::to_string(row) + ":text"));
-    return area != nullptr ? area->GetText().str() : "<none>";
+  // What a row's text area shows (the whole text, shown complete).
+  static std::string Shown(int row, const char* part) {
+    auto* area = dynamic_cast<CTextAreaStyleObject*>(Element(std::to_string(row) + part));
+    if (area == nullptr) return "<none>";
+    return area->GetSecondText() == area->GetText() ? area->GetText().str() : "<partly shown>";
   }
-  static std::string RowName(int row) {
-    auto* area = dynamic_cast<CTextAreaStyleObject*>(Element(std::to_string(row) + ":name"));
-    return area != nullptr ? area->GetText().str() : "<none>";
-  }
+  static std::string RowText(int row) { return Shown(row, ":text"); }
+  static std::string RowName(int row) { return Shown(row, ":name"); }
   // The rows top to bottom: "message N" for a shown row, "-" for a hidden one.
   static std::vector<std::string> Rows() {
     std::vector<std::string> rows;
