@@ -24,6 +24,8 @@
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/backlog.h"
+#include "gamemode/play/fukidashi.h"
+#include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/seek_bar.h"
 #include "script/func.h"
@@ -176,6 +178,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
   factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
+  factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
+  factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
