@@ -25,9 +25,11 @@
 #include "gamemode/extra/config.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/extra/music_mode.h"
+#include "gamemode/play/backlog.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
+#include "gamemode/play/seek_bar.h"
 #include "script/func.h"
 
 namespace extension {
@@ -178,6 +180,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   gamemode::RegisterConfigScreen(factory);
+  factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
+  factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.SetSaveReadText(
