@@ -88,9 +88,11 @@ inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<
     options.extra_modules = [](script::ModuleTable& table) {
       table.Set(200, &script::RunModule<SceneDriver>);
     };
-    // The scene games load no style packages: no message container, no system menu.
+    // The scene games load no style packages: no message container, message
+    // window or system menu.
     options.game_modules = [](gamemode::GameModeFactory& factory) {
       factory.Set(gamemode::GameModeCell::kMessageContainer, {});
+      factory.Set(gamemode::GameModeCell::kMesWnd, {});
       factory.Set(gamemode::GameModeCell::kSysMenu, {});
     };
   } else {

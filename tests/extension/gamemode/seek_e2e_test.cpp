@@ -19,6 +19,7 @@ vuma_run::RunOptions GameOptions(const test_game::GameFolder& game) {
   vuma_run::RunOptions options = test_game::Options(game);
   options.game_modules = [](gamemode::GameModeFactory& factory) {
     factory.Set(gamemode::GameModeCell::kMessageContainer, {});
+    factory.Set(gamemode::GameModeCell::kMesWnd, {});
     factory.Set(gamemode::GameModeCell::kSysMenu, {});
   };
   return options;

@@ -142,8 +142,9 @@ vuma_run::RunOptions Options(const GameFolder& game, const fs::path& save) {
     factory.Set(GameModeCell::kDialog, [](const gamemode::ModuleCreateArgs&) {
       return std::make_unique<StandInDialog>();
     });
-    // These games load no style packages: no message container.
+    // These games load no style packages: no message container or message window.
     factory.Set(GameModeCell::kMessageContainer, {});
+    factory.Set(GameModeCell::kMesWnd, {});
     factory.Set(GameModeCell::kSysMenu, {});
   };
   return options;

@@ -159,10 +159,10 @@ TEST_F(GameModeTest, UnknownSubsTakeNothingAndMissingModulesSaySo) {
     EXPECT_EQ(vm.GetValueStack().size(), 1u) << sub;
   }
   EXPECT_TRUE(host.messages.empty());
-  // Without a creator the screens are not built; sub 22 also with extras off.
-  // (Sub 2, the configuration, sub 3, the save/load module, and sub 4, the
-  // dialog, have their creators.)
-  for (int32_t sub : {16, 22}) {
+  // Without a creator a screen is not built: sub 22 with extras off. (Sub 2,
+  // the configuration, sub 3, the save/load module, sub 4, the dialog, and
+  // sub 16, the message window, have their creators.)
+  for (int32_t sub : {22}) {
     host.messages.clear();
     vm.GetValueStack().clear();
     Template(sub, {CScriptValue(5)});
