@@ -1,0 +1,240 @@
+// The comic pages: the two page containers, page loads into the one off
+// screen, the first turn's cross-fade, the slide or switch of later turns,
+// the release of the old page and the window opacity, in a real game with a
+// stand-in for the page screen.
+#include "gamemode/play/comic_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/app/run_object.h"
+#include "core/app/vuma_win_doc.h"
+#include "modules/func_style.h"
+#include "modules/sprite_registry.h"
+#include "render/container_sprite.h"
+#include "tests/gamemode/play/play_game.h"
+#include "ui/style_object.h"
+#include "ui/style_package.h"
+
+namespace {
+
+using gamemode::CExComicFunc;
+
+TEST(ComicPages, TheOpaquePartIsThePictureOnTheScreen) {
+  struct Row {
+    int32_t px, w;
+    int32_t x, length;
+  };
+  // A 1280 x 720 screen; rows of the picture's x offset and width.
+  const Row rows[] = {
+      {0, 1280, 0, 1280},     {-100, 1280, 100, 1180}, {100, 1280, 0, 1180},
+      {-1400, 1280, 0, 0},    {0, 1600, 0, 1280},      {-100, 1600, 100, 1280},
+      {100, 1600, 0, 1180},   {-1400, 1600, 1400, 200},
+  };
+  for (const Row& row : rows) {
+    const gamemode::AlphaRect part = gamemode::ScreenPartOfPicture(row.px, 0, row.w, 720, 1280, 720);
+    SCOPED_TRACE(std::to_string(row.px) + " " + std::to_string(row.w));
+    EXPECT_EQ(part.x, row.length == 0 ? 0 : row.x);
+    EXPECT_EQ(part.w, row.length);
+    EXPECT_EQ(part.h, row.length == 0 ? 0 : 720);
+  }
+  // Off the bottom and far off: nothing.
+  EXPECT_EQ(gamemode::ScreenPartOfPicture(0, 720, 1280, 720, 1280, 720).w, 0);
+  EXPECT_EQ(gamemode::ScreenPartOfPicture(INT32_MIN, INT32_MAX, 1280, 720, 1280, 720).w, 0);
+}
+
+TEST(ComicPages, WindowOpacityFollowsTheSetting) {
+  EXPECT_EQ(gamemode::ComicWindowAlpha(30), 178);
+  EXPECT_EQ(gamemode::ComicWindowAlpha(0), 255);
+  EXPECT_EQ(gamemode::ComicWindowAlpha(100), 0);
+  EXPECT_EQ(gamemode::ComicWindowAlpha(150), 0);
+  EXPECT_EQ(gamemode::ComicWindowAlpha(-5), 255);
+}
+
+// The page screen stands in: its run object ends at once.
+class StandInScreen final : public gamemode::IComicScreen {
+ public:
+  struct Run final : CRunObject {
+    bool Update() override { return false; }
+  };
+  CRunObject& RunObject() override { return run; }
+  void SetSeekPending(bool pending) override { seek_pending = pending; }
+  bool IsPageShown() const override { return shown; }
+  void HidePageAndWait() override { ++hides; shown = false; }
+  void ForgetPage() override { ++forgets; }
+
+  Run run;
+  bool seek_pending = false;
+  bool shown = false;
+  int hides = 0;
+  int forgets = 0;
+};
+
+// A page: a panel group with a picture (kind 0) and a window picture (kind 1).
+std::string PagePackage(int x) {
+  const std::string at = std::to_string(x);
+  return R"({
+ "package": "play_set.json",
+ "group": [
+  {"base": {"name": "panel", "no": 1, "atr": 0, "fbShow": true, "fbGroup": false, "group": "",
+            "x": )" + at + R"(, "y": 100, "w": 0, "h": 0}, "edit": false}
+ ],
+ "image": [
+  {"base": {"name": "pic", "no": 2, "atr": 0, "fbShow": true, "fbGroup": true, "group": "panel",
+            "type": 1, "sub": 0, "object": "panel", "x": 0, "y": 0, "w": 400, "h": 200}},
+  {"base": {"name": "wnd", "no": 3, "atr": 0, "fbShow": true, "fbGroup": false, "group": "",
+            "type": 1, "sub": 0, "object": "mark", "x": 20, "y": 600, "w": 24, "h": 24}}
+ ],
+ "button": [], "checkbox": [], "textarea": [], "num": [], "input": [], "scrollbar": [],
+ "slider": []
+})";
+}
+
+class ComicGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 500);
+    auto write_play = game.h.after_write;
+    game.h.after_write = [this, write_play] {
+      if (write_play) write_play();
+      for (auto [name, x] : {std::pair{"a", 100}, {"b", 300}, {"c", 500}}) {
+        std::ofstream(game.h.game.dir() / (std::string("ui/page_") + name + ".style"))
+            << PagePackage(x);
+      }
+    };
+    game.h.game_modules = [this](gamemode::GameModeFactory& factory) {
+      factory.Set(gamemode::GameModeCell::kComicFunc, [this](const gamemode::ModuleCreateArgs& args) {
+        auto module = std::make_unique<CExComicFunc>(args.context);
+        module->CreateObject([this](gamemode::TemplateContext&, CExComicFunc&) {
+          auto screen = std::make_unique<StandInScreen>();
+          this->screen = screen.get();
+          return screen;
+        });
+        return std::unique_ptr<ExModule>(std::move(module));
+      });
+    };
+  }
+
+  static CExComicFunc* Pages() { return play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>(); }
+  static render::CContainerSprite* Container(int index) { return Pages()->GetContainer(index); }
+  static int32_t X(int index) { return Container(index)->GetPosition().x; }
+  static NamedObjectMap<CDocumentObject>& Packages() { return GetDocument()->GetStylePackages(); }
+  static bool Registered(const char* name) { return Packages().count(CStringUTF8(name)) != 0; }
+  static CStylePackage* Package(const char* name) {
+    auto found = Packages().find(CStringUTF8(name));
+    return found == Packages().end() ? nullptr : dynamic_cast<CStylePackage*>(found->second.get());
+  }
+  static bool SetRegistered(const char* name) {
+    return GetDocument()->GetPackageImageSets().count(CStringUTF8(name)) != 0;
+  }
+
+  play_test::PlayGame game;
+  StandInScreen* screen = nullptr;
+};
+
+TEST_F(ComicGame, ContainersPagesTurnsAndRelease) {
+  game.Check([] {
+    // Creation: two texture containers of the screen's size, filed by number.
+    IdObjectMap* registry = modules::FindSpriteRegistry(*GetDocument());
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(modules::FindRegistered(*registry, gamemode::kComicContainer1Number), Container(0));
+    EXPECT_EQ(modules::FindRegistered(*registry, gamemode::kComicContainer2Number), Container(1));
+    for (int i = 0; i < 2; ++i) {
+      render::CContainerSprite* container = Container(i);
+      EXPECT_EQ(container->GetPriority(), gamemode::kComicContainerPriority);
+      EXPECT_TRUE(container->IsVisible());
+      EXPECT_EQ(container->GetRect().right - container->GetRect().left, 1280);
+      EXPECT_EQ(container->GetClipRect().right, 1280);
+      EXPECT_EQ(container->GetClipRect().bottom, 720);
+    }
+    EXPECT_EQ(X(0), 0);
+    EXPECT_EQ(X(1), -1280);
+  });
+  game.Check([] {
+    // The first page went into the container off screen, hidden, with the
+    // panel at priority 2 and the window at the setting's opacity.
+    CStylePackage* page = Package("page_a");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Pages()->OffScreenContainer(), Container(1));
+    EXPECT_EQ(Container(1)->GetChildren().size(), 2u);
+    EXPECT_FALSE(page->Find(CStringUTF8("panel"))->IsVisible());
+    EXPECT_EQ(page->Find(CStringUTF8("panel"))->GetPriority(), gamemode::kComicPanelPriority);
+    EXPECT_EQ(page->Find(CStringUTF8("wnd"))->GetAlpha(), 178);
+    EXPECT_EQ(Pages()->GetPageNumber(), 0);
+  });
+  game.Check([] {
+    // The first turn: the page in place at once, no slide.
+    EXPECT_EQ(X(1), 0);
+    EXPECT_EQ(X(0), -1280);
+    EXPECT_EQ(Pages()->GetShownName(), CStringUTF8("page_a"));
+  });
+  game.Check([] {
+    EXPECT_EQ(Pages()->OffScreenContainer(), Container(0));
+    EXPECT_EQ(Container(0)->GetChildren().size(), 2u);
+    EXPECT_EQ(Pages()->GetPreviousName(), CStringUTF8("page_a"));
+  });
+  game.Check([] {
+    // A slide: the new page at (0, 0), the old one a screen to the right,
+    // emptied, its package gone; the sheet stays for page b.
+    EXPECT_EQ(X(0), 0);
+    EXPECT_EQ(X(1), 1280);
+    EXPECT_TRUE(Container(1)->GetChildren().empty());
+    EXPECT_FALSE(Registered("page_a"));
+    EXPECT_TRUE(Registered("page_b"));
+    EXPECT_TRUE(SetRegistered("play_set.json"));
+    // A script releases the off-screen container between pages.
+    modules::ReleaseRegistered(*modules::FindSpriteRegistry(*GetDocument()),
+                               gamemode::kComicContainer2Number);
+  });
+  game.Check([] {
+    // Page c went into the container made again under its number.
+    render::CContainerSprite* again = Container(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetChildren().size(), 2u);
+    EXPECT_TRUE(Registered("page_c"));
+  });
+  game.Check([this] {
+    // With "Comic:PageAnime" 0 the switch is at once; page c is on screen,
+    // and loading page c again was refused.
+    EXPECT_EQ(Pages()->GetShownName(), CStringUTF8("page_c"));
+    EXPECT_FALSE(Registered("page_b"));
+    screen->shown = true;
+  });
+  game.Check([this] {
+    // ClosePages hid the page first, then released it.
+    EXPECT_EQ(screen->hides, 1);
+    EXPECT_EQ(screen->forgets, 1);
+    EXPECT_FALSE(Registered("page_c"));
+    EXPECT_TRUE(Pages()->GetCurrentName().IsEmpty());
+    EXPECT_TRUE(Pages()->GetPreviousName().IsEmpty());
+    EXPECT_EQ(X(0), 0);
+    EXPECT_EQ(X(1), 0);
+    EXPECT_TRUE(Container(0)->GetChildren().empty());
+    EXPECT_TRUE(Container(1)->GetChildren().empty());
+    EXPECT_TRUE(screen->seek_pending);
+    EXPECT_TRUE(Pages()->SeekAllows(7));
+  });
+  const std::string& chk = play_test::kCheckpoint;
+  const test_game::RunOutput& out = game.Run(
+      "call 100 0 1 1 \"Text:WndAlpha\" 30\n" + chk +
+      "call 100 0 20 0 0 \"ui/page_a.style\"\n" + chk +
+      "call 100 0 20 1\n" + chk +
+      "call 100 0 20 0 1 \"ui/page_b.style\"\n" + chk +
+      "call 100 0 20 1\n" + chk +
+      "call 100 0 20 0 2 \"ui/page_c.style\"\n" + chk +
+      "call 100 0 1 1 \"Comic:PageAnime\" 0\n"
+      "call 100 0 20 1\n"
+      "call 100 0 20 0 3 \"ui/page_c.style\"\n" + chk +
+      "call 100 0 20 5 1\n"
+      "call 100 0 20 3\n" + chk);
+  EXPECT_TRUE(game.AllChecked());
+  EXPECT_EQ(out.status, 0) << out.out << out.err;
+  // The load over the page on screen was refused, naming it.
+  ASSERT_EQ(game.h.Boxes().size(), 1u) << out.out;
+  EXPECT_NE(game.h.Boxes()[0].find("ページ page_c は表示中です。"), std::string::npos);
+}
+
+}  // namespace
