@@ -216,6 +216,7 @@ void CExComicFunc::LoadPage(CScriptVM& vm, int32_t page, const CStringUTF8& path
     return;
   }
   auto package = std::make_unique<CStylePackage>();
+  if (!package->Load(path, false)) return;  // the loader reported why
   // Another package under that name goes first (a page loaded again before
   // its turn, or a script's package), so the new one is the one filed.
   if (registry->count(name) != 0) ReleasePage(name, /*erase_set=*/false);
