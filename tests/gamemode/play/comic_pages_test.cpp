@@ -4,6 +4,8 @@
 // stand-in for the page screen.
 #include "gamemode/play/comic_pages.h"
 
+#include "extension/fade_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,11 +13,14 @@
 #include <string>
 
 #include "core/app/run_object.h"
+#include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "modules/func_style.h"
 #include "modules/sprite_registry.h"
 #include "render/container_sprite.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/support/png_files.h"
+#include "tests/support/temp_folder.h"
 #include "ui/style_object.h"
 #include "ui/style_package.h"
 
@@ -80,7 +85,7 @@ std::string PagePackage(int x) {
  "package": "play_set.json",
  "group": [
   {"base": {"name": "panel", "no": 1, "atr": 0, "fbShow": true, "fbGroup": false, "group": "",
-            "x": )" + at + R"(, "y": 100, "w": 0, "h": 0}, "edit": false}
+            "x": )" + at + R"(, "y": 100, "w": 0, "h": 0}, "edit": true}
  ],
  "image": [
   {"base": {"name": "pic", "no": 2, "atr": 0, "fbShow": true, "fbGroup": true, "group": "panel",
@@ -96,7 +101,8 @@ std::string PagePackage(int x) {
 class ComicGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 500);
+    // The background lies under the pages.
+    game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 500).Set("ImagePriority", 1);
     auto write_play = game.h.after_write;
     game.h.after_write = [this, write_play] {
       if (write_play) write_play();
@@ -235,6 +241,67 @@ TEST_F(ComicGame, ContainersPagesTurnsAndRelease) {
   // The load over the page on screen was refused, naming it.
   ASSERT_EQ(game.h.Boxes().size(), 1u) << out.out;
   EXPECT_NE(game.h.Boxes()[0].find("ページ page_c は表示中です。"), std::string::npos);
+}
+
+// The slide, seen in captured frames: halfway through, the old page has
+// moved half a screen to the right and the new one shows its right half at
+// the left edge; at the end the new page is in place and the old one gone.
+TEST_F(ComicGame, TheSlideMovesBothPagesInStep) {
+  test_support::TempFolder shots("comic-slide");
+  game.h.ms_per_frame = 5;
+  game.args.Set(58, 0);  // "Text:WndAlpha" 0: the pictures opaque
+  uint64_t slide_frame = 0;
+  auto show_panels = [&] {
+    // The page screen's part: the panels shown.
+    for (const char* name : {"page_a", "page_b"}) {
+      if (CStylePackage* page = Package(name)) {
+        page->Find(CStringUTF8("panel"))->SetVisible(1);
+        page->Find(CStringUTF8("wnd"))->SetVisible(1);
+      }
+    }
+    // The start leaves the screen covered: uncovered at once.
+    if (extension::CFadeManager* fade = play_test::PlayGame::Manager()->GetFadeManager()) {
+      fade->ClearFade(0);
+    }
+    slide_frame = GetApp()->GetCurrentFrameNumber();
+  };
+  const std::string& chk = play_test::kCheckpoint;
+  const std::string script = "call 100 0 20 0 0 \"ui/page_a.style\"\n"
+                             "call 100 0 20 1\n"
+                             "call 100 0 20 0 1 \"ui/page_b.style\"\n" + chk +
+                             "call 100 0 20 1\n" + chk + "call 200 10 1000\n";
+  // A first run finds the slide's frame; the second captures it.
+  game.Check(show_panels);
+  game.Check([] {});
+  game.Run(script);
+  ASSERT_TRUE(game.AllChecked());
+  const uint64_t start = slide_frame;
+  ASSERT_GT(start, 0u);
+  game.checks.clear();
+  game.Check(show_panels);
+  game.Check([] {});
+  // 500 ms at 5 ms a frame: 100 frames.
+  game.h.captures = {{start + 80, (shots.path() / "later.png").string()}, {start + 50, (shots.path() / "half.png").string()},
+                     {start + 110, (shots.path() / "end.png").string()}};
+  const test_game::RunOutput& out = game.Run(script);
+  EXPECT_EQ(out.status, 0) << out.out;
+  EXPECT_EQ(slide_frame, start);
+  auto pixel = [&](const char* name, int x, int y) {
+    const test_support::raster::Image image = test_support::ReadPng(shots.path() / (std::string(name) + ".png"));
+    return image.inside(x, y) ? image.at(x, y) : 0u;
+  };
+  // Page a's panel spans x 100-500 and page b's 300-700 (y 100-300); the
+  // frames are taken 50 and 80 frames after the turn began (the slide starts
+  // a few frames later), so the checks hold for a margin of the slide.
+  EXPECT_EQ(pixel("half", 800, 200), play_test::kPanelColour);
+  EXPECT_NE(pixel("half", 400, 200), play_test::kPanelColour);
+  EXPECT_EQ(pixel("later", 200, 200), play_test::kPanelColour);
+  EXPECT_EQ(pixel("later", 1100, 200), play_test::kPanelColour);
+  EXPECT_NE(pixel("later", 700, 200), play_test::kPanelColour);
+  // The end: b in place, a gone.
+  EXPECT_EQ(pixel("end", 500, 200), play_test::kPanelColour);
+  EXPECT_NE(pixel("end", 200, 200), play_test::kPanelColour);
+  EXPECT_NE(pixel("end", 900, 200), play_test::kPanelColour);
 }
 
 }  // namespace
