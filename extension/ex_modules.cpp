@@ -23,6 +23,7 @@
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/play/comic_screen.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
@@ -176,6 +177,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
+  factory.Set(GameModeCell::kComicFunc, &gamemode::MakeComicFunc);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

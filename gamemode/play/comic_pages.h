@@ -69,11 +69,15 @@ class IComicScreen {
 };
 using ComicScreenMaker = std::function<std::unique_ptr<IComicScreen>(TemplateContext&, CExComicFunc&)>;
 
-// The seek bar, seen from the pages: where its index starts, and its target
-// (-1 for no seek). Unset: nothing to tell, no seek.
+// The seek bar, seen from the pages: where its index starts, its target (-1
+// for no seek), its last index, and its screen run to the end. Unset: nothing
+// to tell, no seek, no bar.
 struct ComicSeekLink {
   std::function<void(int32_t page)> set_start_index;
   std::function<int32_t()> seek_target;
+  std::function<void(int32_t page)> set_seek_target;
+  std::function<int32_t()> last_index;
+  std::function<void()> run_bar;
 };
 
 // The rectangle of a picture at (px, py), w x h pixels, that lies on a W x H
@@ -99,6 +103,7 @@ class CExComicFunc final : public ExModule {
   // then container 1 and container 2 (kComicContainerFailed); throws CString.
   void CreateObject(const ComicScreenMaker& make);
   void SetSeekLink(ComicSeekLink link) { m_seek = std::move(link); }
+  const ComicSeekLink& SeekLink() const { return m_seek; }
 
   void Execute(CScriptVM& vm, CScript& script) override;
 

@@ -305,3 +305,111 @@ TEST_F(ComicGame, TheSlideMovesBothPagesInStep) {
 }
 
 }  // namespace
+
+#include "gamemode/play/comic_screen.h"
+
+namespace {
+
+TEST(ComicScreen, FlicksAimOnlyAtPagesBeforeTheLastIndex) {
+  struct Row {
+    int32_t direction, current, last, target;
+  };
+  const Row rows[] = {
+      {5, 4, 7, 5},   // right: the next page
+      {4, 4, 7, 3},   // left: the page before
+      {4, 0, 7, -1},  // nothing before the first page
+      {5, 5, 7, 6},   // the last page the bar reaches
+      {5, 6, 7, -1},  // the last index itself stays refused
+      {5, 9, 7, -1},  // past the end
+      {1, 4, 7, -1},  // up and down do nothing
+      {5, INT32_MAX, INT32_MAX, -1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(gamemode::ComicFlickTarget(row.direction, row.current, row.last), row.target)
+        << row.direction << " " << row.current;
+  }
+}
+
+TEST(ComicScreen, ThePolicyHasNoTypewriterAndNoBacklogOnTheWheel) {
+  const gamemode::ProgressionPolicy policy = gamemode::ComicScreenPolicy();
+  EXPECT_FALSE(policy.typewriter);
+  EXPECT_FALSE(policy.interruption_cancels_auto);
+  EXPECT_FALSE(policy.cancel_asks_under_no_record);
+  EXPECT_EQ(policy.wheel_up, gamemode::ProgressionPolicy::WheelUp::kNothing);
+}
+
+// A page whose panel "0" holds two text areas, beside a second panel.
+std::string TextPage() {
+  auto area = [](const char* name, int no, const char* text) {
+    return std::string(R"({"base": {"name": ")") + name + R"(", "no": )" + std::to_string(no) +
+           R"(, "atr": 0, "fbShow": true, "fbGroup": true, "group": "0", "x": 0, "y": 0, "w": 300, "h": 60},
+  "face": "IPAGothic", "cs": 24, "cx": 24, "cy": 30, "rubi": false, "rubi_face": "IPAGothic",
+  "rubi_cs": 12, "bold": false, "border": false, "layout": 0, "string": ")" + text +
+           R"(", "front_color": 16777215, "border_color": 0, "line_bound": 1, "vertical": false})";
+  };
+  return R"({
+ "package": "play_set.json",
+ "group": [
+  {"base": {"name": "0", "no": 1, "atr": 0, "fbShow": true, "fbGroup": false, "group": "",
+            "x": 100, "y": 100, "w": 0, "h": 0}, "edit": true},
+  {"base": {"name": "1", "no": 2, "atr": 0, "fbShow": true, "fbGroup": false, "group": "",
+            "x": 600, "y": 100, "w": 0, "h": 0}, "edit": true}
+ ],
+ "image": [
+  {"base": {"name": "pic", "no": 3, "atr": 0, "fbShow": true, "fbGroup": true, "group": "1",
+            "type": 1, "sub": 0, "object": "panel", "x": 0, "y": 0, "w": 400, "h": 200}}
+ ],
+ "textarea": [)" + area("t1", 4, "a\\\\nb") + ",\n" + area("t2", 5, "c") + R"(],
+ "button": [], "checkbox": [], "num": [], "input": [], "scrollbar": [], "slider": []
+})";
+}
+
+TEST(ComicScreen, APanelShowsItsTextsCompleteAndTheNextMessageFadesThePanels) {
+  play_test::PlayGame game;
+  game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
+  game.args.Set("AutoWaitMin", 200).Set("AutoWaitPerChar", 10);
+  auto write_play = game.h.after_write;
+  game.h.after_write = [&game, write_play] {
+    if (write_play) write_play();
+    std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
+  };
+  auto screen = [] {
+    CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+    return dynamic_cast<gamemode::CExComicFuncObject*>(pages->GetScreen());
+  };
+  auto panel = [](const char* name) {
+    CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+    return pages->CurrentPackage()->Find(CStringUTF8(name));
+  };
+  game.Check([&] {
+    // Panel 0 in front, opaque, its texts joined as the message; auto advanced.
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->CurrentText(), CStringUTF8("a\nbc"));
+    EXPECT_EQ(play_test::PlayGame::Manager()->CurrentMessageText(), CStringUTF8("a\nbc"));
+    EXPECT_EQ(panel("0")->GetPriority(), 4);
+    EXPECT_EQ(panel("0")->GetAlpha(), 255);
+    EXPECT_TRUE(panel("0")->IsVisible());
+    EXPECT_TRUE(screen()->IsPageShown());
+  });
+  game.Check([&] {
+    // Show 0: the visible panel faded out (panel 1 was never shown), the
+    // page still shown.
+    EXPECT_FALSE(panel("0")->IsVisible());
+    EXPECT_FALSE(panel("1")->IsVisible());
+    ASSERT_EQ(screen()->FadedElements().size(), 1u);
+    EXPECT_EQ(screen()->FadedElements()[0], panel("0"));
+    EXPECT_TRUE(screen()->IsPageShown());
+  });
+  const std::string& chk = play_test::kCheckpoint;
+  const test_game::RunOutput& out = game.Run(
+      "call 100 0 1 1 \"Game:Auto\" 1\n"
+      "call 100 0 20 0 0 \"ui/page_t.style\"\n"
+      "call 100 0 20 1\n"
+      "call 100 0 20 2 0 1 -1\n" + chk +
+      "call 100 0 20 2 1 0 -1\n" + chk, /*record_channels=*/true);
+  EXPECT_TRUE(game.AllChecked()) << out.out;
+  EXPECT_EQ(out.status, 0) << out.out;
+  EXPECT_TRUE(game.h.Boxes().empty()) << out.out;
+}
+
+}  // namespace
