@@ -23,10 +23,12 @@
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/play/backlog.h"
 #include "gamemode/play/comic_screen.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
+#include "gamemode/play/seek_bar.h"
 #include "script/func.h"
 
 namespace extension {
@@ -175,6 +177,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
     gamemode::SystemCommand(manager, vm, command);
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
+  factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
+  factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.Set(GameModeCell::kComicFunc, &gamemode::MakeComicFunc);

@@ -254,7 +254,7 @@ class GameModeHarness {
   std::vector<vuma_run::CaptureRequest> captures;
   std::string audio_out;
   std::string save_dir;  // empty: the game folder's "save"
-  // Swaps game-mode creators after the engine's own (RunOptions::game_modules).
+  // Swaps game-mode creators (RunOptions::game_modules), e.g. screen stand-ins.
   std::function<void(gamemode::GameModeFactory&)> game_modules;
   // Screen factories for `call 200 1 N`; screen 0 is a RecordingScreen.
   std::map<int32_t, std::function<std::unique_ptr<gamemode::CExPackageRunObject>()>> screens;
@@ -307,10 +307,7 @@ class GameModeHarness {
     ReleaseObjects();
     trace.clear();
     channel_log.clear();
-    game.AddScript("start.scd", script + "\nend\n");
-    game.Write();
-    WriteExtras();
-    if (after_write) after_write();
+    Write(script);
     vuma_run::RunOptions options = test_game::Options(game);
     options.frames = frames;
     options.ms_per_frame = ms_per_frame;
@@ -329,6 +326,15 @@ class GameModeHarness {
     };
     output = test_game::RunGameFolder(options);
     return output;
+  }
+
+  // Writes the game folder as Run does, without running it (for runs of the
+  // vuma-run executable, whose scripts cannot reach the door module).
+  void Write(const std::string& script) {
+    game.AddScript("start.scd", script + "\nend\n");
+    game.Write();
+    WriteExtras();
+    if (after_write) after_write();
   }
 
   // The message-box lines' texts, in order.
