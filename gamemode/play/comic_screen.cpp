@@ -1,5 +1,6 @@
 #include "gamemode/play/comic_screen.h"
 
+#include "gamemode/play/seek_bar.h"
 #include "gamemode/play/sys_menu.h"
 
 #include <algorithm>
@@ -349,6 +350,30 @@ std::unique_ptr<IComicScreen> MakeComicScreen(TemplateContext& context, CExComic
 std::unique_ptr<ExModule> MakeComicFunc(const ModuleCreateArgs& args) {
   auto pages = std::make_unique<CExComicFunc>(args.context);
   pages->CreateObject(&MakeComicScreen);
+  // The seek bar is made after the pages: looked up at each use.
+  CExTempManager* manager = &args.manager;
+  auto bar = [manager] { return manager->GetSeekFunc<CExSeekFunc>(); };
+  ComicSeekLink link;
+  link.set_start_index = [bar](int32_t page) {
+    if (CExSeekFunc* seek = bar()) seek->Data().StartIndex = page;
+  };
+  link.seek_target = [bar] {
+    CExSeekFunc* seek = bar();
+    return seek != nullptr ? seek->GetSeekTarget() : -1;
+  };
+  link.set_seek_target = [bar](int32_t page) {
+    if (CExSeekFunc* seek = bar()) seek->SetSeekTarget(page);
+  };
+  link.last_index = [bar] {
+    CExSeekFunc* seek = bar();
+    return seek != nullptr ? seek->Data().LastIndex : 0;
+  };
+  link.run_bar = [bar] {
+    CExSeekFunc* seek = bar();
+    CVUMAWinApp* app = GetApp();
+    if (seek != nullptr && app != nullptr && seek->Run()) app->RunModal();
+  };
+  pages->SetSeekLink(std::move(link));
   return pages;
 }
 

@@ -307,6 +307,8 @@ TEST_F(ComicGame, TheSlideMovesBothPagesInStep) {
 }  // namespace
 
 #include "gamemode/play/comic_screen.h"
+#include "gamemode/play/seek_bar.h"
+#include "script/script_vm.h"
 
 namespace {
 
@@ -410,6 +412,46 @@ TEST(ComicScreen, APanelShowsItsTextsCompleteAndTheNextMessageFadesThePanels) {
   EXPECT_TRUE(game.AllChecked()) << out.out;
   EXPECT_EQ(out.status, 0) << out.out;
   EXPECT_TRUE(game.h.Boxes().empty()) << out.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A flick to the right on page 4 of a bar reaching page 6 aims the seek bar
+// at page 5 and ends the message with -2; the script then asks page by page
+// whether the target is reached.
+TEST(ComicScreen, AFlickRightAimsTheSeekBarAtTheNextPage) {
+  play_test::PlayGame game;
+  game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
+  auto write_play = game.h.after_write;
+  game.h.after_write = [&game, write_play] {
+    if (write_play) write_play();
+    std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
+  };
+  game.h.events = "3000 touchdown 600 300\n3006 touchmove 900 300\n3006 touchup 900 300\n";
+  auto pop = [] { return GetDocument()->GetVM()->PopInt(); };
+  game.Check([&] {
+    EXPECT_EQ(pop(), gamemode::kResultNext);
+    auto* seek = play_test::PlayGame::Manager()->GetSeekFunc<gamemode::CExSeekFunc>();
+    ASSERT_NE(seek, nullptr);
+    EXPECT_EQ(seek->GetSeekTarget(), 5);
+    EXPECT_EQ(seek->Data().StartIndex, 4);
+  });
+  game.Check([&] {
+    EXPECT_EQ(pop(), 0);  // page 3: not the target
+    EXPECT_EQ(pop(), 1);  // page 5: reached
+  });
+  const std::string& chk = play_test::kCheckpoint;
+  const test_game::RunOutput& out = game.Run(
+      "call 100 0 21 1 6\n"
+      "call 100 0 20 0 4 \"ui/page_t.style\"\n"
+      "call 100 0 20 1\n"
+      "call 100 0 20 2 0 1 -1\n" + chk +
+      "call 100 0 20 4 5\n"
+      "call 100 0 20 4 3\n" + chk, /*record_channels=*/true);
+  EXPECT_TRUE(game.AllChecked()) << out.out;
+  EXPECT_EQ(out.status, 0) << out.out;
 }
 
 }  // namespace
