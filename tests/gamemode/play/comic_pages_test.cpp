@@ -455,3 +455,58 @@ TEST(ComicScreen, AFlickRightAimsTheSeekBarAtTheNextPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seek pending at the start runs the bar first: no target or the current
+// page goes on with the message (auto ends it with 0); a later page ends it
+// with -2 and keeps the seek pending for the script's fast-forward.
+TEST(ComicScreen, APendingSeekRunsTheBarFirst) {
+  struct Row {
+    int32_t target;
+    int32_t result;
+    bool pending_after;
+  };
+  for (const Row& row : {Row{-1, 0, false}, Row{2, 0, false}, Row{4, gamemode::kResultNext, true}}) {
+    SCOPED_TRACE(row.target);
+    play_test::PlayGame game;
+    game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
+    game.args.Set("AutoWaitMin", 200).Set("AutoWaitPerChar", 10);
+    auto write_play = game.h.after_write;
+    game.h.after_write = [&game, write_play] {
+      if (write_play) write_play();
+      std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
+    };
+    int bars = 0;
+    game.Check([&] {
+      CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+      gamemode::ComicSeekLink link = pages->SeekLink();
+      // The bar stands in: it answers the row's target.
+      auto target = std::make_shared<int32_t>(-1);
+      link.run_bar = [&bars, target, &row] {
+        ++bars;
+        *target = row.target;
+      };
+      link.seek_target = [target] { return *target; };
+      pages->SetSeekLink(link);
+    });
+    game.Check([&] {
+      EXPECT_EQ(GetDocument()->GetVM()->PopInt(), row.result);
+      CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+      auto* screen = dynamic_cast<gamemode::CExComicFuncObject*>(pages->GetScreen());
+      EXPECT_EQ(screen->SeekPending(), row.pending_after);
+    });
+    const std::string& chk = play_test::kCheckpoint;
+    const test_game::RunOutput& out = game.Run(
+        "call 100 0 1 1 \"Game:Auto\" 1\n"
+        "call 100 0 20 0 2 \"ui/page_t.style\"\n"
+        "call 100 0 20 1\n" + chk +
+        "call 100 0 20 5 1\n"
+        "call 100 0 20 2 0 1 -1\n" + chk, /*record_channels=*/true);
+    EXPECT_TRUE(game.AllChecked()) << out.out;
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_EQ(bars, 1);
+  }
+}
+
+}  // namespace
