@@ -402,13 +402,28 @@ TEST(ComicScreen, APanelShowsItsTextsCompleteAndTheNextMessageFadesThePanels) {
     EXPECT_EQ(screen()->FadedElements()[0], panel("0"));
     EXPECT_TRUE(screen()->IsPageShown());
   });
+  game.Check([&] {
+    // The page shown again, then closed: hidden first, then released, and
+    // the screen holds nothing of it.
+    EXPECT_TRUE(screen()->IsPageShown());
+  });
+  game.Check([&] {
+    CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+    EXPECT_FALSE(screen()->IsPageShown());
+    EXPECT_EQ(pages->CurrentPackage(), nullptr);
+    EXPECT_EQ(screen()->GetPackage(), nullptr);
+    EXPECT_TRUE(screen()->FadedElements().empty());
+    EXPECT_EQ(GetDocument()->GetStylePackages().count(CStringUTF8("page_t")), 0u);
+  });
   const std::string& chk = play_test::kCheckpoint;
   const test_game::RunOutput& out = game.Run(
       "call 100 0 1 1 \"Game:Auto\" 1\n"
       "call 100 0 20 0 0 \"ui/page_t.style\"\n"
       "call 100 0 20 1\n"
       "call 100 0 20 2 0 1 -1\n" + chk +
-      "call 100 0 20 2 1 0 -1\n" + chk, /*record_channels=*/true);
+      "call 100 0 20 2 1 0 -1\n" + chk +
+      "call 100 0 20 2 1 1 -1\n" + chk +
+      "call 100 0 20 3\n" + chk, /*record_channels=*/true);
   EXPECT_TRUE(game.AllChecked()) << out.out;
   EXPECT_EQ(out.status, 0) << out.out;
   EXPECT_TRUE(game.h.Boxes().empty()) << out.out;
@@ -507,6 +522,50 @@ TEST(ComicScreen, APendingSeekRunsTheBarFirst) {
     EXPECT_EQ(out.status, 0) << out.out;
     EXPECT_EQ(bars, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The main window as these tests see it: maximised from frame 2500 on.
+gamemode::MainWindowState WindowAtFrame() {
+  CVUMAWinApp* app = GetApp();
+  return app != nullptr && app->GetCurrentFrameNumber() >= 2500 ? gamemode::MainWindowState::kMaximised
+                                                                 : gamemode::MainWindowState::kNormal;
+}
+
+// The window maximised while the message waits: the screen follows it in
+// its next idle step, and a click still advances.
+TEST(ComicScreen, FollowsTheWindowStateWhileItWaits) {
+  play_test::PlayGame game;
+  game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
+  auto write_play = game.h.after_write;
+  game.h.after_write = [&game, write_play] {
+    if (write_play) write_play();
+    std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
+  };
+  game.h.events = "3000 mousemove 640 500\n3000 mousedown left\n3010 mouseup left\n";
+  auto screen = [] {
+    CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+    return dynamic_cast<gamemode::CExComicFuncObject*>(pages->GetScreen());
+  };
+  game.Check([&] {
+    screen()->SetWindowStateSource(&WindowAtFrame);
+    play_test::PlayGame::Menu()->SetWindowStateSource(&WindowAtFrame);
+  });
+  game.Check([&] {
+    EXPECT_EQ(GetDocument()->GetVM()->PopInt(), 0);
+    EXPECT_EQ(screen()->LastWindowState(), gamemode::MainWindowState::kMaximised);
+  });
+  const std::string& chk = play_test::kCheckpoint;
+  const test_game::RunOutput& out = game.Run(
+      chk +
+      "call 100 0 20 0 0 \"ui/page_t.style\"\n"
+      "call 100 0 20 1\n"
+      "call 100 0 20 2 0 1 -1\n" + chk, /*record_channels=*/true);
+  EXPECT_TRUE(game.AllChecked()) << out.out;
+  EXPECT_EQ(out.status, 0) << out.out;
 }
 
 }  // namespace
