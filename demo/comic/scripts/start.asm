@@ -3,6 +3,9 @@
 ; panel; the third page runs on auto mode; then the pages close and the demo
 ; ends. Headless, demo/comic/headless.events plays the clicks.
 .source "start"
+    call 29 0                      ; the music, effect and voice channels
+    call 30 0
+    call 31 0
     call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
@@ -52,7 +55,7 @@
     push 1                    ; 61
     push 50                   ; 60
     push 50                   ; 59
-    push 20                   ; 58 Text defaults (58-65)
+    push 0                    ; 58 Text defaults (58-65)
     push 0                    ; 57
     push 0                    ; 56
     push 1                    ; 55
@@ -114,20 +117,22 @@
     push 0                      ; extension 0
     push 100
     callm
-    call 100 0 12 1 "bg.png"          ; the background behind the pages
     call 100 0 20 0 0 "page1.style"   ; page 0 into the container off screen
+    call 100 0 12 1 "bg.png"          ; each page's background, set before its turn
     call 100 0 20 1                   ; the first page: the background fades in
     call 100 0 20 2 0 1 -1            ; panel 0 shown, waits for the player
     drop
     call 100 0 20 2 1 1 -1            ; panel 1 beside it
     drop
     call 100 0 20 0 1 "page2.style"
+    call 100 0 12 1 "bg.png"
     call 100 0 20 1                   ; page and background slide in from the left
     call 100 0 20 2 0 1 -1
     drop
     call 100 0 20 2 1 1 -1
     drop
     call 100 0 20 0 2 "page3.style"
+    call 100 0 12 1 "bg.png"
     call 100 0 20 1
     call 100 0 1 1 "Game:Auto" 1      ; the last page reads itself
     call 100 0 20 2 0 1 -1
