@@ -282,7 +282,7 @@ void CExComicFuncObject::ToggleFullScreen() {
     if (ReadWindowState() == MainWindowState::kNormal) {
       view->SetFullScreen();
     } else if (display != nullptr && !display->IsBusy()) {
-      CDisplay::BusyScope busy(*display);
+      // The display marks itself busy for the switch.
       display->Restore(true);
     }
   }

@@ -307,6 +307,7 @@ TEST_F(ComicGame, TheSlideMovesBothPagesInStep) {
 }  // namespace
 
 #include "gamemode/play/comic_screen.h"
+#include "extension/gamemode/sys_info.h"
 #include "gamemode/play/seek_bar.h"
 #include "script/script_vm.h"
 
@@ -564,6 +565,40 @@ TEST(ComicScreen, FollowsTheWindowStateWhileItWaits) {
       "call 100 0 20 0 0 \"ui/page_t.style\"\n"
       "call 100 0 20 1\n"
       "call 100 0 20 2 0 1 -1\n" + chk, /*record_channels=*/true);
+  EXPECT_TRUE(game.AllChecked()) << out.out;
+  EXPECT_EQ(out.status, 0) << out.out;
+}
+
+}  // namespace
+
+namespace {
+
+// "child_menu:window" on a window: full screen, kept in "System:FullScreen";
+// again: back to a window.
+TEST(ComicScreen, TheWindowButtonSwitchesToFullScreenAndBack) {
+  play_test::PlayGame game;
+  game.args.Set("PresentationMode", "comic").Set("ImagePriority", 1);
+  auto screen = [] {
+    CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
+    return dynamic_cast<gamemode::CExComicFuncObject*>(pages->GetScreen());
+  };
+  auto full_screen_setting = [] {
+    return play_test::PlayGame::Manager()->GetSysInfo()->GetInt(CStringUTF8("System:FullScreen"));
+  };
+  game.Check([&] {
+    EXPECT_TRUE(screen()->RunMenuCommand("child_menu:window", true));
+  });
+  game.Check([&] {
+    EXPECT_NE(screen()->LastWindowState(), gamemode::MainWindowState::kNormal);
+    EXPECT_EQ(full_screen_setting(), 1);
+    EXPECT_TRUE(screen()->RunMenuCommand("child_menu:window", true));
+  });
+  game.Check([&] {
+    EXPECT_EQ(screen()->LastWindowState(), gamemode::MainWindowState::kNormal);
+    EXPECT_EQ(full_screen_setting(), 0);
+  });
+  const std::string& chk = play_test::kCheckpoint;
+  const test_game::RunOutput& out = game.Run(chk + "call 200 10 500\n" + chk + "call 200 10 500\n" + chk);
   EXPECT_TRUE(game.AllChecked()) << out.out;
   EXPECT_EQ(out.status, 0) << out.out;
 }
