@@ -367,15 +367,21 @@ std::string TextPage() {
 })";
 }
 
-TEST(ComicScreen, APanelShowsItsTextsCompleteAndTheNextMessageFadesThePanels) {
-  play_test::PlayGame game;
+// A comic game with the text page "ui/page_t.style" written beside the play
+// packages; `short_auto` makes auto mode advance after 200 ms.
+void UseTextPage(play_test::PlayGame& game, bool short_auto = false) {
   game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
-  game.args.Set("AutoWaitMin", 200).Set("AutoWaitPerChar", 10);
+  if (short_auto) game.args.Set("AutoWaitMin", 200).Set("AutoWaitPerChar", 10);
   auto write_play = game.h.after_write;
   game.h.after_write = [&game, write_play] {
     if (write_play) write_play();
     std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
   };
+}
+
+TEST(ComicScreen, APanelShowsItsTextsCompleteAndTheNextMessageFadesThePanels) {
+  play_test::PlayGame game;
+  UseTextPage(game, /*short_auto=*/true);
   auto screen = [] {
     CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
     return dynamic_cast<gamemode::CExComicFuncObject*>(pages->GetScreen());
@@ -439,12 +445,7 @@ namespace {
 // whether the target is reached.
 TEST(ComicScreen, AFlickRightAimsTheSeekBarAtTheNextPage) {
   play_test::PlayGame game;
-  game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
-  auto write_play = game.h.after_write;
-  game.h.after_write = [&game, write_play] {
-    if (write_play) write_play();
-    std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
-  };
+  UseTextPage(game);
   game.h.events = "3000 touchdown 600 300\n3006 touchmove 900 300\n3006 touchup 900 300\n";
   auto pop = [] { return GetDocument()->GetVM()->PopInt(); };
   game.Check([&] {
@@ -486,13 +487,7 @@ TEST(ComicScreen, APendingSeekRunsTheBarFirst) {
   for (const Row& row : {Row{-1, 0, false}, Row{2, 0, false}, Row{4, gamemode::kResultNext, true}}) {
     SCOPED_TRACE(row.target);
     play_test::PlayGame game;
-    game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
-    game.args.Set("AutoWaitMin", 200).Set("AutoWaitPerChar", 10);
-    auto write_play = game.h.after_write;
-    game.h.after_write = [&game, write_play] {
-      if (write_play) write_play();
-      std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
-    };
+    UseTextPage(game, /*short_auto=*/true);
     int bars = 0;
     game.Check([&] {
       CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
@@ -540,12 +535,7 @@ gamemode::MainWindowState WindowAtFrame() {
 // its next idle step, and a click still advances.
 TEST(ComicScreen, FollowsTheWindowStateWhileItWaits) {
   play_test::PlayGame game;
-  game.args.Set("PresentationMode", "comic").Set("PageAnimeTime", 100).Set("ImagePriority", 1);
-  auto write_play = game.h.after_write;
-  game.h.after_write = [&game, write_play] {
-    if (write_play) write_play();
-    std::ofstream(game.h.game.dir() / "ui/page_t.style") << TextPage();
-  };
+  UseTextPage(game);
   game.h.events = "3000 mousemove 640 500\n3000 mousedown left\n3010 mouseup left\n";
   auto screen = [] {
     CExComicFunc* pages = play_test::PlayGame::Manager()->GetComicFunc<CExComicFunc>();
