@@ -26,6 +26,7 @@
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/extra/music_mode.h"
 #include "gamemode/play/backlog.h"
+#include "gamemode/play/comic_screen.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
@@ -184,6 +185,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
+  factory.Set(GameModeCell::kComicFunc, &gamemode::MakeComicFunc);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

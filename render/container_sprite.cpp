@@ -138,8 +138,18 @@ void CContainerSprite::ComposeChildren(const SpriteRect& clip) {
   picture->ClearAll();
   if (clip.width() <= 0 || clip.height() <= 0) return;
   for (ISpriteLayer* child : m_children) {
-    if (Drawn(child) && child->GetLayerKind() != 2) child->DrawWith(picture, 0, 0, 1.0f, &clip);
+    if (Drawn(child) && child->GetLayerKind() != 2) {
+      child->DrawWith(picture, 0, 0, 1.0f, &clip);
+      m_picture_clear = false;
+    }
   }
+}
+
+bool CContainerSprite::HasDrawnChildren() const {
+  for (const ISpriteLayer* child : m_children) {
+    if (Drawn(child)) return true;
+  }
+  return false;
 }
 
 void CContainerSprite::Compose() {
@@ -170,6 +180,15 @@ void CContainerSprite::Draw(const SpriteDrawTarget& target, int offset_x, int of
                             float alpha_factor) {
   std::scoped_lock lock(GetStepLock());
   if (!m_inner || !IsVisible()) return;
+  if (!HasDrawnChildren()) {
+    // Nothing to show: the picture is cleared once and not drawn (a
+    // full-screen container waiting for its page costs nothing a frame).
+    if (!m_picture_clear) {
+      if (ILayer* picture = m_inner->GetPixelLayer()) picture->ClearAll();
+      m_picture_clear = true;
+    }
+    return;
+  }
   ComposeChildren(m_clip);
   m_inner->Draw(target, offset_x, offset_y, alpha_factor);
   // A software container is drawn before the batch begins: its texture children

@@ -119,8 +119,12 @@ class CContainerSprite : public ISpriteLayer {
   void DrawTextureChildren(const SpriteDrawTarget& target, int offset_x, int offset_y,
                            float alpha_factor);
   static bool Drawn(const ISpriteLayer* child);
+  bool HasDrawnChildren() const;
 
   std::vector<ISpriteLayer*> m_children;  // not owned, ascending priority
+  // The picture was cleared by a draw with nothing to show, and nothing has
+  // been composited into it since.
+  bool m_picture_clear = false;
   std::unique_ptr<CSpriteLayer> m_inner;
   SpriteRect m_clip;
   int32_t m_clip_value = 255;

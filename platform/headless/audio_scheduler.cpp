@@ -118,7 +118,9 @@ void AudioScheduler::write_frames(const uint8_t* data, uint64_t frames) {
     }
   }
   const size_t bytes = frames * m_format.block_align();
-  if (std::fwrite(data, 1, bytes, m_file) != bytes) m_write_failed = true;
+  // Nothing to write (the header-only call of a run that mixed no sound)
+  // passes no buffer to fwrite.
+  if (bytes != 0 && std::fwrite(data, 1, bytes, m_file) != bytes) m_write_failed = true;
   m_recorded_frames += frames;
 }
 
