@@ -12,6 +12,9 @@
 #include "extension/gamemode/template_context.h"
 #include "extension/gamemode/temp_manager.h"
 #include "gamemode/extra/config.h"
+#include "gamemode/play/comic_pages.h"
+#include "gamemode/play/fukidashi.h"
+#include "gamemode/play/mes_wnd.h"
 #include "modules/sprite_anime_sync.h"
 #include "render/container_sprite.h"
 #include "render/sprite_anime_step.h"
@@ -101,6 +104,16 @@ void CExConfigObject::ApplyWindowAlpha() {
   if (CStyleObject* base = Find(CStringUTF8("adv_wnd:base"))) base->SetAlpha(alpha);
   // The message window, the balloon window and the comic pages follow the
   // same key (each derives its own opacity).
+  if (CExTempManager* manager = CurrentTempManager()) {
+    if (CExMesWnd* window = manager->GetMesWnd<CExMesWnd>(); window != nullptr && window->GetWindow() != nullptr) {
+      window->GetWindow()->ApplyTextSettings();
+    }
+    if (CExFukidashi* balloon = manager->GetFukidashi<CExFukidashi>();
+        balloon != nullptr && balloon->GetWindow() != nullptr) {
+      balloon->GetWindow()->ApplyTextSettings();
+    }
+    if (CExComicFunc* pages = manager->GetComicFunc<CExComicFunc>()) pages->ApplyWindowAlpha();
+  }
   for (const auto& [name, apply] : LiveWindowAlpha()) {
     if (apply) apply();
   }
