@@ -24,6 +24,7 @@
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/save_load.h"
+#include "gamemode/play/title.h"
 #include "script/func.h"
 
 namespace extension {
@@ -172,6 +173,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
     gamemode::SystemCommand(manager, vm, command);
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
+  factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
