@@ -228,11 +228,9 @@ CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& modu
   if (m_boxes != nullptr) m_boxes->NotifyObjects(m_box_container.get());
 }
 
-CExSaveLoadObject::~CExSaveLoadObject() {
-  // The boxes leave the container before it goes.
-  if (m_boxes != nullptr) m_boxes->NotifyNamedObjects();
-  if (m_parent != nullptr && m_box_container != nullptr) m_parent->RemoveChild(m_box_container.get());
-}
+// The packages and the system containers may be gone by now: the box
+// container's own destructor lets go of whatever is still in it.
+CExSaveLoadObject::~CExSaveLoadObject() = default;
 
 CStyleObject* CExSaveLoadObject::FindElement(const CStringUTF8& path) const {
   if (CStyleObject* own = FindObjectByPath(path, m_package)) return own;

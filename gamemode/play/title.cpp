@@ -106,7 +106,9 @@ CExTitleObject::CExTitleObject(TemplateContext& context, CStylePackage* package)
     : CExScreenObject(context, package != nullptr ? package : FindScreenPackage(context, kPackageName),
                       true) {}
 
-CExTitleObject::~CExTitleObject() { Free(); }
+// The packages may be gone by now: the container's own destructor lets go of
+// whatever is still in it.
+CExTitleObject::~CExTitleObject() = default;
 
 bool CExTitleObject::HasResumePoint() const {
   CExTempManager* manager = CurrentTempManager();
