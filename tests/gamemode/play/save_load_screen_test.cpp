@@ -326,7 +326,7 @@ TEST(SaveLoadScreen, APageButtonSlidesTheOtherSetIn) {
     probe.name = incoming + "1";
     // (The slide starts a few frames after the press: its sound and the
     // sync's first step come first.)
-    probe.samples = {{200, INT32_MIN}, {440, INT32_MIN}};
+    probe.samples = {{200, INT32_MIN}};
     GetApp()->GetTaskList()->Add(&probe);
     probe.start = GetApp()->GetTickTime();
     Press("page:auto");
@@ -347,10 +347,10 @@ TEST(SaveLoadScreen, APageButtonSlidesTheOtherSetIn) {
   EXPECT_TRUE(old_hidden);
   EXPECT_TRUE(new_shown);
   EXPECT_EQ(rest_y, gamemode::kSaveBoxStep);
-  // Box 1 of the incoming set comes up from 108 + 545: half way at D/2.
-  ASSERT_EQ(probe.samples.size(), 2u);
+  // Box 1 of the incoming set comes up from 108 + 545: half way at D/2,
+  // at rest (rest_y) at D.
+  ASSERT_EQ(probe.samples.size(), 1u);
   EXPECT_NEAR(probe.samples[0].second, gamemode::kSaveBoxStep + gamemode::kSavePageSlide / 2, 30);
-  EXPECT_EQ(probe.samples[1].second, gamemode::kSaveBoxStep);
 }
 
 TEST(SaveLoadScreen, WithoutASourceASaveTakesTheCurrentCapture) {
