@@ -252,6 +252,8 @@ class GameModeHarness {
   std::vector<vuma_run::CaptureRequest> captures;
   std::string audio_out;
   std::string save_dir;  // empty: the game folder's "save"
+  // Swaps game-mode creators (RunOptions::game_modules), e.g. screen stand-ins.
+  std::function<void(gamemode::GameModeFactory&)> game_modules;
   // Screen factories for `call 200 1 N`; screen 0 is a RecordingScreen.
   std::map<int32_t, std::function<std::unique_ptr<gamemode::CExPackageRunObject>()>> screens;
 
@@ -296,8 +298,6 @@ class GameModeHarness {
   std::function<void()> after_write;
   // Called inside the run right after each door call (the engine is alive).
   std::function<void(int32_t sub)> after_call;
-  // Changes the game-mode cells of the run (RunOptions::game_modules).
-  std::function<void(gamemode::GameModeFactory&)> game_modules;
 
   // Writes `script` (assembly; "end" is added) as the start-up script and
   // any further scripts added to `game`, then runs the game.
@@ -316,7 +316,7 @@ class GameModeHarness {
     options.captures = captures;
     options.audio_out = audio_out;
     if (!save_dir.empty()) options.save_dir = save_dir;
-    if (game_modules) options.game_modules = game_modules;
+    options.game_modules = game_modules;
     if (!events.empty()) {
       const std::string file = (game.dir() / "events.txt").string();
       std::ofstream(file) << events;
