@@ -118,7 +118,8 @@ void AudioScheduler::write_frames(const uint8_t* data, uint64_t frames) {
     }
   }
   const size_t bytes = frames * m_format.block_align();
-  if (std::fwrite(data, 1, bytes, m_file) != bytes) m_write_failed = true;
+  // A call with no frames only opens the file (fwrite takes no null buffer).
+  if (bytes > 0 && (data == nullptr || std::fwrite(data, 1, bytes, m_file) != bytes)) m_write_failed = true;
   m_recorded_frames += frames;
 }
 
