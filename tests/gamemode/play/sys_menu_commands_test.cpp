@@ -3,6 +3,7 @@
 // by the player's pointer.
 #include <gtest/gtest.h>
 
+#include "core/app/display_placement.h"
 #include "core/app/input_devices.h"
 #include "core/app/mouse.h"
 #include "core/app/vuma_win_app.h"
@@ -223,13 +224,18 @@ struct ArrowRow {
 };
 
 // Runs each row on a stand-in play screen whose window shows, with the
-// window twice the logical screen (client = logical / 0.5).
-void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows) {
+// window twice the logical screen (client = logical / 0.5), or (`offset`)
+// full screen, unscaled and centred on the 1920 x 1080 monitor (client =
+// logical + (320, 180)).
+void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows, bool offset = false) {
   PlayGame game;
+  const int32_t scale = offset ? 1 : 2;
+  const platform::Point origin = offset ? platform::Point{320, 180} : platform::Point{0, 0};
   game.args.Set("PresentationMode", presentation);
   auto sized = game.h.edit_system_info;
-  game.h.edit_system_info = [sized](std::string info) {
+  game.h.edit_system_info = [sized, offset](std::string info) {
     info = sized(std::move(info));
+    if (offset) return info;
     const std::string window = "\"Window\": {\"width\": 1280, \"height\": 720}";
     const size_t at = info.find(window);
     if (at != std::string::npos) info.replace(at, window.size(), "\"Window\": {\"width\": 2560, \"height\": 1440}");
@@ -239,6 +245,9 @@ void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows) {
     PlayScreenLog log;
     PlayScreenStandIn screen(PlayGame::Manager()->Context(), log);
     screen.ShowMessage(-1);
+    const DisplayPlacement placement = CurrentDisplayPlacement();
+    ASSERT_EQ(placement.origin_x, origin.x);
+    ASSERT_EQ(placement.origin_y, origin.y);
     IMouse* mouse = GetInputDevices()->GetMouse();
     ASSERT_NE(mouse, nullptr);
     const platform::Point sentinel{3, 4};
@@ -258,14 +267,14 @@ void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows) {
         CStyleObject* own = PlayGame::Menu()->Find(CStringUTF8(row.current));
         ASSERT_NE(own, nullptr);
         const platform::Point anchor = gamemode::ElementAnchor(*own);
-        EXPECT_EQ(at.x, anchor.x * 2);
-        EXPECT_EQ(at.y, (anchor.y - 50) * 2);
+        EXPECT_EQ(at.x, anchor.x * scale + origin.x);
+        EXPECT_EQ(at.y, (anchor.y - 50) * scale + origin.y);
       } else if (row.x < 0) {
         EXPECT_EQ(at.x, sentinel.x);
         EXPECT_EQ(at.y, sentinel.y);
       } else {
-        EXPECT_EQ(at.x, row.x * 2);
-        EXPECT_EQ(at.y, row.y * 2);
+        EXPECT_EQ(at.x, row.x * scale + origin.x);
+        EXPECT_EQ(at.y, row.y * scale + origin.y);
       }
     }
     // A release, or a key while the window is hidden, moves nothing.
@@ -277,7 +286,9 @@ void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows) {
     screen.OnRightKey(1);
     EXPECT_EQ(mouse->GetPosition().x, sentinel.x);
   });
-  const auto& r = game.Run(play_test::kCheckpoint);
+  // Full screen, unscaled ("Screen" "Mode" 3), settled before the check.
+  const std::string full_screen = offset ? "call 18 6 3\ncall 18 5 1\ncall 0 9 100\n" : "";
+  const auto& r = game.Run(full_screen + play_test::kCheckpoint);
   EXPECT_TRUE(game.AllChecked()) << r.out << r.err;
 }
 
@@ -304,6 +315,15 @@ TEST(SharedArrowKeys, ComicLeavesFiftyAboveWhereTheTableGivesNothing) {
                            {"child_menu:skip", 'u', 1040, 535},     // the menu button
                            {"icon_auto", 'u', -2, -2},              // none: 50 above it
                        });
+}
+
+TEST(SharedArrowKeys, TheClientPointAddsTheDisplaysOrigin) {
+  CheckArrows("adv",
+              {
+                  {"parent_menu:close", 'u', 920, 485},
+                  {"child_menu:log", 'r', 180, 575},
+              },
+              /*offset=*/true);
 }
 
 }  // namespace
