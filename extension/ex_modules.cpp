@@ -22,7 +22,9 @@
 #include "extension/gamemode/waits.h"
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
+#include "gamemode/extra/config.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/extra/music_mode.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
@@ -107,6 +109,7 @@ void RegisterExtensionCreators() {
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
   gamemode::RegisterExtraModes(factory);
+  gamemode::RegisterMusicAndSceneModes(factory);
   factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
     auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
     containers->Create();
@@ -178,6 +181,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
+  gamemode::RegisterConfigScreen(factory);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
