@@ -291,8 +291,8 @@ void CExTitleObject::OnButtonEvent(const CStringUTF8& name, uint8_t phase) {
     if (config != nullptr && vm != nullptr) {
       CVUMAWinApp* app = GetApp();
       const size_t before = app != nullptr ? app->GetRunObjectCount() : 0;
-      vm->PushInt(0);
-      // The configuration pushes its screen; no script of its own runs.
+      // The configuration's entry takes nothing and pushes its screen; no
+      // script of its own runs.
       CScript none(0);
       config->Execute(*vm, none);
       // Waited on only when a screen was pushed: a nested loop over the
