@@ -31,6 +31,7 @@
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/seek_bar.h"
+#include "gamemode/play/title.h"
 #include "script/func.h"
 
 namespace extension {
@@ -186,6 +187,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.Set(GameModeCell::kComicFunc, &gamemode::MakeComicFunc);
+  factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
