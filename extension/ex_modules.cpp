@@ -24,6 +24,7 @@
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/save_load.h"
+#include "gamemode/play/select.h"
 #include "script/func.h"
 
 namespace extension {
@@ -172,6 +173,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
     gamemode::SystemCommand(manager, vm, command);
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
+  factory.Set(GameModeCell::kSelect, &gamemode::MakeSelect);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
