@@ -1,0 +1,441 @@
+// The choice screen: its paging, enable table, keyboard table and flick
+// rules as data, and whole choices run by the template manager's
+// sub-command 18 under the runner's event script.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "core/app/app_task.h"
+#include "core/app/vuma_win_app.h"
+#include "core/app/vuma_win_doc.h"
+#include "extension/gamemode/seek_manager.h"
+#include "extension/gamemode/sys_info.h"
+#include "gamemode/play/select.h"
+#include "script/script_vm.h"
+#include "script/variable_table.h"
+#include "tests/gamemode/play/play_game.h"
+#include "ui/style_object.h"
+#include "ui/style_package.h"
+#include "ui/text_area.h"
+
+namespace {
+
+using gamemode::SelectArrow;
+using play_test::PlayGame;
+
+// ---- Rules as data ----
+
+TEST(SelectRules, PagesAndBoxesPerPage) {
+  struct Case {
+    int32_t count;
+    int32_t last_page;
+    std::vector<int32_t> boxes;  // per page 0..last
+  };
+  const Case cases[] = {
+      {0, 0, {0}}, {1, 0, {1}}, {3, 0, {3}}, {4, 1, {3, 1}}, {7, 2, {3, 3, 1}}, {6, 1, {3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(gamemode::SelectLastPage(c.count), c.last_page);
+    for (int32_t page = 0; page <= c.last_page; ++page) {
+      EXPECT_EQ(gamemode::SelectBoxesOnPage(c.count, page), c.boxes[static_cast<size_t>(page)]);
+    }
+    EXPECT_EQ(gamemode::SelectBoxesOnPage(c.count, c.last_page + 1), 0);
+  }
+}
+
+TEST(SelectRules, EnableTableIsReadOnlyInsideTheBankAndUnderItsFlag) {
+  std::vector<CScriptValue> global(20, CScriptValue(1));
+  global[11] = CScriptValue(0);  // page 0, box 1 with base 10
+  global[14] = CScriptValue(0);  // page 1, box 1 with base 10
+  global[19] = CScriptValue(0);
+  struct Case {
+    uint32_t flags;
+    int32_t base, page, box;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {0x1000, 10, 0, 0, true},
+      {0x1000, 10, 0, 1, false},
+      {0x1000, 10, 1, 1, false},
+      {0x0000, 10, 0, 1, true},   // the table only counts under 0x1000
+      {0x1000, -1, 0, 1, true},   // -1: no table
+      {0x1000, 19, 0, 0, false},  // the bank's last entry is read
+      {0x1000, 19, 0, 1, true},   // one past it: enabled, nothing read
+      {0x1000, 2147483647, 5, 2, true},  // far outside, no wrap into the bank
+      {0x1000, -5, 0, 0, true},
+      {0x1000, -13, 5, 2, true},  // -13 + 15 + 2 = 4 is inside: read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base << " " << c.page << " " << c.box);
+    const bool expected = c.base == -13 ? global[4].GetIntDeref() != 0 : c.enabled;
+    EXPECT_EQ(gamemode::IsChoiceEnabled(c.flags, c.base, c.page, c.box, &global), expected);
+  }
+  EXPECT_TRUE(gamemode::IsChoiceEnabled(0x1000, 10, 0, 1, nullptr));
+}
+
+TEST(SelectRules, KeyboardWalk) {
+  // The menu answers only for its own bottom row.
+  auto menu = [](SelectArrow arrow, const CStringUTF8& from) {
+    if (from == CStringUTF8("parent_menu:close") && arrow == SelectArrow::kRight) {
+      return CStringUTF8("parent_menu:voice");
+    }
+    if (from == CStringUTF8("parent_menu:voice") && arrow == SelectArrow::kLeft) {
+      return CStringUTF8("parent_menu:close");
+    }
+    return CStringUTF8();
+  };
+  struct Case {
+    SelectArrow arrow;
+    const char* from;
+    int32_t last_box;
+    bool adv, prev, next;
+    const char* to;
+  };
+  using A = SelectArrow;
+  const Case cases[] = {
+      {A::kUp, "", 2, true, false, false, "box0:bt"},
+      {A::kDown, "", 2, true, false, false, "box0:bt"},
+      {A::kLeft, "", 2, true, false, false, "box0:bt"},
+      {A::kRight, "", 2, true, false, false, "box0:bt"},
+      {A::kDown, "box0:bt", 2, true, false, false, "box1:bt"},
+      {A::kDown, "box1:bt", 2, true, false, false, "box2:bt"},
+      {A::kDown, "box2:bt", 2, true, false, false, "parent_menu:close"},  // last box, adv
+      {A::kDown, "box2:bt", 2, false, false, false, "parent_menu:menu"},  // last box, comic
+      {A::kDown, "box0:bt", 0, true, false, false, "parent_menu:close"},  // one box
+      {A::kUp, "box2:bt", 2, true, false, false, "box1:bt"},
+      {A::kUp, "box0:bt", 2, true, false, false, ""},
+      {A::kUp, "parent_menu:close", 1, true, false, false, "box1:bt"},
+      {A::kUp, "parent_menu:menu", 0, false, false, false, "box0:bt"},
+      {A::kUp, "parent_menu:seek", 2, true, false, false, "box2:bt"},
+      {A::kRight, "parent_menu:close", 2, true, false, false, "parent_menu:voice"},
+      {A::kLeft, "parent_menu:voice", 2, true, false, false, "parent_menu:close"},
+      {A::kLeft, "box1:bt", 2, true, true, true, "prev"},
+      {A::kLeft, "box1:bt", 2, true, false, true, ""},
+      {A::kRight, "box1:bt", 2, true, true, true, "next"},
+      {A::kRight, "box1:bt", 2, true, true, false, ""},
+      {A::kRight, "prev", 2, true, true, true, "box0:bt"},
+      {A::kLeft, "prev", 2, true, true, true, ""},
+      {A::kUp, "prev", 2, true, true, true, ""},
+      {A::kLeft, "next", 2, true, true, true, "box0:bt"},
+      {A::kRight, "next", 2, true, true, true, ""},
+      {A::kDown, "next", 2, true, true, true, ""},
+      // A menu path the menu has no move for: no target (never a made-up box).
+      {A::kUp, "child_menu:log", 2, true, false, false, ""},
+      {A::kDown, "child_menu:log", 2, true, false, false, ""},
+      {A::kDown, "boxes", 2, true, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.arrow) << " from '" << c.from << "'");
+    gamemode::SelectNavigation nav;
+    nav.last_box = c.last_box;
+    nav.adv = c.adv;
+    nav.prev_visible = c.prev;
+    nav.next_visible = c.next;
+    nav.menu = menu;
+    EXPECT_EQ(gamemode::SelectArrowTarget(c.arrow, CStringUTF8(c.from), nav).str(), c.to);
+  }
+}
+
+TEST(SelectRules, LeftFlickGoesBackOnlyToAPointBeforeTheLastIndex) {
+  const int32_t last = 6;
+  struct Case {
+    int32_t current, target;
+  };
+  const Case cases[] = {{0, -1}, {1, 0}, {5, 4}, {6, 5}, {7, -1}, {last + 2, -1}, {-1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    EXPECT_EQ(gamemode::SelectFlickTarget(c.current, last), c.target);
+  }
+}
+
+// ---- Whole choices ----
+
+// Pointer spots of the "select" fixture (boxes at (500, 100 + 100 i), 40 x 20;
+// prev (500, 420), next (700, 420)) and of the system menu's bottom row.
+std::string BoxSpot(int box) { return "520 " + std::to_string(110 + 100 * box); }
+constexpr const char kPrevSpot[] = "520 430";
+constexpr const char kNextSpot[] = "720 430";
+constexpr const char kSeekSpot[] = "1100 535";
+constexpr const char kNowhere[] = "10 10";
+
+std::string Click(int frame, const std::string& at) {
+  return std::to_string(frame) + " mousemove " + at + "\n" + std::to_string(frame + 8) +
+         " mousedown left\n" + std::to_string(frame + 16) + " mouseup left\n";
+}
+std::string Key(int frame, const char* code) {
+  return std::to_string(frame) + " keydown " + code + "\n" + std::to_string(frame + 8) + " keyup " +
+         code + "\n";
+}
+
+// What a frame of the running choice shows.
+struct Shown {
+  int32_t page = 0;
+  int32_t boxes = 0;  // bit i: box i visible
+  bool prev = false;
+  bool next = false;
+  bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+  return out << "page " << s.page << " boxes " << s.boxes << " prev " << s.prev << " next " << s.next;
+}
+
+class FrameTask final : public IAppTask {
+ public:
+  explicit FrameTask(std::function<void()> each) : IAppTask(0, true), m_each(std::move(each)) {}
+  void Execute() override { m_each(); }
+
+ private:
+  std::function<void()> m_each;
+};
+
+gamemode::CExSelectObject* SelectObject() {
+  gamemode::CExSelect* module = PlayGame::Manager()->GetSelect();
+  return module != nullptr ? module->GetSelectObject() : nullptr;
+}
+
+std::string ChoiceLines(const std::vector<int32_t>& values) {
+  std::string lines = "call 22 0\n";
+  for (size_t i = 0; i < values.size(); ++i) {
+    lines += "push " + std::to_string(values[i]) + "\nchoice {\n text \"C" + std::to_string(i) + "\"\n}\n";
+  }
+  return lines;
+}
+
+// A game with the choice package, a fade of 40 ms at 5 ms a frame.
+struct ChoiceGame {
+  ChoiceGame() {
+    game.args.Set("DecideSound", "se_decide").Set("CursorOverSound", "se_over");
+    game.args.Set("ScreenFadeTime", 40).Set("ReadTextColour", 0x808080);
+    game.h.ms_per_frame = 5;
+    game.h.frames = 4000;
+    game.h.after_write = [this] {
+      play_test::WritePlayPackages(game.h.game.dir());
+      std::ofstream(game.h.game.dir() / "ui/select.style") << play_test::Fixture("select.style");
+    };
+  }
+
+  // Runs `before` (assembly), the choice over `values`, then pops the result.
+  void Run(const std::vector<int32_t>& values, const std::string& before = "") {
+    game.Check([this] {
+      if (setup) setup();
+      GetApp()->GetTaskList()->Add(&task);
+    });
+    game.Check([this] {
+      CScriptVM* vm = GetDocument()->GetVM();
+      depth_after = vm->GetValueStack().size();
+      result = vm->PopInt();
+      if (after) after();
+    });
+    game.Run(std::string(play_test::kCheckpoint) + before + ChoiceLines(values) + "call 100 0 18 0\n" +
+                 play_test::kCheckpoint,
+             /*record_channels=*/true);
+    EXPECT_TRUE(game.AllChecked()) << game.h.output.out << game.h.output.err;
+  }
+
+  std::vector<std::string> Effects() const {
+    std::vector<std::string> effects;
+    for (const std::string& line : game.h.Log("effect0 ")) {
+      if (line.rfind("Play(", 0) == 0) effects.push_back(line.substr(5, line.find(',') - 5));
+    }
+    return effects;
+  }
+
+  // Records what the running choice shows whenever it changes.
+  void WatchShown() {
+    each_frame = [this] {
+      gamemode::CExSelectObject* object = SelectObject();
+      if (object == nullptr || !object->IsRunning() || !object->IsShown()) return;
+      Shown now;
+      now.page = object->GetPage();
+      CStylePackage* package = PlayGame::Package("select");
+      for (int i = 0; i < 3; ++i) {
+        CStyleObject* box = package->Find(CStringUTF8("box" + std::to_string(i)));
+        if (box != nullptr && box->IsVisible()) now.boxes |= 1 << i;
+      }
+      now.prev = package->Find(CStringUTF8("prev"))->IsVisible();
+      now.next = package->Find(CStringUTF8("next"))->IsVisible();
+      if (shown.empty() || !(shown.back() == now)) shown.push_back(now);
+    };
+  }
+
+  PlayGame game;
+  std::function<void()> setup;
+  std::function<void()> after;
+  std::function<void()> each_frame;
+  FrameTask task{[this] {
+    if (each_frame) each_frame();
+  }};
+  int32_t result = -99;
+  size_t depth_after = 0;
+  std::vector<Shown> shown;
+};
+
+TEST(Select, PagesThroughTheChoicesAndReturnsTheValuePlusOne) {
+  struct Case {
+    int32_t count;
+    std::string events;
+    int32_t result;  // value of the decided entry + 1 (entry k has value 10 k)
+    std::vector<Shown> shown;
+  };
+  const Case cases[] = {
+      {1, Click(400, BoxSpot(0)), 1, {{0, 0b001, false, false}}},
+      {3, Click(400, BoxSpot(2)), 21, {{0, 0b111, false, false}}},
+      {4, Click(400, kNextSpot) + Click(500, BoxSpot(0)), 31,
+       {{0, 0b111, false, true}, {1, 0b001, true, false}}},
+      // Forward twice, back once, forward again, then the last entry.
+      {7, Click(400, kNextSpot) + Click(460, kNextSpot) + Click(520, kPrevSpot) + Click(580, kNextSpot) +
+              Click(640, kNextSpot) + Click(700, BoxSpot(0)),
+       61,
+       {{0, 0b111, false, true},
+        {1, 0b111, true, true},
+        {2, 0b001, true, false},
+        {1, 0b111, true, true},
+        {2, 0b001, true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    ChoiceGame g;
+    g.game.h.events = c.events;
+    g.WatchShown();
+    std::vector<int32_t> values;
+    for (int32_t k = 0; k < c.count; ++k) values.push_back(10 * k);
+    int32_t last_page = -1;
+    std::vector<std::string> captions;
+    g.after = [&] {
+      last_page = SelectObject()->GetLastPage();
+      for (int i = 0; i < 3; ++i) {
+        auto* text = dynamic_cast<CTextAreaStyleObject*>(
+            gamemode::FindObjectByPath(CStringUTF8("box" + std::to_string(i) + ":text"), PlayGame::Package("select")));
+        captions.push_back(text->GetText().str());
+      }
+    };
+    g.Run(values);
+    EXPECT_EQ(g.result, c.result) << g.game.h.output.out;
+    EXPECT_EQ(last_page, gamemode::SelectLastPage(c.count));
+    EXPECT_EQ(g.shown, c.shown);
+    // The page decided on keeps its captions (entry k reads "C<k>").
+    const int32_t page = c.shown.back().page;
+    EXPECT_EQ(captions[0], "C" + std::to_string(3 * page));
+  }
+}
+
+TEST(Select, AnEmptyListEndsAtOnceWithZero) {
+  ChoiceGame g;
+  g.Run({});
+  EXPECT_EQ(g.result, 0);
+  EXPECT_TRUE(g.Effects().empty());
+}
+
+TEST(Select, TheEnableTableGreysOutAndRefusesItsChoices) {
+  struct Case {
+    const char* name;
+    bool flag;
+    int32_t base;
+    bool box1_enabled;
+  };
+  const Case cases[] = {
+      {"table on", true, 10, false},
+      {"flag clear", false, 10, true},
+      {"base beyond the bank", true, 5000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoiceGame g;
+    // Box 1 first, then box 0: a disabled box 1 leaves box 0 to decide.
+    g.game.h.events = Click(400, BoxSpot(1)) + Click(480, BoxSpot(0));
+    uint32_t colour = 0;
+    g.after = [&] {
+      auto* text = dynamic_cast<CTextAreaStyleObject*>(
+          gamemode::FindObjectByPath(CStringUTF8("box1:text"), PlayGame::Package("select")));
+      colour = text->GetFrontColor();
+    };
+    // Global 10 and 12 := 1, Global 11 := 0 (the bank starts at 0).
+    std::string before = "push 1\npush 10\nassign.global\npush 0\npush 11\nassign.global\npush 1\npush 12\nassign.global\n";
+    if (c.flag) before += "call 0 2 0x1000 1\n";
+    before += "call 100 0 18 1 " + std::to_string(c.base) + "\n";
+    g.Run({5, 6, 7}, before);
+    EXPECT_EQ(g.result, c.box1_enabled ? 7 : 6);
+    EXPECT_EQ(colour, c.box1_enabled ? 0xFFFFFFFFu : 0xFF808080u);
+    // A disabled box gives neither the cursor-over nor the decide sound: the
+    // sounds heard are those of the box decided.
+    EXPECT_EQ(g.Effects(), (std::vector<std::string>{"se_over", "se_decide"}));
+  }
+}
+
+TEST(Select, SkipContinueDecidesWhetherAutoAndSkipSurviveTheChoice) {
+  for (int32_t keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    ChoiceGame g;
+    g.game.h.events = Click(400, BoxSpot(0));
+    std::pair<int32_t, int32_t> during{-1, -1};
+    g.setup = [&] {
+      gamemode::CExSysInfo* info = PlayGame::Manager()->GetSysInfo();
+      info->SetValue(CStringUTF8("Text:SkipContinue"), keep);
+      info->SetValue(CStringUTF8("Game:Auto"), 1);
+      info->SetValue(CStringUTF8("Text:TextSkip"), 1);
+    };
+    g.each_frame = [&] {
+      gamemode::CExSelectObject* object = SelectObject();
+      if (object == nullptr || !object->IsShown()) return;
+      during = {PlayGame::Menu()->m_auto ? 1 : 0, PlayGame::Menu()->m_skip ? 1 : 0};
+    };
+    std::pair<int32_t, int32_t> settings{-1, -1};
+    g.after = [&] {
+      gamemode::CExSysInfo* info = PlayGame::Manager()->GetSysInfo();
+      settings = {info->GetInt(CStringUTF8("Game:Auto")), info->GetInt(CStringUTF8("Text:TextSkip"))};
+    };
+    g.Run({0});
+    EXPECT_EQ(g.result, 1);
+    EXPECT_EQ(during, std::make_pair(keep, keep));
+    EXPECT_EQ(settings, std::make_pair(keep, keep));
+  }
+}
+
+TEST(Select, ArrowKeysMoveThePointerAndEnterDecides) {
+  struct Case {
+    const char* name;
+    std::string events;
+    int32_t result;
+  };
+  const Case cases[] = {
+      // Nothing under the pointer: down goes to box 0; Enter decides it.
+      {"down, enter", std::string("380 mousemove ") + kNowhere + "\n" + Key(400, "0xD0") + Key(440, "0x1C"), 1},
+      {"down, down, enter",
+       std::string("380 mousemove ") + kNowhere + "\n" + Key(400, "0xD0") + Key(440, "0xD0") + Key(480, "0x1C"), 2},
+      // From box 0 right goes to "next"; Enter there turns the page; the
+      // pointer stays on "next", left goes back to box 0 of page 1.
+      {"right to next, enter, left, enter",
+       std::string("380 mousemove ") + BoxSpot(0) + "\n" + Key(400, "0xCD") + Key(440, "0x1C") +
+           Key(500, "0xCB") + Key(540, "0x1C"),
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoiceGame g;
+    g.game.h.events = c.events;
+    g.Run({0, 1, 2, 3});
+    EXPECT_EQ(g.result, c.result) << g.game.h.output.out;
+  }
+}
+
+TEST(Select, DecidedValueWrapsAndHistoryFlagComesBack) {
+  ChoiceGame g;
+  g.game.h.events = Click(400, BoxSpot(0));
+  bool history_during = true;
+  bool history_after = false;
+  g.setup = [&] { GetDocument()->ChangeSystemFlag(0x10, 1); };
+  g.each_frame = [&] {
+    gamemode::CExSelectObject* object = SelectObject();
+    if (object != nullptr && object->IsShown()) history_during = GetDocument()->ChangeSystemFlag(0x10, 2);
+  };
+  g.after = [&] { history_after = GetDocument()->ChangeSystemFlag(0x10, 2); };
+  g.Run({2147483647});
+  EXPECT_EQ(g.result, -2147483647 - 1);
+  EXPECT_FALSE(history_during);
+  EXPECT_TRUE(history_after);
+}
+
+}  // namespace
