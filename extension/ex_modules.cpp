@@ -23,6 +23,8 @@
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
 #include "gamemode/extra/extra_menu.h"
+#include "gamemode/play/fukidashi.h"
+#include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/select.h"
 #include "script/func.h"
@@ -174,6 +176,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   });
   gamemode::RegisterPlayCommonScreens(factory);  // system menu, dialog, local dialog
   factory.Set(GameModeCell::kSelect, &gamemode::MakeSelect);
+  factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
+  factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

@@ -124,7 +124,7 @@ void MessageProgression::StartMessage() {
 void MessageProgression::EndMessage() {
   m_host.ClearVoiceQueue();
   if (m_host.GetSetting(kVoiceCancel) != 0) m_host.StopVoice();
-  if (!(m_host.SystemFlags() & kFlagNoRecord) && m_message_number != -1) {
+  if (!(m_host.SystemFlags() & kFlagNoReadMark) && m_message_number != -1) {
     m_host.MarkRead(m_message_number);
   }
 }
@@ -140,6 +140,16 @@ void MessageProgression::TypeStep() {
   }
   m_shown += step;
   m_host.ShowText(taken, true);
+}
+
+void MessageProgression::ReplayVoice() {
+  if (m_policy.voice_queue) {
+    m_next_voice = 1;
+    m_host.PlayQueuedVoice(0, m_policy.music_lowered_under_voice);
+  } else {
+    m_host.PlayVoice(m_voice, m_policy.music_lowered_under_voice);
+  }
+  m_host.RequestRedraw();
 }
 
 void MessageProgression::FinishTyping() {
@@ -256,7 +266,7 @@ void MessageProgression::HandleButton(const std::string& name, bool pressed) {
         (name == "child_menu:prev" && !m_host.HasPreviousPoint()) ||
         (name == "child_menu:next" && !m_host.HasNextPoint()) ||
         (name == "child_menu:saveload" &&
-         (!(flags & kFlagSaveAllowed) || (flags & kFlagNoRecord)));
+         (!(flags & kFlagSaveAllowed) || (flags & kFlagNoReadMark)));
     if (refused) return;
     if (!name.empty()) m_host.PlayDecideSound();
     m_element = name;
@@ -299,7 +309,7 @@ void MessageProgression::HandleCancel(bool pressed) {
     m_host.ShowWindow();
     return;
   }
-  if (m_policy.cancel_asks_under_no_record && (m_host.SystemFlags() & kFlagNoRecord)) {
+  if (m_policy.cancel_asks_under_no_record && (m_host.SystemFlags() & kFlagNoReadMark)) {
     if (m_host.AskDialog(kCancelDialogKind) != 0) m_host.Finish(kResultCancelled);
     return;
   }

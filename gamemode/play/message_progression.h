@@ -27,14 +27,14 @@ namespace gamemode {
 inline constexpr uint32_t kFlagSaveAllowed = 0x4;
 inline constexpr uint32_t kFlagCtrlSkip = 0x200;
 inline constexpr uint32_t kFlagClickLatch = 0x400;
-inline constexpr uint32_t kFlagNoRecord = 0x1000;
+inline constexpr uint32_t kFlagNoReadMark = 0x1000;
 
 // Results left on the script's value stack.
 inline constexpr int32_t kResultGoOn = 0;
 inline constexpr int32_t kResultNext = -2;
 inline constexpr int32_t kResultCancelled = -3;
 
-// Dialog kind asked by the cancel button while kFlagNoRecord is set.
+// Dialog kind asked by the cancel button while kFlagNoReadMark is set.
 inline constexpr int32_t kCancelDialogKind = 15;
 
 // The element name the auto and skip advances hand to HandleButton.
@@ -63,7 +63,7 @@ struct ProgressionPolicy {
   // Voices come from a copy of the voice queue, played one after another.
   bool voice_queue = false;
   // The cancel release on a shown window asks kCancelDialogKind while
-  // kFlagNoRecord is set (off: it always hides the window).
+  // kFlagNoReadMark is set (off: it always hides the window).
   bool cancel_asks_under_no_record = true;
   WheelUp wheel_up = WheelUp::kBacklogOrShow;
   // A click that interrupts auto or skip turns auto off when
@@ -182,6 +182,9 @@ class MessageProgression {
   MessageProgression(ProgressionHost& host, const ProgressionPolicy& policy, Timing timing);
 
   const ProgressionPolicy& Policy() const { return m_policy; }
+  // The screens read the timing afresh at each message (a restart may change it).
+  void SetTiming(Timing timing) { m_timing = timing; }
+  void SetPolicy(const ProgressionPolicy& policy) { m_policy = policy; }
 
   // --- the page's text, set by the screen while it places a message ---
   // Starts a fresh page: text and shown count empty.
@@ -213,6 +216,9 @@ class MessageProgression {
 
   void TypeStep();
   void FinishTyping();
+  // The menu's voice button: the message's voice again ("adv"), or the
+  // queue from its first voice (comic).
+  void ReplayVoice();
 
   // Handlers, as the screen's input model calls them.
   void OnIdle();

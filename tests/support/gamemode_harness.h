@@ -42,7 +42,9 @@
 // The objects the door makes live until the next Run or the harness's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -380,6 +382,11 @@ class GameModeHarness {
     if (!style_packages.empty()) {
       info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
       style_test::WriteMenuPackages(game.dir(), style_packages);
+      // The message window needs its four elements: a small "meswnd" of its own.
+      if (std::find(style_packages.begin(), style_packages.end(), "meswnd") != style_packages.end()) {
+        std::filesystem::copy_file(std::filesystem::path(VUMA_SOURCE_DIR) / "tests/fixtures/gamemode/meswnd_min.style",
+                                   game.dir() / "ui/meswnd.style", std::filesystem::copy_options::overwrite_existing);
+      }
     }
     if (edit_system_info) info = edit_system_info(info);
     std::ofstream(game.dir() / "SystemInfo.json") << info;

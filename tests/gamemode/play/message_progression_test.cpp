@@ -365,7 +365,7 @@ TEST(MessageInput, EdgeTableOnBothScreens) {
        },
        {}, {"cancel sound", "hide", "show"}, {"ask 15"}},
       {"right click under the no-record flag asks; yes gives -3",
-       [](FakeScreen& s) { s.flags |= kFlagNoRecord; },
+       [](FakeScreen& s) { s.flags |= kFlagNoReadMark; },
        [](MessageProgression& p) {
          p.OnCancel(true);
          p.OnCancel(false);
@@ -582,7 +582,7 @@ TEST(MessageEnd, VoiceCancelAndTheReadMark) {
     bool stops, marks;
   };
   for (const Row& r : {Row{1, 0, 7, true, true}, Row{0, 0, 7, false, true},
-                       Row{0, kFlagNoRecord, 7, false, false}, Row{1, 0, -1, true, false}}) {
+                       Row{0, kFlagNoReadMark, 7, false, false}, Row{1, 0, -1, true, false}}) {
     FakeScreen s;
     s.settings["Sound:VoiceCancel"] = r.voice_cancel;
     s.flags = r.flags;

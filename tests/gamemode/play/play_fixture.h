@@ -61,7 +61,7 @@ inline void WritePlayPackages(const std::filesystem::path& dir) {
   write("panel.png", style_test::SolidBlocksPng(400, 200, 400, {kPanelColour}));
   write("mark.png", style_test::SolidBlocksPng(24, 24, 24, {kMarkColour}));
   write("bar.png", style_test::SolidBlocksPng(1280, 100, 1280, {kBarColour}));
-  for (const char* name : {"sysmenu", "dialog", "localdialog"}) {
+  for (const char* name : {"sysmenu", "dialog", "localdialog", "meswnd"}) {
     write(std::string("ui/") + name + ".style", Fixture(std::string(name) + ".style"));
   }
 }
