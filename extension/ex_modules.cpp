@@ -27,6 +27,7 @@
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/select.h"
+#include "gamemode/play/title.h"
 #include "script/func.h"
 
 namespace extension {
@@ -178,6 +179,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kSelect, &gamemode::MakeSelect);
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
+  factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

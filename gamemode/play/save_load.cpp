@@ -1,5 +1,7 @@
 #include "gamemode/play/save_load.h"
 
+#include "gamemode/play/save_load_screen.h"
+
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -167,7 +169,43 @@ CExSaveLoad::CExSaveLoad(TemplateContext& context, CExTempManager* manager)
 
 CExSaveLoad::~CExSaveLoad() = default;
 
-void CExSaveLoad::CreateObject() { LoadSaveLoadJson(); }
+void CExSaveLoad::CreateObject() {
+  LoadSaveLoadJson();
+  GetScreenObject();
+}
+
+CExSaveLoadObject* CExSaveLoad::GetScreenObject() {
+  if (m_object != nullptr) return m_object.get();
+  // A game may register its packages after the template start: the screen
+  // is built when both are there.
+  if (FindScreenPackage(m_context, CExSaveLoadObject::kPackageName) == nullptr ||
+      FindScreenPackage(m_context, CExSaveLoadObject::kBoxPackageName) == nullptr) {
+    return nullptr;
+  }
+  m_object = std::make_unique<CExSaveLoadObject>(m_context, *this);
+  return m_object.get();
+}
+
+void CExSaveLoad::RunScreen(const CaptureRecord* source) {
+  CExSaveLoadObject* screen = GetScreenObject();
+  if (screen == nullptr) {
+    if (!m_missing_reported) {
+      m_missing_reported = true;
+      const char* missing =
+          FindScreenPackage(m_context, CExSaveLoadObject::kPackageName) == nullptr
+              ? CExSaveLoadObject::kPackageName
+              : CExSaveLoadObject::kBoxPackageName;
+      ShowGameModeError(m_context, FormatString("%s が見つかりません。", CStringUTF8(missing)));
+    }
+    return;
+  }
+  if (source != nullptr) {
+    screen->SetSaveSource(*source);
+  } else {
+    screen->ClearSaveSource();
+  }
+  RunObjectModal(screen);
+}
 
 CStringUTF8 CExSaveLoad::SlotFileName(const char* tail, int32_t number) const {
   return ModeFileName(m_context.PresentationMode, tail, number);
@@ -187,7 +225,13 @@ void CExSaveLoad::Execute(CScriptVM& vm, CScript& /*script*/) {
   const int32_t sub = vm.PopInt();
   switch (sub) {
     case 0:
-      // The screen comes with the save/load screen object.
+      // Pushed without a save source; the script waits for it.
+      if (CExSaveLoadObject* screen = GetScreenObject()) {
+        screen->ClearSaveSource();
+        if (CVUMAWinApp* app = GetApp()) app->PushRunObject(screen);
+      } else {
+        RunScreen(nullptr);  // reports the missing package
+      }
       return;
     case 1: {
       const CScriptValue sprite = vm.Pop();
@@ -215,13 +259,18 @@ void CExSaveLoad::Execute(CScriptVM& vm, CScript& /*script*/) {
   }
 }
 
-void CExSaveLoad::AutoSave(CScriptVM& vm, const CaptureRecord& record) {
+int32_t CExSaveLoad::NextAutoSlot(int32_t avoid) {
+  auto after = [](int32_t last) {
+    return last < kFirstAutoSlot || last >= kFirstAutoSlot + kAutoSlotCount - 1 ? kFirstAutoSlot
+                                                                               : last + 1;
+  };
+  const int32_t slot = after(GetIndexInt("auto"));
+  return slot == avoid ? after(slot) : slot;
+}
+
+void CExSaveLoad::AutoSave(CScriptVM& vm, const CaptureRecord& record, int32_t avoid) {
   if ((FlagWord(vm) & kFlagNoRecord) != 0) return;
-  const int32_t last = GetIndexInt("auto");
-  const int32_t slot = last < kFirstAutoSlot || last >= kFirstAutoSlot + kAutoSlotCount - 1
-                     ? kFirstAutoSlot
-                     : last + 1;
-  SaveToSlot(vm, slot, record);
+  SaveToSlot(vm, NextAutoSlot(avoid), record);
 }
 
 bool CExSaveLoad::SaveSeekAndFlags(CScriptVM& vm, int32_t number) {

@@ -28,7 +28,7 @@
 //   list of the player's slots.
 //
 // Sub-commands (Execute pops the sub number, then its arguments): 0 push the
-// screen; 1 (sprite, text) automatic save; 2 push 1 when a resume point
+// screen (no save source: a save takes the template manager's capture); 1 (sprite, text) automatic save; 2 push 1 when a resume point
 // exists, else 0; 3 resume save; 4 resume load; 5 (n) numbered save; 6 (n)
 // numbered load. Other numbers do nothing.
 //
@@ -56,6 +56,7 @@ class CScriptVM;
 namespace gamemode {
 
 class CSeekManager;
+class CExSaveLoadObject;
 
 inline constexpr const char* kSaveLoadCreateFailed = "セーブロードオブジェクトの作成に失敗しました。";
 inline constexpr const char* kIndexMemberMissing = "%s がありません";
@@ -106,14 +107,25 @@ class CExSaveLoad : public ExModule, public ISaveLoadServices {
   CExSaveLoad(TemplateContext& context, CExTempManager* manager);
   ~CExSaveLoad() override;
 
-  // Reads the index (throws nothing of its own; a bare message from inside
-  // passes on).
+  // Reads the index and builds the screen object when "saveload" and
+  // "saveload_box" are registered (else at the first opening); a bare
+  // message thrown while it is built passes on.
   void CreateObject();
+
+  // The screen object (null while its packages are not registered).
+  CExSaveLoadObject* GetScreenObject();
+  // Opens the screen modally with `source` as its save source (null: none,
+  // a save then takes EnsureCapture's record). Returns when it has closed;
+  // a load does not return. Missing packages: shown once, nothing opens.
+  void RunScreen(const CaptureRecord* source);
 
   void Execute(CScriptVM& vm, CScript& script) override;
 
-  // Saves into the next automatic slot (50, 51, ... 54, 50).
-  void AutoSave(CScriptVM& vm, const CaptureRecord& record);
+  // Saves into the next automatic slot (50, 51, ... 54, 50); nothing under
+  // flag 0x1000. `avoid` (a slot being loaded) is skipped over.
+  void AutoSave(CScriptVM& vm, const CaptureRecord& record, int32_t avoid = -1);
+  // The slot AutoSave would write next.
+  int32_t NextAutoSlot(int32_t avoid = -1);
   // Saves one slot; false when refused or when a file could not be written
   // (the index then stays as it was).
   bool SaveToSlot(CScriptVM& vm, int32_t slot, const CaptureRecord& record);
@@ -158,6 +170,8 @@ class CExSaveLoad : public ExModule, public ISaveLoadServices {
 
   TemplateContext& m_context;
   CExTempManager* m_manager;
+  std::unique_ptr<CExSaveLoadObject> m_object;
+  bool m_missing_reported = false;
   CSeekManager* m_seek = nullptr;
   std::unique_ptr<CProfileJsonDocument> m_index;
   LocalTimeSource m_local_time;
