@@ -28,6 +28,8 @@
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/select.h"
 #include "gamemode/play/title.h"
+#include "gamemode/play/backlog.h"
+#include "gamemode/play/seek_bar.h"
 #include "script/func.h"
 
 namespace extension {
@@ -180,6 +182,8 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kMesWnd, &gamemode::MakeScreenModule<gamemode::CExMesWnd>);
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
+  factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
+  factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
