@@ -77,21 +77,6 @@ CSeekManager* SeekManager() {
   return manager != nullptr ? manager->GetSeekManager() : nullptr;
 }
 
-// A screen module's entry with 0 on the value stack, waited on (nothing when
-// the module is not built or pushed nothing).
-void RunModuleScreen(GameModeCell cell) {
-  CExTempManager* manager = CurrentTempManager();
-  ExModule* module = manager != nullptr ? manager->GetCell(cell) : nullptr;
-  CScriptVM* vm = Machine();
-  CVUMAWinApp* app = GetApp();
-  if (module == nullptr || vm == nullptr || app == nullptr) return;
-  const size_t before = app->GetRunObjectCount();
-  vm->PushInt(0);
-  CScript none(0);
-  module->Execute(*vm, none);
-  if (app->GetRunObjectCount() > before) app->RunModal();
-}
-
 void AddFadeIn(CStyleObject& element, uint32_t d) {
   element.AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kVisible, 0, 0, SpriteAnimeStep::Visible{1}));
   element.AddAnime(SpriteAnimeStep::Make(SpriteAnimeStep::kAlpha, 0, d, SpriteAnimeStep::Alpha{0.0f, 1.0f}));
@@ -168,7 +153,8 @@ int32_t SelectFlickTarget(int32_t current, int32_t last_index) {
 
 CExSelectObject::CExSelectObject(TemplateContext& context, CStylePackage* package)
     : CExScreenObject(context, package != nullptr ? package : FindScreenPackage(context, kPackageName),
-                      /*persistent=*/true) {}
+                      /*persistent=*/true),
+      m_links(DefaultSelectLinks()) {}
 
 CExSelectObject::~CExSelectObject() = default;
 
@@ -314,10 +300,9 @@ void CExSelectObject::PlayShowAnime() {
   };
   arrow(kPrev, m_page > 0);
   arrow(kNext, m_page < m_last_page);
-  if (IsAdvPresentation(m_context) && m_links.show_window) {
-    m_links.show_window(*m_sync);
-  } else if (CExSysMenuObject* menu = Menu()) {
-    menu->OpenParentMenu(m_sync.get(), true);
+  const bool window = IsAdvPresentation(m_context) && m_links.show_window && m_links.show_window(*m_sync);
+  if (!window) {
+    if (CExSysMenuObject* menu = Menu()) menu->OpenParentMenu(m_sync.get(), true);
   }
   RunSync();
   m_shown = true;
@@ -348,10 +333,9 @@ void CExSelectObject::QueueHideAnime(modules::CSpriteAnimeSync* sync) {
 void CExSelectObject::PlayHideAnime() {
   if (!m_shown) return;
   QueueHideAnime(m_sync.get());
-  if (IsAdvPresentation(m_context) && m_links.hide_window) {
-    m_links.hide_window(*m_sync);
-  } else if (CExSysMenuObject* menu = Menu()) {
-    menu->CloseParentMenu(m_sync.get());
+  const bool window = IsAdvPresentation(m_context) && m_links.hide_window && m_links.hide_window(*m_sync);
+  if (!window) {
+    if (CExSysMenuObject* menu = Menu()) menu->CloseParentMenu(m_sync.get());
   }
   RunSync();
 }
@@ -470,22 +454,14 @@ void CExSelectObject::OnButtonEvent(const CStringUTF8& path, uint8_t phase) {
         manager->EnsureCapture();
         record = manager->GetCaptureRecord();
       }
-      if (m_links.open_saveload) {
-        m_links.open_saveload(record);
-      } else {
-        RunModuleScreen(GameModeCell::kSaveLoad);
-      }
+      if (m_links.open_saveload) m_links.open_saveload(record);
       PlayShowAnime();
     }
   } else if (pressed == CStringUTF8("child_menu:log")) {
     if (menu != nullptr && menu->m_history) {
       PlayHideAnime();
       SetElementState(pressed, 0);
-      if (m_links.open_backlog) {
-        m_links.open_backlog();
-      } else {
-        RunModuleScreen(GameModeCell::kBackLog);
-      }
+      if (m_links.open_backlog) m_links.open_backlog();
       PlayShowAnime();
     }
   } else if (pressed == CStringUTF8("child_menu:skip") || pressed == CStringUTF8("parent_menu:skip")) {
@@ -499,11 +475,7 @@ void CExSelectObject::OnButtonEvent(const CStringUTF8& path, uint8_t phase) {
   } else if (pressed == CStringUTF8("child_menu:config")) {
     PlayHideAnime();
     SetElementState(pressed, 0);
-    if (m_links.open_config) {
-      m_links.open_config();
-    } else {
-      RunModuleScreen(GameModeCell::kConfig);
-    }
+    if (m_links.open_config) m_links.open_config();
     if (menu != nullptr) {
       menu->SyncSkip(false);
       menu->SyncAuto(0);
@@ -590,11 +562,7 @@ void CExSelectObject::JumpToSeekTarget() {
 
 void CExSelectObject::OpenBacklog() {
   PlayHideAnime();
-  if (m_links.open_backlog) {
-    m_links.open_backlog();
-  } else {
-    RunModuleScreen(GameModeCell::kBackLog);
-  }
+  if (m_links.open_backlog) m_links.open_backlog();
   PlayShowAnime();
 }
 

@@ -90,13 +90,16 @@ int32_t SelectFlickTarget(int32_t current, int32_t last_index);
 // module's next automatic slot with it (nothing without the module).
 void SelectAutoSave(CScriptVM& vm, CExTempManager& manager);
 
-// What the choice reaches outside itself. Each link left empty falls back
-// to the template manager's modules (a missing module: nothing happens).
+// What the choice reaches outside itself. DefaultSelectLinks reaches the
+// template manager's modules at each use (a module not built: nothing
+// happens, the seek bar answers -1); tests replace single links. An empty
+// link does nothing.
 struct SelectLinks {
   // The message window's show and hide slides with the system menu's parent
-  // menu, queued into the screen's sync ("adv"; empty: the parent menu alone).
-  std::function<void(modules::CSpriteAnimeSync&)> show_window;
-  std::function<void(modules::CSpriteAnimeSync&)> hide_window;
+  // menu, queued into the screen's sync ("adv"); false when there is no
+  // window (the screen then opens or closes the parent menu alone).
+  std::function<bool(modules::CSpriteAnimeSync&)> show_window;
+  std::function<bool(modules::CSpriteAnimeSync&)> hide_window;
   // Runs the seek bar modally and answers its target (-1: none).
   std::function<int32_t()> run_seek_bar;
   // The seek bar's LastIndex; its target set from outside (sub-command 8's
@@ -110,6 +113,8 @@ struct SelectLinks {
   std::function<void()> open_config;
   std::function<void(const CaptureRecord&)> open_saveload;
 };
+
+SelectLinks DefaultSelectLinks();
 
 class CExSelectObject : public CExScreenObject {
  public:
