@@ -438,4 +438,118 @@ TEST(Select, DecidedValueWrapsAndHistoryFlagComesBack) {
   EXPECT_TRUE(history_after);
 }
 
+// Three rewind points (current point 2) before the choice; Global 2 counts
+// the passes after the second one (the Global bank survives a jump).
+// A point resumes at the label its marker names.
+constexpr const char kThreePoints[] =
+    ".labels p0 p1 p2\nmarker 0 1\np0:\nmarker 1 1\np1:\n"
+    "push 0\npush 2\nread.global\npush 1\nadd\npush 2\nassign.global\nmarker 2 1\np2:\n";
+
+int32_t GlobalAt(size_t index) { return GetDocument()->GetVariableTable()->bank1[index].GetIntDeref(); }
+
+TEST(Select, TheSeekBarGoesOnReturnsAheadOrJumpsBack) {
+  struct Case {
+    const char* name;
+    int32_t bar;  // the bar's answer at the first opening
+    int32_t result;
+    int32_t passes;  // after the second point
+  };
+  const Case cases[] = {
+      {"no target", -1, 1, 1},
+      {"the current point", 2, 1, 1},
+      {"ahead", 3, -2, 1},
+      {"behind", 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoiceGame g;
+    // The menu's seek button is the comic presentation's.
+    g.game.args.Set("SeekButtonsEnabled", 1).Set("PresentationMode", "comic");
+    // The seek button, then (after going on or coming back) box 0.
+    g.game.h.events = Click(400, kSeekSpot) + Click(700, BoxSpot(0));
+    int32_t opened = 0;
+    int32_t current_at_open = -9;
+    g.setup = [&] {
+      gamemode::SelectLinks& links = SelectObject()->Links();
+      links.run_seek_bar = [&] {
+        current_at_open = PlayGame::Manager()->GetSeekManager()->GetCurrentIndex();
+        return opened++ == 0 ? c.bar : -1;
+      };
+      links.seek_target_point = [&] { return c.bar; };
+    };
+    int32_t passes = 0;
+    g.after = [&] { passes = GlobalAt(2); };
+    g.Run({0, 1}, kThreePoints);
+    EXPECT_EQ(g.result, c.result) << g.game.h.output.out;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(current_at_open, 2);
+    EXPECT_EQ(passes, c.passes) << g.game.h.output.out << g.game.h.output.err;
+  }
+}
+
+TEST(Select, ALeftFlickJumpsBackOnePointBelowTheLastIndex) {
+  struct Case {
+    int32_t last_index;
+    int32_t passes;
+  };
+  // The current point is 2: the flick names point 1, refused when the last
+  // index is 1 (the target must lie below it).
+  const Case cases[] = {{6, 2}, {2, 2}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_index);
+    ChoiceGame g;
+    g.game.args.Set("SeekButtonsEnabled", 1);
+    g.game.h.events = "400 touchdown 900 300\n410 touchmove 700 300\n420 touchup 700 300\n" + Click(700, BoxSpot(0));
+    int32_t target = -9;
+    g.setup = [&] {
+      gamemode::SelectLinks& links = SelectObject()->Links();
+      links.seek_last_index = [&] { return c.last_index; };
+      links.set_seek_target = [&](int32_t t) { target = t; };
+      links.seek_target_point = [&] { return target; };
+    };
+    int32_t passes = 0;
+    g.after = [&] { passes = GlobalAt(2); };
+    g.Run({0, 1}, kThreePoints);
+    EXPECT_EQ(g.result, 1) << g.game.h.output.out;
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_EQ(target, c.passes == 2 ? 1 : -9);
+  }
+}
+
+TEST(Select, WheelUpAndBackspaceOpenTheBacklogAndTheBoxesComeBack) {
+  struct Case {
+    const char* name;
+    std::string events;
+    bool history;
+    int32_t opened;
+  };
+  const Case cases[] = {
+      {"wheel up", "400 wheel 1\n", true, 1},
+      {"wheel up without history", "400 wheel 1\n", false, 0},
+      {"wheel down", "400 wheel -1\n", true, 0},
+      {"backspace", Key(400, "0x0E"), true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoiceGame g;
+    g.game.h.events = c.events + Click(600, BoxSpot(1));
+    int32_t opened = 0;
+    bool hidden_while_open = false;
+    g.setup = [&] {
+      SelectObject()->Links().open_backlog = [&] {
+        ++opened;
+        hidden_while_open = !SelectObject()->IsShown();
+      };
+    };
+    // A message recorded into the history first, when asked.
+    const std::string before = c.history ? "call 0 2 0x10 1\ntext \"hello\"\ncall 0 16\n" : "";
+    g.Run({0, 1}, before);
+    EXPECT_EQ(g.result, 2) << g.game.h.output.out;
+    EXPECT_EQ(opened, c.opened);
+    if (c.opened > 0) {
+      EXPECT_TRUE(hidden_while_open);
+    }
+  }
+}
+
 }  // namespace
