@@ -268,7 +268,14 @@ void CExSelectObject::ShowPage(bool show_boxes) {
     std::vector<script::ChoiceEntry>& choices = document->GetChoiceList();
     if (k < choices.size()) {
       const script::CodeAddress caption = choices[k].caption;
-      if (caption.valid()) document->RunCodeNested(caption);
+      if (caption.valid()) {
+        // What a caption's code leaves on the value stack (a failed call's
+        // neutral result) is not the script's: the depth is kept.
+        CScriptVM* vm = document->GetVM();
+        const size_t depth = vm != nullptr ? vm->GetValueStack().size() : 0;
+        document->RunCodeNested(caption);
+        if (vm != nullptr && vm->GetValueStack().size() > depth) vm->GetValueStack().resize(depth);
+      }
     }
     if (show_boxes) {
       if (CStyleObject* box = Find(BoxPath(i))) box->SetVisible(1);

@@ -229,7 +229,8 @@ struct ChoiceGame {
       result = vm->PopInt();
       if (after) after();
     });
-    game.Run(std::string(play_test::kCheckpoint) + before + ChoiceLines(values) + "call 100 0 18 0\n" +
+    game.Run(std::string(play_test::kCheckpoint) + before + (choices.empty() ? ChoiceLines(values) : choices) +
+                 "call 100 0 18 0\n" +
                  play_test::kCheckpoint,
              /*record_channels=*/true);
     EXPECT_TRUE(game.AllChecked()) << game.h.output.out << game.h.output.err;
@@ -262,6 +263,7 @@ struct ChoiceGame {
   }
 
   PlayGame game;
+  std::string choices;  // the choice lines (empty: made from the values)
   std::function<void()> setup;
   std::function<void()> after;
   std::function<void()> each_frame;
@@ -550,6 +552,128 @@ TEST(Select, WheelUpAndBackspaceOpenTheBacklogAndTheBoxesComeBack) {
       EXPECT_TRUE(hidden_while_open);
     }
   }
+}
+
+// Only what the thumbnail's size is read from.
+constexpr const char kThumbPackage[] = R"({"package":"play_set.json","group":[{"base":{"name":"box0","no":1,
+"atr":100,"fbShow":true,"fbGroup":false,"group":"","x":0,"y":0,"w":0,"h":0},"edit":true}],
+"image":[{"base":{"name":"thumb","no":2,"atr":0,"fbShow":true,"fbGroup":true,"group":"box0","type":1,"sub":0,
+"object":"panel","x":0,"y":0,"w":160,"h":90}}],"button":[],"checkbox":[],"textarea":[],"num":[],"input":[],
+"scrollbar":[],"slider":[]})";
+
+TEST(Select, StartTakesAFreshCaptureAndSavesAutomaticallyWhenAsked) {
+  for (int32_t auto_save : {0, 1}) {
+    SCOPED_TRACE(auto_save);
+    ChoiceGame g;
+    g.game.h.events = Click(400, BoxSpot(0));
+    g.setup = [&] {
+      PlayGame::Manager()->GetSysInfo()->SetValue(CStringUTF8("System:AutoSave"), auto_save);
+      PlayGame::Manager()->CurrentMessageText() = CStringUTF8("left over");
+    };
+    bool captured = false;
+    std::string captured_text = "?";
+    g.after = [&] {
+      captured = PlayGame::Manager()->IsCaptureTaken();
+      captured_text = PlayGame::Manager()->GetCapturedText().str();
+    };
+    // The thumbnail's size comes from "saveload_box" (box0:thumb).
+    g.game.h.after_write = [&g, inner = g.game.h.after_write] {
+      inner();
+      std::ofstream(g.game.h.game.dir() / "ui/saveload_box.style") << kThumbPackage;
+    };
+    g.Run({0, 1}, "call 0 2 4 1\n" + play_test::LoadPlayPackages({"saveload_box"}));  // a game in progress
+    EXPECT_EQ(g.result, 1);
+    EXPECT_TRUE(captured);
+    EXPECT_EQ(captured_text, "");  // the message text is emptied first
+    const std::filesystem::path save = g.game.h.game.dir() / "save";
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(save)) files += entry.path().filename().string() + " ";
+    EXPECT_EQ(std::filesystem::exists(save / "adv_thumb51.dat"), auto_save != 0) << files;
+    if (auto_save != 0) {
+      // The index names slot 50 as the newest automatic save.
+      const std::vector<uint8_t> index = test_game::ReadBytes(save / "adv_saveload.json");
+      const std::string text(index.begin(), index.end());
+      EXPECT_NE(text.find("\"auto\": 50"), std::string::npos) << text.substr(0, 80);
+    }
+  }
+}
+
+TEST(Select, SystemMenuPathsWhileTheBoxesAreUp) {
+  constexpr const char kSaveLoadSpot[] = "60 575";
+  constexpr const char kLogSpot[] = "120 575";
+  constexpr const char kCloseSpot[] = "920 535";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string events;
+    int32_t saveloads, backlogs;
+    bool hidden;  // the boxes were put away while the choice ran
+  };
+  const Case cases[] = {
+      {"save/load in a game", "call 0 2 4 1\n", Click(400, kSaveLoadSpot), 1, 0, true},
+      {"save/load refused under 0x1000", "call 0 2 4 1\ncall 0 2 0x1000 1\n", Click(400, kSaveLoadSpot), 0, 0,
+       false},
+      {"save/load refused outside a game", "call 0 2 4 0\n", Click(400, kSaveLoadSpot), 0, 0, false},
+      {"log without history", "", Click(400, kLogSpot), 0, 0, false},
+      // Close puts the boxes away; the next release anywhere brings them back.
+      {"close", "", Click(400, kCloseSpot) + Click(480, kNowhere), 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChoiceGame g;
+    g.game.h.events = c.events + Click(700, BoxSpot(0));
+    int32_t saveloads = 0;
+    int32_t backlogs = 0;
+    bool hidden = false;
+    std::string source_text = "?";
+    g.setup = [&] {
+      gamemode::SelectLinks& links = SelectObject()->Links();
+      links.open_saveload = [&](const gamemode::CaptureRecord& record) {
+        ++saveloads;
+        source_text = record.text.str();
+      };
+      links.open_backlog = [&] { ++backlogs; };
+    };
+    g.each_frame = [&] {
+      gamemode::CExSelectObject* object = SelectObject();
+      const uint64_t frame = GetApp()->GetCurrentFrameNumber();
+      // Between the menu click and the box's (which fades the boxes out).
+      if (object != nullptr && object->IsRunning() && !object->IsShown() && frame > 400 && frame < 700) {
+        hidden = true;
+      }
+    };
+    g.Run({0, 1}, c.before);
+    EXPECT_EQ(g.result, 1) << g.game.h.output.out;
+    EXPECT_EQ(saveloads, c.saveloads);
+    EXPECT_EQ(backlogs, c.backlogs);
+    EXPECT_EQ(hidden, c.hidden);
+    if (c.saveloads > 0) {
+      EXPECT_EQ(source_text, "");
+    }
+  }
+}
+
+TEST(Select, ACaptionThatFailsIsReportedAndTheStackStaysBalanced) {
+  ChoiceGame g;
+  g.game.h.events = Click(400, BoxSpot(1));
+  // The second caption asks module 22 for a choice that does not exist: a
+  // script error, and a value pushed inside the caption's run.
+  g.choices = "call 22 0\npush 4\nchoice {\n text \"A\"\n}\npush 5\nchoice {\n text \"B\"\n call 22 2 99\n}\n";
+  size_t depth_before = 0;
+  g.setup = [&] { depth_before = GetDocument()->GetVM()->GetValueStack().size(); };
+  std::string caption;
+  g.after = [&] {
+    caption = dynamic_cast<CTextAreaStyleObject*>(
+                  gamemode::FindObjectByPath(CStringUTF8("box1:text"), PlayGame::Package("select")))
+                  ->GetText()
+                  .str();
+  };
+  g.Run({});
+  EXPECT_EQ(g.result, 6);
+  EXPECT_EQ(caption, "B");
+  // Only the result was left for the script.
+  EXPECT_EQ(g.depth_after, depth_before + 1);
+  EXPECT_NE(g.game.h.output.out.find("invalid vector subscript"), std::string::npos) << g.game.h.output.out;
 }
 
 }  // namespace
