@@ -284,7 +284,9 @@ void CExSelectObject::ShowPage(bool show_boxes) {
     if (auto* text = dynamic_cast<CTextAreaStyleObject*>(Find(BoxPath(i, ":text")))) {
       text->SetFrontColor(IsBoxEnabled(i) ? kEnabledColour
                                           : (static_cast<uint32_t>(m_context.ReadTextColour) | 0xFF000000u));
+      // Shown complete: no typewriter on a caption.
       text->SetText(buffer);
+      text->SetSecondText(buffer);
     }
     buffer.Clear();
   }
