@@ -63,15 +63,15 @@ TEST(SelectEndToEnd, FourChoicesOverTwoPagesSaveAutomaticallyAndAnswerTheValuePl
   ASSERT_TRUE(std::filesystem::exists(out / "page1.png")) << run.err;
   // The captions are drawn: light pixels beside each box in use, none beside
   // a box without a choice.
-  auto lit = [](const raster::Image& image, int box) {
+  auto lit = [](const test_support::raster::Image& image, int box) {
     int count = 0;
     for (int y = 100 + 100 * box; y < 140 + 100 * box; ++y) {
       for (int x = 560; x < 860; ++x) count += (image.at(x, y) & 0xFF) > 0xC0 ? 1 : 0;
     }
     return count;
   };
-  const raster::Image page0 = test_support::ReadPng(out / "page0.png");
-  const raster::Image page1 = test_support::ReadPng(out / "page1.png");
+  const test_support::raster::Image page0 = test_support::ReadPng(out / "page0.png");
+  const test_support::raster::Image page1 = test_support::ReadPng(out / "page1.png");
   for (int box = 0; box < 3; ++box) EXPECT_GT(lit(page0, box), 20) << box;
   EXPECT_GT(lit(page1, 0), 20);
   EXPECT_EQ(lit(page1, 1), 0);
