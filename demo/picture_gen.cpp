@@ -1,8 +1,8 @@
 // Writes the demo game's pictures as PNG files: a background (sky, hills and
 // a path), a character with soft alpha edges, a translucent message-window
 // plate, a speech-balloon frame, and the frames and definition of a small
-// change animation, and the title menu's plate and buttons with their image
-// set. Run by the build: picture_gen OUT_DIR.
+// change animation, the title menu's plate and buttons with their image set,
+// and the yes/no dialog's plate, marks and buttons with theirs. Run by the build: picture_gen OUT_DIR.
 #include <png.h>
 
 #include <algorithm>
@@ -273,6 +273,111 @@ bool WriteTitle(const std::string& out) {
                    " \"meta\":{\"image\":\"title_button.png\"}}\n");
 }
 
+// The yes/no dialog's pictures: a plate, the question marks (a sheet with
+// one frame per dialog kind: 4 the question "?", 10 the notice "!"), and
+// button sheets of four faces (normal, pointed at, pressed, disabled) marked
+// with a circle (yes), a cross (no) and a dot (OK).
+void Stroke(Picture& p, double x0, double y0, double x1, double y1, double width, Rgba c) {
+  for (int y = 0; y < p.h(); ++y) {
+    for (int x = 0; x < p.w(); ++x) {
+      const double px = x + 0.5 - x0, py = y + 0.5 - y0;
+      const double dx = x1 - x0, dy = y1 - y0;
+      const double t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      const double ex = px - t * dx, ey = py - t * dy;
+      p.blend(x, y, c, 0.5 - (std::sqrt(ex * ex + ey * ey) - width / 2) / 1.5);
+    }
+  }
+}
+
+void Ring(Picture& p, double cx, double cy, double r, double width, Rgba c) {
+  for (int y = 0; y < p.h(); ++y) {
+    for (int x = 0; x < p.w(); ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      p.blend(x, y, c, 0.5 - (std::abs(d - r) - width / 2) / 1.5);
+    }
+  }
+}
+
+Picture DialogPlate() {
+  Picture p(400, 240);
+  p.rounded(0, 0, 400, 240, 20, {0.08, 0.06, 0.12, 0.88}, 2);
+  p.rounded(5, 5, 395, 235, 16, {0.90, 0.75, 0.45, 0.40}, 2);
+  p.rounded(8, 8, 392, 232, 14, {0.08, 0.06, 0.12, 0.92}, 2);
+  return p;
+}
+
+constexpr int kDialogMarks = 11;
+
+Picture DialogMarks() {
+  Picture p(80 * kDialogMarks, 80);
+  const Rgba gold{0.95, 0.80, 0.45, 1};
+  const double q = 4 * 80, n = 10 * 80;
+  Ring(p, q + 40, 30, 14, 7, gold);  // "?": the hook, cut open at its lower left
+  for (int y = 30; y < 48; ++y) {
+    for (int x = static_cast<int>(q) + 20; x < q + 40; ++x) p.at(x, y) = Rgba{0, 0, 0, 0};
+  }
+  Stroke(p, q + 40, 44, q + 40, 54, 7, gold);
+  p.ellipse(q + 40, 66, 5, 5, gold);
+  Stroke(p, n + 40, 12, n + 40, 50, 8, gold);  // "!"
+  p.ellipse(n + 40, 66, 5, 5, gold);
+  return p;
+}
+
+Picture DialogButtons(int mark) {
+  Picture p(4 * 120, 48);
+  const Rgba fills[] = {{0.25, 0.22, 0.40, 1}, {0.40, 0.35, 0.65, 1}, {0.15, 0.12, 0.28, 1},
+                        {0.30, 0.30, 0.30, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const double x = i * 120;
+    p.rounded(x + 2, 2, x + 118, 46, 12, {0.95, 0.85, 0.60, i == 3 ? 0.4 : 1.0}, 1.5);
+    p.rounded(x + 5, 5, x + 115, 43, 9, fills[i], 1.5);
+    const Rgba ink{1, 1, 1, i == 3 ? 0.4 : 1.0};
+    if (mark == 0) Ring(p, x + 60, 24, 12, 5, ink);
+    if (mark == 1) {
+      Stroke(p, x + 50, 14, x + 70, 34, 5, ink);
+      Stroke(p, x + 70, 14, x + 50, 34, 5, ink);
+    }
+    if (mark == 2) p.ellipse(x + 60, 24, 7, 7, ink);
+  }
+  return p;
+}
+
+std::string SheetJson(const char* name, int width, int height, int count) {
+  std::string json = "{\"frames\":{";
+  for (int i = 0; i < count; ++i) {
+    json += std::string(i ? "," : "") + "\n  \"" + name + "_" + std::to_string(i) +
+            "\":{\"frame\":{\"x\":" + std::to_string(i * width) + ",\"y\":0,\"w\":" +
+            std::to_string(width) + ",\"h\":" + std::to_string(height) + "}}";
+  }
+  return json + "},\n \"meta\":{\"image\":\"" + name + ".png\"}}\n";
+}
+
+std::string SubEntry(const char* name, int width, int height, int count) {
+  return std::string("\"") + name + "\":{\"x\":0,\"y\":0,\"width\":" + std::to_string(width) +
+         ",\"height\":" + std::to_string(height) + ",\"atr\":0,\"cnt\":" + std::to_string(count) +
+         ",\"fileid\":\"" + name + "\"}";
+}
+
+bool WriteDialog(const std::string& out) {
+  const std::string set =
+      "{\"version\":1,\"file\":[\"dialog_plate.png\",\"dialog_mark.json\",\"dialog_yes.json\","
+      "\"dialog_no.json\",\"dialog_ok.json\"],\n \"size\":{\"width\":1280,\"height\":720},\n"
+      " \"base\":{\"dialog_plate\":{\"x\":0,\"y\":0,\"width\":400,\"height\":240,"
+      "\"fileid\":\"dialog_plate\"}},\n \"sub\":{" +
+      SubEntry("dialog_mark", 80, 80, kDialogMarks) + ",\n  " + SubEntry("dialog_yes", 120, 48, 4) +
+      ",\n  " + SubEntry("dialog_no", 120, 48, 4) + ",\n  " + SubEntry("dialog_ok", 120, 48, 4) + "}}\n";
+  return DialogPlate().save(out + "/dialog_plate.png") &&
+         DialogMarks().save(out + "/dialog_mark.png") &&
+         DialogButtons(0).save(out + "/dialog_yes.png") &&
+         DialogButtons(1).save(out + "/dialog_no.png") &&
+         DialogButtons(2).save(out + "/dialog_ok.png") &&
+         WriteText(out + "/dialog_mark.json", SheetJson("dialog_mark", 80, 80, kDialogMarks).c_str()) &&
+         WriteText(out + "/dialog_yes.json", SheetJson("dialog_yes", 120, 48, 4).c_str()) &&
+         WriteText(out + "/dialog_no.json", SheetJson("dialog_no", 120, 48, 4).c_str()) &&
+         WriteText(out + "/dialog_ok.json", SheetJson("dialog_ok", 120, 48, 4).c_str()) &&
+         WriteText(out + "/dialog_set.json", set.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,7 +389,7 @@ int main(int argc, char** argv) {
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
                   BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
-                  WriteTitle(out);
+                  WriteTitle(out) && WriteDialog(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

@@ -135,6 +135,7 @@
     call 30 1 "chime.ogg" 0 0       ; the effect
     call 0 16 "デモを始めます。"      ; a message with the script trace
     call 10 1 "gamemode.scd"        ; the game mode's configuration (gamemode.asm)
+    call 10 1 "question.scd"        ; the yes/no question (question.asm)
     call 10 1 "scene_managers.scd"  ; a scene on its managers (scene_managers.asm)
     call 0 7 "scene1.scd"           ; restart from the first scene
     end

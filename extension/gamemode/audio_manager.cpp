@@ -215,7 +215,10 @@ void CAdvComicAudioManager::PlayPreset(int index) {
   CScriptVM* vm = Machine();
   if (vm == nullptr) return;
   if (!(m_view.GetModeName() == "adv")) return;
-  audio::CFuncEffect(*vm).Play(m_view.GetSystemSound(index), 0, 0, true);
+  // A game that names no sound for this preset hears nothing (and is told nothing).
+  const CStringUTF8 sound = m_view.GetSystemSound(index);
+  if (sound.IsEmpty()) return;
+  audio::CFuncEffect(*vm).Play(sound, 0, 0, true);
 }
 
 void CAdvComicAudioManager::PlayPresetEffect1() { PlayPreset(0); }

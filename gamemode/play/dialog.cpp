@@ -169,9 +169,7 @@ void CExDialogObject::OnIdle() {
 void CExDialogObject::SetElementState(const CStringUTF8& path, int32_t state) {
   if (state == 1) {
     if (!CursorShown()) return;
-    if (IsAdvPresentation(m_context)) {
-      if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-    }
+    PlayCursorOverSound(m_context);
   }
   SetFace(path, state);
 }

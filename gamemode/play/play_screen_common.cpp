@@ -193,6 +193,14 @@ platform::Point ElementAnchor(const CStyleObject& element) {
   return platform::Point{at.x, at.y};
 }
 
+void PlayCursorOverSound(const TemplateContext& context) {
+  if (!IsAdvPresentation(context) || context.CursorOverSound.IsEmpty()) return;
+  CVUMAWinDoc* document = GetDocument();
+  if (CScriptVM* vm = document != nullptr ? document->GetVM() : nullptr) {
+    audio::CFuncEffect(*vm).Play(context.CursorOverSound, 0, 0, true);
+  }
+}
+
 void MovePointerTo(platform::Point logical) {
   CInputDevices* input = GetInputDevices();
   IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;

@@ -106,6 +106,10 @@ bool IsCtrlSkipActive();
 // the music-under-voice task armed and listed.
 void PlayVoiceUnlessSkipping(const CStringUTF8& name);
 
+// The cursor-over sound of "adv" presentation (CursorOverSound on the effect
+// module); nothing in any other presentation or when the game names none.
+void PlayCursorOverSound(const TemplateContext& context);
+
 // ---- Pointer ----
 // The logical anchor point of an element (kind 0), or (-1, -1); a member's
 // point includes its group's position.

@@ -597,11 +597,7 @@ void CExSysMenuObject::OnButtonEvent(const CStringUTF8& name, int32_t state, boo
   } else if (Is(name, "child_menu:window")) {
     if (window == MainWindowState::kMaximised) state += kDisabledState;
   }
-  if (state == kCursorOverState && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) {
-      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-    }
-  }
+  if (state == kCursorOverState) PlayCursorOverSound(m_context);
   SetFace(name, state);
 }
 

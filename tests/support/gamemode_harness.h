@@ -307,10 +307,7 @@ class GameModeHarness {
     ReleaseObjects();
     trace.clear();
     channel_log.clear();
-    game.AddScript("start.scd", script + "\nend\n");
-    game.Write();
-    WriteExtras();
-    if (after_write) after_write();
+    Write(script);
     vuma_run::RunOptions options = test_game::Options(game);
     options.frames = frames;
     options.ms_per_frame = ms_per_frame;
@@ -329,6 +326,15 @@ class GameModeHarness {
     };
     output = test_game::RunGameFolder(options);
     return output;
+  }
+
+  // Writes the game folder as Run does, without running it (for runs of the
+  // vuma-run executable, whose scripts cannot reach the door module).
+  void Write(const std::string& script) {
+    game.AddScript("start.scd", script + "\nend\n");
+    game.Write();
+    WriteExtras();
+    if (after_write) after_write();
   }
 
   // The message-box lines' texts, in order.

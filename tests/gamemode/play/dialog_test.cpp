@@ -113,6 +113,17 @@ TEST(Dialog, AnswersByButtonKeyAndCancelWithItsSounds) {
   }
 }
 
+TEST(Dialog, AGameThatNamesNoSoundsHearsNoneAndIsToldNothing) {
+  // The three system sounds left empty, as many games leave them: hover,
+  // press and release play nothing and show no box.
+  const Asked asked = Ask(Click(440, kOverNo), 1, 0, [](PlayGame& game) {
+    game.args.Set("DecideSound", "").Set("CancelSound", "").Set("CursorOverSound", "");
+  });
+  EXPECT_EQ(asked.answer, 0) << asked.out;
+  EXPECT_TRUE(asked.effects.empty());
+  EXPECT_EQ(asked.out.find("messagebox"), std::string::npos) << asked.out;
+}
+
 TEST(Dialog, DialogsOffAnswersYesAtOnceAndStillTakesTheKind) {
   const Asked asked = Ask("", /*dialog_setting=*/0);
   EXPECT_EQ(asked.answer, 1);

@@ -50,6 +50,11 @@ class PlayGame {
     if (record_channels) start += "call 200 0\n";
     return h.Run(start + args.AsmCall() + body);
   }
+  // The same game folder written for the vuma-run executable (no door
+  // module: `body` must not use module 200).
+  void Write(const std::string& body) {
+    h.Write(h.LoadPackages() + LoadPlayPackages(packages) + args.AsmCall() + body);
+  }
   // Every check ran.
   bool AllChecked() const { return next_check == checks.size(); }
 

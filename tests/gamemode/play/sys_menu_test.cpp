@@ -13,6 +13,7 @@
 #include "extension/gamemode/sys_info.h"
 #include "modules/sprite_anime_sync.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/support/play_screen_stand_in.h"
 #include "ui/style_object.h"
 #include "ui/style_widgets.h"
 #include "ui/value_widgets.h"
@@ -146,6 +147,8 @@ TEST(SysMenuState, ResetTakesReadNextAndSkipFromTheRecordSettingsAndFlags) {
     gamemode::CExFuncOneMes record(*GetDocument()->GetVM(), &PlayGame::Manager()->Context());
     record.Create();
     record.MarkRead(5);
+    test_support::PlayScreenLog log;
+    test_support::PlayScreenStandIn screen(PlayGame::Manager()->Context(), log);
     struct Case {
       int32_t message;
       int32_t all_skip;
@@ -163,7 +166,7 @@ TEST(SysMenuState, ResetTakesReadNextAndSkipFromTheRecordSettingsAndFlags) {
       SCOPED_TRACE(testing::Message() << c.message << " all=" << c.all_skip << " 0x1000=" << c.no_forward);
       SetSetting("Text:TextAllSkip", c.all_skip);
       GetDocument()->ChangeSystemFlag(0x1000, c.no_forward ? 1 : 0);
-      menu->Reset(c.message, false);
+      screen.ShowMessage(c.message);  // the reset, then the panels in
       EXPECT_EQ(menu->m_read, c.read);
       EXPECT_EQ(menu->m_next, c.next);
       EXPECT_EQ(menu->IsSkipAllowed(), c.skip_allowed);
@@ -240,15 +243,21 @@ TEST(SysMenuState, SyncSkipSetsTheSkipLatchOnlyWhileTheParentPanelIsShown) {
   game.Check([] {
     CExSysMenuObject* menu = PlayGame::Menu();
     CInputDevices* input = GetInputDevices();
+    // A play screen shows and hides the panels around its messages.
+    test_support::PlayScreenLog log;
+    test_support::PlayScreenStandIn screen(PlayGame::Manager()->Context(), log);
     SetSetting("System:AutoSkipIcon", 1);
     SetSetting("Text:TextAllSkip", 1);
     SetSetting("Text:TextSkip", 1);
-    menu->Find(CStringUTF8("parent_menu"))->SetVisible(0);
+    screen.ShowMessage(-1);
+    screen.Hide();
+    ASSERT_FALSE(Shown(*menu, "parent_menu"));
     input->SetSkipFlag(false);
     menu->SyncSkip(false);
     EXPECT_TRUE(menu->m_skip);
     EXPECT_FALSE(input->GetSkipFlag());
-    menu->Find(CStringUTF8("parent_menu"))->SetVisible(1);
+    screen.ShowPanels();
+    ASSERT_TRUE(Shown(*menu, "parent_menu"));
     menu->SyncSkip(false);
     EXPECT_TRUE(input->GetSkipFlag());
     EXPECT_TRUE(Shown(*menu, "icon_skip"));
