@@ -353,6 +353,7 @@ void CExMessageScreenObject::MarkRead(int32_t message_number) {
     CExFuncOneMes(*vm, &m_context).MarkRead(static_cast<uint32_t>(message_number));
   } catch (const CExecException&) {
     // No read record in this game: nothing to mark.
+  } catch (const CString&) {
   }
 }
 
