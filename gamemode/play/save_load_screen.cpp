@@ -110,6 +110,18 @@ void SendMainWindowCommand(int32_t command) {
 
 }  // namespace
 
+SlotBoxContent ReadSlotBox(CExSaveLoad& module, int32_t slot) {
+  SlotBoxContent content;
+  const std::string key = std::to_string(slot);
+  if (module.GetIndexInt(key + ":flag") == 0) return content;
+  content.used = true;
+  content.comment = module.GetIndexValue(CStringUTF8(key + ":comment")).GetText();
+  for (size_t i = 0; i < kNumbers.size(); ++i) {
+    content.stamp[i] = module.GetIndexInt(key + ":" + kNumbers[i].second);
+  }
+  return content;
+}
+
 int32_t SaveLoadOpeningPage(int32_t newest_manual, int32_t newest_auto) {
   if (newest_manual != -1) return std::clamp(newest_manual / kSaveBoxesPerPage, 0, kSaveAutoPage);
   if (newest_auto != -1) return kSaveAutoPage;
@@ -228,11 +240,9 @@ CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& modu
   if (m_boxes != nullptr) m_boxes->NotifyObjects(m_box_container.get());
 }
 
-CExSaveLoadObject::~CExSaveLoadObject() {
-  // The boxes leave the container before it goes.
-  if (m_boxes != nullptr) m_boxes->NotifyNamedObjects();
-  if (m_parent != nullptr && m_box_container != nullptr) m_parent->RemoveChild(m_box_container.get());
-}
+// The packages and the system containers may be gone by now: the box
+// container's own destructor lets go of whatever is still in it.
+CExSaveLoadObject::~CExSaveLoadObject() = default;
 
 CStyleObject* CExSaveLoadObject::FindElement(const CStringUTF8& path) const {
   if (CStyleObject* own = FindObjectByPath(path, m_package)) return own;
@@ -370,8 +380,8 @@ void CExSaveLoadObject::FillBox(int32_t slot, int32_t box, int32_t offset) {
   for (const char* member : {":save", ":load", ":delete"}) {
     SetElementState(CStringUTF8(set_name + member), 0);
   }
-  const std::string key = std::to_string(slot);
-  if (m_module.GetIndexInt(key + ":flag") == 0) return;
+  const SlotBoxContent content = ReadSlotBox(m_module, slot);
+  if (!content.used) return;
   if (CStyleObject* thumb = find(":thumb")) {
     if (ShowThumbnail(slot, *thumb)) thumb->SetVisible(1);
   }
@@ -384,13 +394,15 @@ void CExSaveLoadObject::FillBox(int32_t slot, int32_t box, int32_t offset) {
   }
   if (auto* text = dynamic_cast<CTextAreaStyleObject*>(find(":text"))) {
     text->SetVisible(1);
-    text->SetText(m_module.GetIndexValue(CStringUTF8(key + ":comment")).GetText());
+    // Laid out and shown whole (no typewriter here).
+    text->SetText(content.comment);
+    text->SetSecondText(content.comment);
   }
   if (CStyleObject* daytime = find(":daytime")) daytime->SetVisible(1);
-  for (const auto& [member, field] : kNumbers) {
-    if (auto* number = dynamic_cast<CNumStyleObject*>(find(member))) {
+  for (size_t i = 0; i < kNumbers.size(); ++i) {
+    if (auto* number = dynamic_cast<CNumStyleObject*>(find(kNumbers[i].first))) {
       number->SetVisible(1);
-      number->SetValue(m_module.GetIndexInt(key + ":" + field));
+      number->SetValue(content.stamp[i]);
     }
   }
 }

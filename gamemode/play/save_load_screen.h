@@ -29,6 +29,7 @@
 // without a thumbnail; a thumbnail is copied clipped to both sizes.
 //
 // Main thread only; dialogs and slides run nested frame loops.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,6 +83,17 @@ int32_t SaveLoadOpeningPage(int32_t newest_manual, int32_t newest_auto);
 enum class SaveArrow { kUp, kDown, kLeft, kRight };
 std::string SaveLoadArrowTarget(std::string_view from, SaveArrow arrow, int32_t page,
                                 std::string_view prefix);
+
+// What a box shows of slot `slot` as the index holds it: nothing unless
+// "%d:flag" is set; then the comment and the six date numbers ("year",
+// "month", "day", "hour", "min", "sec"). A missing member reads as 0 (and is
+// reported by the module).
+struct SlotBoxContent {
+  bool used = false;
+  CStringUTF8 comment;
+  std::array<int32_t, 6> stamp{};
+};
+SlotBoxContent ReadSlotBox(CExSaveLoad& module, int32_t slot);
 
 // The face of "help:string" for an element, or none.
 std::optional<int32_t> SaveLoadHelpFace(std::string_view name);

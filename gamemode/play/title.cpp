@@ -106,7 +106,9 @@ CExTitleObject::CExTitleObject(TemplateContext& context, CStylePackage* package)
     : CExScreenObject(context, package != nullptr ? package : FindScreenPackage(context, kPackageName),
                       true) {}
 
-CExTitleObject::~CExTitleObject() { Free(); }
+// The packages may be gone by now: the container's own destructor lets go of
+// whatever is still in it.
+CExTitleObject::~CExTitleObject() = default;
 
 bool CExTitleObject::HasResumePoint() const {
   CExTempManager* manager = CurrentTempManager();
@@ -287,11 +289,15 @@ void CExTitleObject::OnButtonEvent(const CStringUTF8& name, uint8_t phase) {
     ExModule* config = manager != nullptr ? manager->GetCell(GameModeCell::kConfig) : nullptr;
     CScriptVM* vm = Machine();
     if (config != nullptr && vm != nullptr) {
+      CVUMAWinApp* app = GetApp();
+      const size_t before = app != nullptr ? app->GetRunObjectCount() : 0;
       vm->PushInt(0);
       // The configuration pushes its screen; no script of its own runs.
       CScript none(0);
       config->Execute(*vm, none);
-      if (CVUMAWinApp* app = GetApp()) app->RunModal();
+      // Waited on only when a screen was pushed: a nested loop over the
+      // document would run the script on under the title.
+      if (app != nullptr && app->GetRunObjectCount() > before) app->RunModal();
     }
   } else if (button == "exit") {
     SetElementState(released, 0);

@@ -254,6 +254,7 @@ class GameModeHarness {
   std::vector<vuma_run::CaptureRequest> captures;
   std::string audio_out;
   std::string save_dir;  // empty: the game folder's "save"
+  int64_t local_epoch = platform::headless::ManualClock::kDefaultLocalEpoch;  // --local-time
   // Swaps game-mode creators (RunOptions::game_modules), e.g. screen stand-ins.
   std::function<void(gamemode::GameModeFactory&)> game_modules;
   // Screen factories for `call 200 1 N`; screen 0 is a RecordingScreen.
@@ -315,6 +316,7 @@ class GameModeHarness {
     options.captures = captures;
     options.audio_out = audio_out;
     if (!save_dir.empty()) options.save_dir = save_dir;
+    options.local_epoch = local_epoch;
     options.game_modules = game_modules;
     if (!events.empty()) {
       const std::string file = (game.dir() / "events.txt").string();

@@ -183,6 +183,27 @@ TEST_F(SaveLoad, TheAutomaticRingAndTheLastSavedSlots) {
   EXPECT_FALSE(Save(-1));
 }
 
+TEST_F(SaveLoad, TheAutoSaveBeforeALoadNeverWritesTheSlotBeingLoaded) {
+  // The ring's next slot after 52 is 53; loading 53 (the oldest but one)
+  // makes the save go on to 54, leaving 53's files as they were.
+  for (int i = 0; i < 4; ++i) {
+    module->AutoSave(vm(), CaptureRecord{CStringUTF8("auto " + std::to_string(i)), thumb.get()});
+  }
+  ASSERT_EQ(Value("auto"), 53);
+  ASSERT_TRUE(module->SaveToSlot(vm(), 52, CaptureRecord{CStringUTF8("again"), thumb.get()}));
+  ASSERT_EQ(Value("auto"), 52);
+  const std::vector<uint8_t> before = ReadBytes(File("adv_savedata054.dat"));
+  EXPECT_EQ(module->NextAutoSlot(), 53);
+  EXPECT_EQ(module->NextAutoSlot(53), 54);
+  module->AutoSave(vm(), CaptureRecord{CStringUTF8("before the load"), thumb.get()}, 53);
+  EXPECT_EQ(Value("auto"), 54);
+  EXPECT_EQ(ReadBytes(File("adv_savedata054.dat")), before);
+  EXPECT_EQ(module->GetIndexValue(CStringUTF8("53:comment")).GetText().str(), "auto 3");
+  EXPECT_EQ(module->GetIndexValue(CStringUTF8("54:comment")).GetText().str(), "before the load");
+  // The ring's end wraps past the avoided slot too.
+  EXPECT_EQ(module->NextAutoSlot(50), 51);
+}
+
 TEST_F(SaveLoad, NoSaveSectionsRefuseTheSavesTheyShould) {
   struct Case {
     uint32_t flags;
