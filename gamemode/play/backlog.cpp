@@ -107,22 +107,9 @@ int32_t HistoryCapacity() {
   return node != nullptr ? node->GetInt() : 0;
 }
 
-// The logical rectangle of an element (its own rectangle moved by its parent).
-render::SpriteRect ScreenRect(const CStyleObject& element) {
-  render::SpriteRect r = element.GetRect();
-  if (const render::ISpriteLayer* parent = element.GetParent()) {
-    const render::SpritePoint at = parent->GetPosition();
-    r.left += at.x;
-    r.right += at.x;
-    r.top += at.y;
-    r.bottom += at.y;
-  }
-  return r;
-}
-
 // The entry's text: its record run to its end with history off, taken from
-// the document's text buffer, which is left empty. The value stack keeps its
-// depth whatever the record does.
+// the document's text buffer; what the buffer held before is put back. The
+// value stack keeps its depth whatever the record does.
 CStringUTF8 ReplayEntry(const TemplateContext& context, std::vector<uint8_t> code) {
   CVUMAWinDoc* document = GetDocument();
   CScriptVM* vm = Machine();
@@ -131,6 +118,9 @@ CStringUTF8 ReplayEntry(const TemplateContext& context, std::vector<uint8_t> cod
   image->bytes = std::move(code);
   if (image->bytes.empty() || image->bytes.back() != 0) image->bytes.push_back(0);
   const size_t depth = vm->GetValueStack().size();
+  // Text the game has not shown yet waits outside the replay.
+  CStringUTF8 pending = std::move(document->GetTextBuffer());
+  document->GetTextBuffer() = CStringUTF8();
   try {
     document->RunCodeNested(script::CodeAddress{image, 0});
   } catch (const CExecException& error) {
@@ -140,8 +130,16 @@ CStringUTF8 ReplayEntry(const TemplateContext& context, std::vector<uint8_t> cod
   if (stack.size() > depth) stack.resize(depth);
   CStringUTF8& buffer = document->GetTextBuffer();
   CStringUTF8 text = buffer;
-  buffer = CStringUTF8();
+  buffer = std::move(pending);
   return text;
+}
+
+// A text area's whole text, shown complete.
+void ShowWhole(CStyleObject* element, const CStringUTF8& text) {
+  auto* area = dynamic_cast<CTextAreaStyleObject*>(element);
+  if (area == nullptr) return;
+  area->SetText(text);
+  area->SetSecondText(text);
 }
 
 }  // namespace
@@ -270,12 +268,12 @@ void CExBackLogObject::FillRow(int32_t entry_index, int32_t row) {
   const CStringUTF8 name = entry->value.GetText();
   const bool voiced = entry->voice_mark != 0;
   std::vector<uint8_t> code = entry->code;
-  if (auto* area = dynamic_cast<CTextAreaStyleObject*>(Find(RowPath(row, ":name")))) area->SetText(name);
+  ShowWhole(Find(RowPath(row, ":name")), name);
   SetElementState(RowPath(row, ":jmp"), 0);
   SetElementState(RowPath(row, ":voice"), 0);
   if (CStyleObject* voice = Find(RowPath(row, ":voice"))) voice->SetVisible(voiced ? 1 : 0);
   const CStringUTF8 text = ReplayEntry(m_context, std::move(code));
-  if (auto* area = dynamic_cast<CTextAreaStyleObject*>(Find(RowPath(row, ":text")))) area->SetText(text);
+  ShowWhole(Find(RowPath(row, ":text")), text);
 }
 
 void CExBackLogObject::SetPositionTo(float position) {
@@ -318,14 +316,12 @@ void CExBackLogObject::JumpBarToPoint(int32_t x, int32_t y) {
   m_drag_y = y;
   CScrollBarStyleObject* bar = Bar();
   if (bar == nullptr) return;
-  const render::SpriteRect r = ScreenRect(*bar);
-  const render::SpriteRect& knob = bar->GetKnobRect();
-  if (x >= r.left + knob.left && x < r.left + knob.right && y >= r.top + knob.top &&
-      y < r.top + knob.bottom) {
-    return;
-  }
-  const int32_t centre = (knob.top + knob.bottom) / 2;
-  const int32_t d = (y - r.top - centre) / m_entry_step;
+  // The knob's logical rectangle.
+  const render::SpritePoint top_left = bar->GetAnchorPoint(1);
+  const render::SpritePoint bottom_right = bar->GetAnchorPoint(2);
+  if (x >= top_left.x && x < bottom_right.x && y >= top_left.y && y < bottom_right.y) return;
+  const int32_t centre = (top_left.y + bottom_right.y) / 2;
+  const int32_t d = (y - centre) / m_entry_step;
   const float next = std::clamp(m_position + static_cast<float>(d), 0.0f, static_cast<float>(m_last_position));
   if (next != m_position) SetPositionTo(next);
 }
