@@ -262,6 +262,10 @@ void CExSelectObject::ShowPage(bool show_boxes) {
     SetFace(BoxPath(i, ":bt"), 0);
   }
   if (document == nullptr) return;
+  // Text the script left in the buffer is not a caption's: it is kept aside
+  // while the captions run and put back after them.
+  CStringUTF8 pending = document->GetTextBuffer();
+  document->GetTextBuffer().Clear();
   for (int32_t i = 0; i < m_boxes; ++i) {
     const size_t k = static_cast<size_t>(kChoicesPerPage * m_page + i);
     // Looked up for each caption: a caption's code may change the list.
@@ -290,6 +294,7 @@ void CExSelectObject::ShowPage(bool show_boxes) {
     }
     buffer.Clear();
   }
+  document->GetTextBuffer() = pending;
 }
 
 void CExSelectObject::PlayShowAnime() {
@@ -368,9 +373,7 @@ void CExSelectObject::SetElementState(const CStringUTF8& path, int32_t state) {
   }
   const int32_t box = SelectBoxOfPath(path);
   if (box >= 0 && box < kChoicesPerPage && first.size() == 4 && !IsBoxEnabled(box)) state = 0;
-  if (state == 1 && IsAdvPresentation(m_context) && CursorShown()) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1 && CursorShown()) PlayCursorOverSound(m_context);
   SetFace(path, state);
 }
 

@@ -653,7 +653,7 @@ TEST(Select, SystemMenuPathsWhileTheBoxesAreUp) {
   }
 }
 
-TEST(Select, ACaptionThatFailsIsReportedAndTheStackStaysBalanced) {
+TEST(Select, CaptionsRunAloneAFailingOneIsReportedAndTheStackStaysBalanced) {
   ChoiceGame g;
   g.game.h.events = Click(400, BoxSpot(1));
   // The second caption asks module 22 for a choice that does not exist: a
@@ -661,16 +661,22 @@ TEST(Select, ACaptionThatFailsIsReportedAndTheStackStaysBalanced) {
   g.choices = "call 22 0\npush 4\nchoice {\n text \"A\"\n}\npush 5\nchoice {\n text \"B\"\n call 22 2 99\n}\n";
   size_t depth_before = 0;
   g.setup = [&] { depth_before = GetDocument()->GetVM()->GetValueStack().size(); };
-  std::string caption;
+  std::string captions;
+  std::string buffer;
   g.after = [&] {
-    caption = dynamic_cast<CTextAreaStyleObject*>(
-                  gamemode::FindObjectByPath(CStringUTF8("box1:text"), PlayGame::Package("select")))
-                  ->GetText()
-                  .str();
+    for (const char* path : {"box0:text", "box1:text"}) {
+      captions += dynamic_cast<CTextAreaStyleObject*>(
+                      gamemode::FindObjectByPath(CStringUTF8(path), PlayGame::Package("select")))
+                      ->GetText()
+                      .str() + "|";
+    }
+    buffer = GetDocument()->GetTextBuffer().str();
   };
-  g.Run({});
+  // Text the script left pending is neither the first caption's nor lost.
+  g.Run({}, "text \"pending\"\n");
   EXPECT_EQ(g.result, 6);
-  EXPECT_EQ(caption, "B");
+  EXPECT_EQ(captions, "A|B|");
+  EXPECT_EQ(buffer, "pending");
   // Only the result was left for the script.
   EXPECT_EQ(g.depth_after, depth_before + 1);
   EXPECT_NE(g.game.h.output.out.find("invalid vector subscript"), std::string::npos) << g.game.h.output.out;
