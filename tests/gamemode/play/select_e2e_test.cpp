@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/gamemode/play/backlog_seek_packages.h"
 #include "tests/gamemode/play/play_game.h"
 #include "tests/support/png_files.h"
 #include "tests/support/temp_folder.h"
@@ -80,6 +81,59 @@ TEST(SelectEndToEnd, FourChoicesOverTwoPagesSaveAutomaticallyAndAnswerTheValuePl
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(out / "page1.png", std::filesystem::path(keep) / "select_page1.png",
                                std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// The seek bar opened from the choice's menu (the comic presentation's seek
+// button) over three rewind points, the current one 2; Global 2 counts the
+// passes after point 1. The knob is dragged over the bar ("seek", x 100 to
+// 300, index 0 at the right end: BarLength 10 x (300 - x) / 200) and let go.
+TEST(SelectEndToEnd, TheDraggedKnobJumpsBackOrEndsTheChoiceAhead) {
+  struct Case {
+    const char* name;
+    int release_x;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      // Index 1, older: play restarts at point 1 and meets the choice again.
+      {"older", 275, {"result=1", "passes=2"}},
+      // Index 4, newer: the choice ends with -2.
+      {"newer", 210, {"result=-2", "passes=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayGame game;
+    game.args.Set("ScreenFadeTime", 100).Set("SeekButtonsEnabled", 1).Set("PresentationMode", "comic");
+    game.h.ms_per_frame = 5;
+    game.h.frames = 4000;
+    const std::string release = std::to_string(c.release_x) + " 540";
+    game.h.events = Click(400, "1100 535") + "520 mousemove 250 540\n528 mousedown left\n536 mousemove " +
+                    release + "\n544 mousemove " + release + "\n552 mouseup left\n" + Click(900, "520 110");
+    game.h.after_write = [&] {
+      play_test::WritePlayPackages(game.h.game.dir());
+      play_test::WriteBacklogSeekPackages(game.h.game.dir());
+      std::ofstream(game.h.game.dir() / "ui/select.style") << play_test::Fixture("select.style");
+    };
+    game.packages = {"sysmenu", "dialog", "select", "seek", "seek_thumb"};
+    // A jump back keeps the Global bank through the shared flag file: the
+    // game's flag banks are described, and the start makes the file.
+    game.h.edit_system_info = [inner = game.h.edit_system_info](std::string info) {
+      info = inner(info);
+      const std::string system = "\"System\": {";
+      info.insert(info.find(system) + system.size(),
+                  "\"Flag\": {\"SystemNo\": 0, \"Name\": \"%save%flag%03d.dat\", \"Local\": 100, \"Global\": 100}, ");
+      return info;
+    };
+    std::string script =
+        "call 100 0 9 4\ncall 100 0 21 0 10\ncall 100 0 21 1 6\n"
+        ".labels p0 p1 p2\nmarker 0 1\np0:\nmarker 1 1\np1:\n"
+        "push 0\npush 2\nread.global\npush 1\nadd\npush 2\nassign.global\nmarker 2 1\np2:\n"
+        "call 22 0\npush 0\nchoice {\n text \"A\"\n}\npush 1\nchoice {\n text \"B\"\n}\n"
+        "call 100 0 18 0\ncall 2 0 1 \"result=%d\"\ncall 0 16\n"
+        "push 0\npush 2\nread.global\ncall 2 0 1 \"passes=%d\"\ncall 0 16\n";
+    game.Run(script, /*record_channels=*/true);
+    const test_game::RunOutput& run = game.h.output;
+    EXPECT_EQ(test_game::MessageTexts(run.lines), c.messages) << run.out;
   }
 }
 
