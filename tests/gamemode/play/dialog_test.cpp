@@ -45,7 +45,7 @@ struct Asked {
 // Asks through sub-command 4 (or a local dialog of `local_kind`) with the
 // events; answers what was left on the value stack.
 Asked Ask(const std::string& events, int32_t dialog_setting = 1, int32_t local_kind = 0,
-          std::function<void(PlayGame&)> setup = {}) {
+          std::function<void(PlayGame&)> setup = {}, int32_t sub = 4) {
   PlayGame game;
   game.args.Set("DecideSound", "se_decide").Set("CancelSound", "se_cancel").Set("CursorOverSound", "se_over");
   game.args.Set("ScreenFadeTime", 40);
@@ -66,7 +66,7 @@ Asked Ask(const std::string& events, int32_t dialog_setting = 1, int32_t local_k
   });
   std::string script = play_test::kCheckpoint;
   if (local_kind == 0) {
-    script += "call 100 0 4\n";
+    script += "call 100 0 " + std::to_string(sub) + "\n";
     game.Check([&] {
       CScriptVM* vm = GetDocument()->GetVM();
       asked.depth_change = static_cast<int32_t>(vm->GetValueStack().size() - depth);
@@ -110,6 +110,15 @@ TEST(Dialog, AnswersByButtonKeyAndCancelWithItsSounds) {
     EXPECT_EQ(asked.answer, c.answer) << asked.out;
     EXPECT_EQ(asked.depth_change, 1);  // the kind went, one answer came
     EXPECT_EQ(asked.effects, c.effects);
+  }
+}
+
+TEST(Dialog, SubCommandFiveAsksTheSameDialogAndLeavesOneAnswer) {
+  for (auto [events, answer] : {std::pair<std::string, int32_t>{Click(440, kOverYes), 1},
+                                {Key(440, "0x01"), 0}}) {
+    const Asked asked = Ask(events, 1, 0, {}, /*sub=*/5);
+    EXPECT_EQ(asked.answer, answer) << asked.out;
+    EXPECT_EQ(asked.depth_change, 1);
   }
 }
 

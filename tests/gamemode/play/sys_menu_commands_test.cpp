@@ -3,6 +3,9 @@
 // by the player's pointer.
 #include <gtest/gtest.h>
 
+#include "core/app/display_placement.h"
+#include "core/app/input_devices.h"
+#include "core/app/mouse.h"
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "extension/gamemode/sys_info.h"
@@ -204,6 +207,123 @@ TEST(GameModeScreenStandIns, ScriptsGetTheScriptedAnswerAndTheStackStaysBalanced
   for (const auto& run : screens.runs) EXPECT_TRUE(run.ended) << run;
   ASSERT_EQ(depths.size(), 2u);
   EXPECT_EQ(depths[0], depths[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The shared arrow keys: the pointer onto the target, in client pixels ----
+
+struct ArrowRow {
+  const char* current;
+  char key;  // u d l r
+  // The logical point the pointer goes to; (-1, -1): it does not move;
+  // (-2, -2): 50 above the current element's own anchor.
+  int32_t x, y;
+};
+
+// Runs each row on a stand-in play screen whose window shows, with the
+// window twice the logical screen (client = logical / 0.5), or (`offset`)
+// full screen, unscaled and centred on the 1920 x 1080 monitor (client =
+// logical + (320, 180)).
+void CheckArrows(const char* presentation, const std::vector<ArrowRow>& rows, bool offset = false) {
+  PlayGame game;
+  const int32_t scale = offset ? 1 : 2;
+  const platform::Point origin = offset ? platform::Point{320, 180} : platform::Point{0, 0};
+  game.args.Set("PresentationMode", presentation);
+  auto sized = game.h.edit_system_info;
+  game.h.edit_system_info = [sized, offset](std::string info) {
+    info = sized(std::move(info));
+    if (offset) return info;
+    const std::string window = "\"Window\": {\"width\": 1280, \"height\": 720}";
+    const size_t at = info.find(window);
+    if (at != std::string::npos) info.replace(at, window.size(), "\"Window\": {\"width\": 2560, \"height\": 1440}");
+    return info;
+  };
+  game.Check([&] {
+    PlayScreenLog log;
+    PlayScreenStandIn screen(PlayGame::Manager()->Context(), log);
+    screen.ShowMessage(-1);
+    const DisplayPlacement placement = CurrentDisplayPlacement();
+    ASSERT_EQ(placement.origin_x, origin.x);
+    ASSERT_EQ(placement.origin_y, origin.y);
+    IMouse* mouse = GetInputDevices()->GetMouse();
+    ASSERT_NE(mouse, nullptr);
+    const platform::Point sentinel{3, 4};
+    for (const ArrowRow& row : rows) {
+      SCOPED_TRACE(testing::Message() << presentation << " " << row.current << " " << row.key);
+      mouse->SetPosition(sentinel);
+      screen.SetElementName(CStringUTF8(row.current));
+      switch (row.key) {
+        case 'u': screen.OnUpKey(1); break;
+        case 'd': screen.OnDownKey(1); break;
+        case 'l': screen.OnLeftKey(1); break;
+        default: screen.OnRightKey(1); break;
+      }
+      EXPECT_EQ(screen.GetHeld(), 1);
+      const platform::Point at = mouse->GetPosition();
+      if (row.x == -2) {
+        CStyleObject* own = PlayGame::Menu()->Find(CStringUTF8(row.current));
+        ASSERT_NE(own, nullptr);
+        const platform::Point anchor = gamemode::ElementAnchor(*own);
+        EXPECT_EQ(at.x, anchor.x * scale + origin.x);
+        EXPECT_EQ(at.y, (anchor.y - 50) * scale + origin.y);
+      } else if (row.x < 0) {
+        EXPECT_EQ(at.x, sentinel.x);
+        EXPECT_EQ(at.y, sentinel.y);
+      } else {
+        EXPECT_EQ(at.x, row.x * scale + origin.x);
+        EXPECT_EQ(at.y, row.y * scale + origin.y);
+      }
+    }
+    // A release, or a key while the window is hidden, moves nothing.
+    mouse->SetPosition(sentinel);
+    screen.SetElementName(CStringUTF8("child_menu:log"));
+    screen.OnRightKey(0);
+    EXPECT_EQ(screen.GetHeld(), 0);
+    screen.SetShown(false);
+    screen.OnRightKey(1);
+    EXPECT_EQ(mouse->GetPosition().x, sentinel.x);
+  });
+  // Full screen, unscaled ("Screen" "Mode" 3), settled before the check.
+  const std::string full_screen = offset ? "call 18 6 3\ncall 18 5 1\ncall 0 9 100\n" : "";
+  const auto& r = game.Run(full_screen + play_test::kCheckpoint);
+  EXPECT_TRUE(game.AllChecked()) << r.out << r.err;
+}
+
+// The fixture's shown panels: "parent_menu" and "child_menu" at (0, 515);
+// the anchors are the buttons' centres (40 x 20 buttons).
+TEST(SharedArrowKeys, AdvMovesThePointerOntoTheTargetOrFiftyAboveClose) {
+  CheckArrows("adv", {
+                         {"", 'u', 920, 535},                     // nothing yet: close
+                         {"parent_menu:close", 'u', 920, 485},    // 50 above close
+                         {"parent_menu:close", 'd', 300, 575},    // no voice, no seek: config
+                         {"parent_menu:close", 'l', 920, 535},    // stays
+                         {"child_menu:log", 'r', 180, 575},       // skip
+                         {"child_menu:saveload", 'u', 920, 535},  // voice or close
+                         {"child_menu:saveload", 'd', 60, 575},   // stays
+                         {"icon_auto", 'r', -1, -1},              // in neither panel: none
+                     });
+}
+
+TEST(SharedArrowKeys, ComicLeavesFiftyAboveWhereTheTableGivesNothing) {
+  CheckArrows("comic", {
+                           {"", 'd', 1040, 535},                    // nothing yet: menu
+                           {"parent_menu:menu", 'u', 1040, 535},    // no voice: stays
+                           {"child_menu:saveload", 'd', -1, -1},    // none
+                           {"child_menu:skip", 'u', 1040, 535},     // the menu button
+                           {"icon_auto", 'u', -2, -2},              // none: 50 above it
+                       });
+}
+
+TEST(SharedArrowKeys, TheClientPointAddsTheDisplaysOrigin) {
+  CheckArrows("adv",
+              {
+                  {"parent_menu:close", 'u', 920, 485},
+                  {"child_menu:log", 'r', 180, 575},
+              },
+              /*offset=*/true);
 }
 
 }  // namespace

@@ -192,10 +192,16 @@ TEST(DialogExecutable, TheNoButtonAnswersZeroAfterAFadeThatFollowsTheRasterRules
   const int highest = static_cast<int>(255 * (k - 2) * kMsPerFrame / kFadeMs);
   EXPECT_LE(weights.front(), highest);
   EXPECT_GE(weights.back(), lowest);
-  // The button, drawn over the half-shown panel, is neither what lay under
-  // it nor its own face yet.
-  EXPECT_NE(mid.at(kNoX, kNoY), before.at(kNoX, kNoY));
-  EXPECT_NE(mid.at(kNoX, kNoY) & 0xFFFFFFu, FaceColour(0, 0) & 0xFFFFFFu);
+  // The button is drawn over the half-shown panel by the same rule at the
+  // same weight (each member of the group takes the group's alpha): one of
+  // the panel's weights gives the button's pixel exactly.
+  bool button_matches = false;
+  for (int w : weights) {
+    const uint32_t panel_then = raster::MixColour(under, kPanelColour, w);
+    button_matches = button_matches || (raster::MixColour(panel_then, FaceColour(0, 0), w) & 0xFFFFFFu) ==
+                                           (mid.at(kNoX, kNoY) & 0xFFFFFFu);
+  }
+  EXPECT_TRUE(button_matches) << std::hex << mid.at(kNoX, kNoY);
   // At the end the dialog is whole; under the pointer "no" shows face 1.
   EXPECT_EQ(end.at(kPanelX, kPanelY) & 0xFFFFFFu, kPanelColour & 0xFFFFFFu);
   EXPECT_EQ(end.at(kNoX, kNoY) & 0xFFFFFFu, FaceColour(0, 0) & 0xFFFFFFu);
