@@ -61,7 +61,11 @@ CTextAreaStyleObject* BalloonTextArea(render::CFukidashiSprite& balloon) {
 
 void ApplyBalloonOpacity(render::CFukidashiSprite& balloon, int32_t wnd_alpha_percent) {
   const int opacity = WindowOpacity(wnd_alpha_percent);
-  balloon.SetAlpha(opacity);
+  // The balloon's own opacity and its frame's; the text stays whole. The
+  // frame's factor is what the balloon's alpha steps scale, so a fade in or
+  // out keeps the window's opacity instead of ending at full.
+  balloon.render::ISpriteLayer::SetAlpha(opacity);
+  balloon.SetFrameOpacityFactor(static_cast<float>(opacity));
   if (auto* frame = balloon.GetFrame()) frame->SetAlpha(opacity);
 }
 

@@ -56,8 +56,9 @@ BalloonArguments PopBalloonArguments(CScriptVM& vm);
 // without one).
 CTextAreaStyleObject* BalloonTextArea(render::CFukidashiSprite& balloon);
 
-// The window opacity of "Text:WndAlpha" on the balloon and its frame image
-// (at 100 the frame is gone and the text still drawn).
+// The window opacity of "Text:WndAlpha" on the balloon and its frame image,
+// kept through the balloon's fades (at 100 the frame is gone and the text
+// still drawn whole).
 void ApplyBalloonOpacity(render::CFukidashiSprite& balloon, int32_t wnd_alpha_percent);
 
 // A message's start on its balloon: the colour, the shown text emptied, the

@@ -55,6 +55,10 @@ TEST(BalloonWindow, OpacityReachesTheBalloonAndItsFrame) {
     ApplyBalloonOpacity(b.sprite, percent);
     EXPECT_EQ(b.sprite.GetAlpha(), alpha) << percent;
     EXPECT_EQ(b.sprite.GetFrame()->GetAlpha(), alpha) << percent;
+    // The text keeps its opacity; a fade of the balloon ends at this frame
+    // opacity, not at full.
+    EXPECT_EQ(BalloonTextArea(b.sprite)->GetAlpha(), 255) << percent;
+    EXPECT_EQ(b.sprite.GetFrameOpacityFactor(), static_cast<float>(alpha)) << percent;
   }
 }
 
