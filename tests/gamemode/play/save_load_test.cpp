@@ -6,6 +6,8 @@
 #include "gamemode/play/save_load.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "extension/gamemode/ex_func_flag.h"
 #include "modules/capture_file.h"
 #include "modules/module_args.h"
+#include "platform/files.h"
 #include "render/sprite.h"
 #include "tests/extension/gamemode/game_mode_game.h"
 
@@ -333,6 +336,72 @@ TEST_F(SaveLoad, AFailedWriteLeavesTheIndexAndTheOtherSlots) {
   EXPECT_EQ(TakeMessages(),
             std::vector<std::string>{File("adv_saveload.json").string() + " の作成に失敗しました。"});
   EXPECT_FALSE(module->WriteIndex());
+}
+
+int g_step = 0;
+int g_end_at = -1;
+
+bool CountOrEnd(platform::AtomicFileStep) {
+  if (g_step++ == g_end_at) ::_exit(0);
+  return true;
+}
+
+TEST_F(SaveLoad, ASaveKilledAtAnyStepLeavesEachFileOldOrNewAndTheIndexTrue) {
+  // Slot 0 saved; slot 3 then saved over a fresh entry, once whole (to count
+  // its steps and learn the new bytes), then in a child that dies at each
+  // step. Every file is its old or its new bytes; the index names slot 3 only
+  // when every file of slot 3 is the new one; slot 0's files never change.
+  ASSERT_TRUE(Save(0, "slot zero"));
+  const auto before = FolderBytes(save_dir);
+  g_step = 0;
+  g_end_at = -1;
+  platform::set_atomic_file_fault_hook(&CountOrEnd);
+  ASSERT_TRUE(Save(3, "slot three"));
+  platform::set_atomic_file_fault_hook(nullptr);
+  const int steps = g_step;
+  ASSERT_GE(steps, 5 * 4);  // thumbnail, seek, shared flags, slot flags, index
+  const auto after = FolderBytes(save_dir);
+  const char* kSlot3[] = {"adv_thumb4.dat", "adv_0004.seek", "adv_savedata004.dat"};
+  for (int k = 0; k < steps; ++k) {
+    // Back to the state before the save (slot 3's files absent).
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name) == 0) fs::remove(File(name));
+    }
+    for (const auto& [name, bytes] : before) save_test::WriteBytes(File(name), bytes);
+    MakeModule();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_step = 0;
+      g_end_at = k;
+      platform::set_atomic_file_fault_hook(&CountOrEnd);
+      Save(3, "slot three");
+      ::_exit(3);  // the save ran past its last step
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << k;
+    for (const auto& entry : fs::directory_iterator(save_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') {  // a dead writer's temporary file
+        fs::remove(entry.path());
+        continue;
+      }
+      const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+      const bool old_bytes = before.count(name) != 0 && before.at(name) == bytes;
+      const bool new_bytes = after.count(name) != 0 && after.at(name) == bytes;
+      EXPECT_TRUE(old_bytes || new_bytes) << "step " << k << ": " << name;
+      if (name.find("adv_thumb1") != std::string::npos || name.find("001") != std::string::npos) {
+        EXPECT_TRUE(old_bytes) << "step " << k << ": " << name;
+      }
+    }
+    MakeModule();
+    if (Value("3:flag") == 1) {
+      for (const char* name : kSlot3) {
+        EXPECT_EQ(ReadBytes(File(name)), after.at(name)) << "step " << k << ": " << name;
+      }
+    }
+  }
 }
 
 TEST_F(SaveLoad, ASlotLoadGivesBackTheGame) {
