@@ -12,6 +12,7 @@
 #include "core/app/app_task.h"
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
+#include "script/script_vm.h"
 #include "extension/gamemode/containers.h"
 #include "extension/gamemode/sys_info.h"
 #include "extension/gamemode/tasks.h"
@@ -48,6 +49,8 @@ std::string Messages(int count) {
     s += "text \"message " + std::to_string(i) + "\"\n";
     // Recording every code byte from here, so the voice is replayed too.
     if (i == 3) s += "call 0 2 0x40 1\ncall 31 3 \"v03\" 0 1\n";
+    // Message 4's record leaves a value behind when it is replayed.
+    if (i == 4) s += "call 0 2 0x40 1\npush 7\n";
     s += "call 23 3\ncall 23 7 0 0 \"speaker " + std::to_string(i) + "\"\ncall 23 4 0\n";
   }
   return s;
@@ -115,7 +118,9 @@ TEST(BacklogScreen, FiveEntriesPageByTheWheelAndCloseDownPastTheNewest) {
     CExBackLogObject* log = BacklogGame::Log();
     ASSERT_EQ(GetDocument()->GetBacklog().GetCount(), 5u);
     const std::string buffer = GetDocument()->GetTextBuffer().str();
+    const size_t depth = GetDocument()->GetVM()->GetValueStack().size();
     ASSERT_TRUE(log->Start());
+    EXPECT_EQ(GetDocument()->GetVM()->GetValueStack().size(), depth);
     EXPECT_TRUE(log->IsRunning());
     EXPECT_EQ(log->GetEntryStep(), 30);
     EXPECT_EQ(log->GetLastPosition(), 2);
@@ -158,6 +163,15 @@ TEST(BacklogScreen, FiveEntriesPageByTheWheelAndCloseDownPastTheNewest) {
     EXPECT_FALSE(log->GetParentContainer() != nullptr);
     // History is on again after the screen.
     EXPECT_TRUE(GetDocument()->ChangeSystemFlag(0x10, 2));
+    EXPECT_EQ(GetDocument()->GetVM()->GetValueStack().size(), depth);
+    // A history that shrank since the last opening shows no stale row.
+    GetDocument()->GetBacklog().Clear();
+    ASSERT_TRUE(log->Start());
+    EXPECT_EQ(BacklogGame::Rows(), (Rows{"-", "-", "-"}));
+    EXPECT_EQ(log->GetLastPosition(), 0);
+    log->OnMouseWheel(-1);
+    EXPECT_FALSE(log->IsRunning());
+    log->End();
   });
   const auto& r = game.Run(Messages(5) + play_test::kCheckpoint);
   EXPECT_TRUE(game.AllChecked()) << r.out << r.err;
