@@ -378,6 +378,8 @@ bool WriteDialog(const std::string& out) {
          WriteText(out + "/dialog_set.json", set.c_str());
 }
 
+#include "gallery_pictures.h"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,7 +391,7 @@ int main(int argc, char** argv) {
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
                   BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
-                  WriteTitle(out) && WriteDialog(out);
+                  WriteTitle(out) && WriteDialog(out) && WriteGallery(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
     call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
+    call 10 1 "extra_packages.scd"   ; the extra menu's packages (extra.asm)
     push 0                    ; 103
     pushs ""                  ; 102
     pushs ""                  ; 101
@@ -20,7 +21,7 @@
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
     push 1                    ; 90 (seek on: rewind.asm steps back)
-    push 0                    ; 89
+    push 1                    ; 89 the extra modes (extra.asm)
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
     push 1                    ; 86 comic page animation
@@ -128,7 +129,7 @@
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
     push 1                    ; 90 (seek on: rewind.asm steps back)
-    push 0                    ; 89
+    push 1                    ; 89 the extra modes (extra.asm)
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
     push 1                    ; 86 comic page animation

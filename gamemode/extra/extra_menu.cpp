@@ -1,6 +1,10 @@
 #include "gamemode/extra/extra_menu.h"
 
+#include "audio/func_audio.h"
+#include "core/app/input_devices.h"
+#include "core/app/mouse.h"
 #include "core/app/run_object.h"
+#include "core/app/vuma_win_doc.h"
 #include "core/app/vuma_win_app.h"
 #include "core/base/exceptions.h"
 #include "core/base/system_info.h"
@@ -8,7 +12,9 @@
 #include "extension/gamemode/template_context.h"
 #include "extension/gamemode/temp_manager.h"
 #include "gamemode/extra/cg_mode.h"
+#include "gamemode/extra/cg_sub_select.h"
 #include "gamemode/extra/extra_data.h"
+#include "gamemode/play/play_screen_common.h"
 #include "modules/func_style.h"
 #include "modules/module_args.h"
 #include "render/container_sprite.h"
@@ -23,24 +29,28 @@ namespace {
 constexpr const char* kTabs[] = {"base:scene", "base:gallery", "base:music", "base:back"};
 
 CStyleObject* FindElement(CStylePackage* package, const char* path) {
-  return package ? CFuncStyle::FindStyleItem(CStringUTF8(path), *package) : nullptr;
+  return FindObjectByPath(CStringUTF8(path), package);
+}
+
+bool CursorShown() {
+  CInputDevices* input = GetInputDevices();
+  IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
+  return mouse == nullptr || mouse->IsCursorShown();
+}
+
+CScriptVM* Machine() {
+  CVUMAWinDoc* document = GetDocument();
+  return document != nullptr ? document->GetVM() : nullptr;
 }
 
 }  // namespace
 
-CStylePackage* RequireExtraPackage(script::ScriptHost& host, const char* name,
+CStylePackage* RequireExtraPackage(TemplateContext& context, const char* name,
                                    const std::vector<std::string>& elements, const char* message) {
-  NamedObjectMap<CDocumentObject>* registry = modules::FindStyleRegistry(host);
-  CStylePackage* package = nullptr;
-  if (registry != nullptr) {
-    auto found = registry->find(CStringUTF8(name));
-    if (found != registry->end()) package = dynamic_cast<CStylePackage*>(found->second.get());
-  }
-  if (package == nullptr) {
-    throw CString(CStringUTF8(std::string(message) + "\n" + name + " が見つかりません。"));
-  }
+  CStylePackage* package = RequirePackage(context, name, {}, message);
+  if (package == nullptr) return nullptr;
   for (const std::string& element : elements) {
-    if (CFuncStyle::FindStyleItem(CStringUTF8(element), *package) == nullptr) {
+    if (FindObjectByPath(CStringUTF8(element), package) == nullptr) {
       throw CString(CStringUTF8(std::string(message) + "\nスタイルパッケージ " + name + " に " +
                                 element + " はありません"));
     }
@@ -72,10 +82,13 @@ void CExExtra::CreateContainer() {
   const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
   const int32_t height = static_cast<int32_t>(settings.GetScreenSize("height"));
   if (!modules::IsPictureSizeAllowed(width, height)) throw CString(CStringUTF8(kContainerFailed));
-  auto container = std::make_unique<render::CContainerSprite>(render::CContainerSprite::kTexture);
-  if (!container->Create(0, 0, width, height, 0, render::CContainerSprite::kTexture)) {
+  // A container over a software layer of the screen's size; Create lists it
+  // on the display's draw list in place of its inner layer.
+  auto container = std::make_unique<render::CContainerSprite>(render::CContainerSprite::kSoftware);
+  if (!container->Create(0, 0, width, height, 0, render::CContainerSprite::kSoftware)) {
     throw CString(CStringUTF8(kContainerFailed));
   }
+  container->SetClipRect(0, 0, width, height);
   container->SetVisible(0);
   m_container = std::move(container);
 }
@@ -169,8 +182,7 @@ void CExExtra::CloseMenu() {
 
 void CExExtra::SetTabState(std::string_view path, int32_t state) {
   if (state == 1) {
-    CVUMAWinApp* app = GetApp();
-    if (app != nullptr && !app->IsCursorShown()) return;
+    if (!CursorShown()) return;
     ShowHelp(path);
   } else if (state == 0) {
     for (const char* panel : {"base:help_base", "base:help"}) {
@@ -179,30 +191,30 @@ void CExExtra::SetTabState(std::string_view path, int32_t state) {
   }
   if (path.empty() || path.substr(0, path.find(':')) != "base") return;
   const int32_t shown = ExtraTabState(path, state, m_mode_number);
-  SetFace(FindElement(m_package, std::string(path).c_str()), shown);
+  if (shown == 1 && IsAdvPresentation(m_context)) {
+    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+  }
+  SetElementFace(m_context, FindElement(m_package, std::string(path).c_str()), shown);
 }
 
-void CExExtra::SetFace(CStyleObject* element, int32_t state) {
-  if (element == nullptr) return;
-  try {
-    element->SetState(state);
-  } catch (const CString& message) {
-    // A face the picture lacks: the old face stays.
-    ShowGameModeError(m_context, message);
-  }
+platform::Point CExExtra::GetTabAnchor(std::string_view path) const {
+  CStyleObject* element = FindElement(m_package, std::string(path).c_str());
+  return element != nullptr ? ElementAnchor(*element) : platform::Point{-1, -1};
 }
 
 void CExExtra::ShowHelp(std::string_view path) {
-  // Whether music channel 0 plays is the music room's business; until it
-  // exists "play" shows the text for stopped music.
-  const std::optional<int32_t> text = ExtraHelpText(path, m_mode_number, false);
+  bool music_playing = false;
+  if (m_mode_number == kExtraModeMusic && path == "play") {
+    if (CScriptVM* vm = Machine()) music_playing = audio::CFuncMusic(*vm).IsPlaying(0);
+  }
+  const std::optional<int32_t> text = ExtraHelpText(path, m_mode_number, music_playing);
   if (!text) return;
   CStyleObject* help = FindElement(m_package, "base:help");
   CStyleObject* panel = FindElement(m_package, "base:help_base");
   if (panel != nullptr) panel->SetVisible(1);
   if (help != nullptr) {
     help->SetVisible(1);
-    SetFace(help, *text);
+    SetElementFace(m_context, help, *text);
   }
 }
 
@@ -210,7 +222,7 @@ void RegisterExtraModes(GameModeFactory& factory) {
   factory.Set(GameModeCell::kExtra, [](const ModuleCreateArgs& args) -> std::unique_ptr<ExModule> {
     auto menu = std::make_unique<CExExtra>(args.context);
     CStylePackage* package = RequireExtraPackage(
-        args.vm.GetHost(), CExExtra::kPackageName,
+        args.context, CExExtra::kPackageName,
         {"base", "base:scene", "base:gallery", "base:music", "base:back", "base:help_base",
          "base:help"},
         CExExtra::kContainerFailed);
@@ -221,11 +233,12 @@ void RegisterExtraModes(GameModeFactory& factory) {
   factory.Set(GameModeCell::kCgMode, [](const ModuleCreateArgs& args) -> std::unique_ptr<ExModule> {
     auto gallery = std::make_unique<CExCgMode>(args.context);
     if (args.manager.GetCellAs<CExExtra>(GameModeCell::kExtra) != nullptr) {
-      RequireExtraPackage(args.vm.GetHost(), "extra_gallary", GalleryPageElements(),
+      RequireExtraPackage(args.context, CExCgModeObject::kPackageName, GalleryPageElements(),
                           CExExtra::kContainerFailed);
-      RequireExtraPackage(args.vm.GetHost(), "cgmode_sub_thumb", VariationGridElements(),
+      RequireExtraPackage(args.context, CExCgSubSelect::kPackageName, VariationGridElements(),
                           CExExtra::kContainerFailed);
     }
+    gallery->CreateObjects();
     return gallery;
   });
 }

@@ -28,6 +28,7 @@
 
 #include "core/app/ex_context.h"
 #include "core/base/string_utf8.h"
+#include "platform/input_state.h"
 
 class CRunObject;
 class CStyleObject;
@@ -47,7 +48,7 @@ struct TemplateContext;
 // `elements` (colon paths); otherwise throws CString(message + "\n" + a line
 // naming what is missing: "%s が見つかりません。" or
 // "スタイルパッケージ %s に %s はありません").
-CStylePackage* RequireExtraPackage(script::ScriptHost& host, const char* name,
+CStylePackage* RequireExtraPackage(TemplateContext& context, const char* name,
                                    const std::vector<std::string>& elements, const char* message);
 // The elements the gallery page and the variation grid cannot run without.
 std::vector<std::string> GalleryPageElements();
@@ -107,6 +108,9 @@ class CExExtra : public ExModule {
   // the help panel hidden on state 0, the current mode's tab kept at 2.
   void SetTabState(std::string_view path, int32_t state);
   void ShowHelp(std::string_view path);
+  // The logical anchor point (kind 0) of an element of "extra_base", or
+  // (-1, -1) when there is none.
+  platform::Point GetTabAnchor(std::string_view path) const;
 
   void SetModeLookup(ModeLookup modes) { m_modes = std::move(modes); }
   void SetGalleryLookup(GalleryLookup gallery) { m_gallery = std::move(gallery); }
@@ -120,8 +124,6 @@ class CExExtra : public ExModule {
 
  private:
   IExtraObject* FindMode(int32_t mode) const;
-  // The element's state; a face it lacks is reported and the old one kept.
-  void SetFace(CStyleObject* element, int32_t state);
   CExCgMode* FindGallery() const;
 
   TemplateContext& m_context;
