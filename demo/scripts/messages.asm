@@ -20,7 +20,13 @@
     drop
     call 52 0 1 0                   ; the balloons go
     call 52 0 1 3
-    ; The message window: fresh, then five messages with their names.
+    ; The message window: fresh, then five messages with their names. The
+    ; scene's own plate (container 1) steps aside meanwhile.
+    push 0
+    call 33 1 1
+    push 5
+    push 33
+    callm
     call 100 0 16 0
     call 23 2
     call 23 7 0 0 "葵"
@@ -45,7 +51,7 @@
     call 23 3
     call 23 2
     call 23 7 0 0 "湊"
-    call 100 0 16 4 "足元に気をつけて。" 0 204
+    call 100 0 16 4 "足元に気をつけて。" 0 206
     drop
     call 23 3
     ; Read again with skip on: shown whole and passed at once.
@@ -57,6 +63,11 @@
     call 23 3
     call 100 0 1 1 "Text:TextSkip" 0
     call 100 0 16 1 0               ; the window slides away
+    push 1
+    call 33 1 1
+    push 5
+    push 33
+    callm                           ; and the plate comes back
     call 100 0 1 1 "Game:Auto" 0
     call 100 0 1 1 "Text:WndAlpha" 80      ; the game's own setting back
     end

@@ -100,8 +100,15 @@ void CExFukidashiObject::Fade(bool show) {
   if (show && !IsRunning()) return;
   if (Adv()) {
     for (int32_t i = 0; i < m_context.BalloonCount; ++i) {
-      if (render::CFukidashiSprite* balloon = Balloon(i)) {
-        QueueBalloonFade(*balloon, &GetSync(), show, static_cast<uint32_t>(m_context.ScreenFadeTime));
+      render::CFukidashiSprite* balloon = Balloon(i);
+      if (balloon == nullptr) continue;
+      if (QueueBalloonFade(*balloon, &GetSync(), show,
+                           static_cast<uint32_t>(m_context.ScreenFadeTime)) &&
+          show) {
+        // The visible step reaches the balloon but not its frame, which
+        // module 52 filed hidden: shown with the balloon, its alpha from the
+        // fade's first step.
+        balloon->Show();
       }
     }
   }

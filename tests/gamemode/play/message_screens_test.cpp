@@ -532,6 +532,8 @@ struct BalloonSeen {
   uint32_t t;
   bool running;
   bool visible[3];
+  bool frame_visible = false;
+  int frame_alpha = -1;
   std::string text[3];
   std::string layout0;
 };
@@ -548,12 +550,16 @@ TEST(BalloonWindowScreen, ThreeMessagesTypeIntoTheirBalloonsWhichFadeInTogether)
   probe.fn = [&] {
     gamemode::CExFukidashiObject* window = Balloons();
     if (window == nullptr || BalloonAt(0) == nullptr) return;
-    BalloonSeen s{GetTickTime(), window->IsRunning(), {}, {}, {}};
+    BalloonSeen s{GetTickTime(), window->IsRunning(), {}, false, -1, {}, {}};
     for (int i = 0; i < 3; ++i) {
       s.visible[i] = BalloonAt(i)->IsVisible();
       s.text[i] = BalloonShown(i);
     }
     s.layout0 = gamemode::BalloonTextArea(*BalloonAt(0))->GetText().str();
+    if (auto* frame = BalloonAt(0)->GetFrame()) {
+      s.frame_visible = frame->IsVisible();
+      s.frame_alpha = frame->GetAlpha();
+    }
     seen.push_back(s);
   };
   std::vector<int32_t> results;
@@ -599,6 +605,10 @@ TEST(BalloonWindowScreen, ThreeMessagesTypeIntoTheirBalloonsWhichFadeInTogether)
   }
   EXPECT_EQ(typed0, (std::vector<std::string>{"", "あ", "あい"}));
   EXPECT_EQ(seen.back().layout0, "あ\r注\rい");
+  // The frame faded in with its text, to the window opacity ("Text:WndAlpha"
+  // 80 of the defaults: 51).
+  EXPECT_TRUE(seen.back().frame_visible);
+  EXPECT_EQ(seen.back().frame_alpha, 51);
   // Balloon 2 has its message, balloon 1 the last.
   EXPECT_EQ(seen.back().text[2], "二番");
   EXPECT_EQ(seen.back().text[1], "一番");
