@@ -92,6 +92,7 @@ inline SceneRun RunScene(Game& game, const std::string& code, const std::vector<
     options.game_modules = [](gamemode::GameModeFactory& factory) {
       factory.Set(gamemode::GameModeCell::kMessageContainer, {});
       factory.Set(gamemode::GameModeCell::kSysMenu, {});
+      factory.Set(gamemode::GameModeCell::kMesWnd, {});
     };
   } else {
     options.extra_modules = AddSceneDriver;

@@ -20,6 +20,7 @@ vuma_run::RunOptions GameOptions(const test_game::GameFolder& game) {
   options.game_modules = [](gamemode::GameModeFactory& factory) {
     factory.Set(gamemode::GameModeCell::kMessageContainer, {});
     factory.Set(gamemode::GameModeCell::kSysMenu, {});
+    factory.Set(gamemode::GameModeCell::kMesWnd, {});
   };
   return options;
 }

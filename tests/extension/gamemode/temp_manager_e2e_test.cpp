@@ -145,6 +145,7 @@ vuma_run::RunOptions Options(const GameFolder& game, const fs::path& save) {
     // These games load no style packages: no message container.
     factory.Set(GameModeCell::kMessageContainer, {});
     factory.Set(GameModeCell::kSysMenu, {});
+    factory.Set(GameModeCell::kMesWnd, {});
   };
   return options;
 }

@@ -185,10 +185,8 @@ TEST(TitleScreen, ASecondBuildReplacesTheFirstAndExitQuits) {
   g.game.Check([&] {
     CExTitleObject* title = Title();
     title->Build();
-    const render::CContainerSprite* first = title->GetContainer();
-    title->Build();
+    title->Build();  // the first container and its elements go first
     replaced = title->GetContainer() != nullptr && title->IsBuilt();
-    (void)first;
     one_parent = Button("start")->GetParent() == title->GetContainer();
     title->Free();
     freed = !title->IsBuilt() && Button("start")->GetParent() == nullptr;
