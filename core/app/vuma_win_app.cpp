@@ -262,6 +262,11 @@ bool CVUMAWinApp::RunModal() {
   std::mt19937 generator(MakeSeed());
   GeneratorScope scope(m_frame_generator);
   const size_t entry_size = m_run_objects.size();
+  struct Depth {
+    int32_t& depth;
+    explicit Depth(int32_t& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(m_modal_depth);
   for (;;) {
     if (!PumpBeforeFrame()) return true;
     if (!FrameBody(generator)) return false;

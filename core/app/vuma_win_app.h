@@ -187,6 +187,8 @@ class CVUMAWinApp final : public CWinApp {
   bool IsCursorShown() const { return m_cursor_shown; }
   void SetCursorShown(bool shown) { m_cursor_shown = shown; }
 
+  // How many RunModal loops are running (0 in the main loop's frames).
+  int32_t GetModalDepth() const { return m_modal_depth; }
   // Frames started so far (nested frames included). A frame in progress is
   // number GetFrameCount() - 1.
   uint64_t GetFrameCount() const { return m_frame_count; }
@@ -249,6 +251,7 @@ class CVUMAWinApp final : public CWinApp {
   std::unique_ptr<CVUMAWinDoc> m_document;
   std::unique_ptr<ExContext> m_ex_context;
   uint64_t m_frame_count = 0;
+  int32_t m_modal_depth = 0;
   bool m_pumping = false;  // inside the pump of the loop, before its frame
   AppEndReason m_end_reason = AppEndReason::kNotRun;
   CVUMAWinApp* m_previous_app = nullptr;

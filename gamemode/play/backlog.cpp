@@ -142,13 +142,55 @@ void ShowWhole(CStyleObject* element, const CStringUTF8& text) {
   area->SetSecondText(text);
 }
 
+// The jump back to a history entry, run once by the task list.
+class BacklogJumpTask final : public IAppTask {
+ public:
+  explicit BacklogJumpTask(const TemplateContext& context) : IAppTask(0, /*not_owned=*/true), m_context(context) {}
+  ~BacklogJumpTask() override { Unlist(); }
+
+  void Arm(int32_t entry) {
+    m_entry = entry;
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Add(this);
+  }
+  int32_t Entry() const { return m_entry; }
+
+  void Execute() override {
+    // Only in the main loop's frames: inside a modal wait the restart would
+    // return into the waiting screen's handler.
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && app->GetModalDepth() > 0) return;
+    Unlist();
+    const int32_t entry = m_entry;
+    m_entry = -1;
+    CScriptVM* vm = Machine();
+    if (vm == nullptr || entry < 0) return;
+    // Restores the entry's tables and restarts there (it does not return
+    // unless the entry is gone, which it says).
+    CExFuncBacklog(*vm, &m_context).JumpToEntry(entry);
+  }
+
+ private:
+  void Unlist() {
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Remove(this);
+  }
+  const TemplateContext& m_context;
+  int32_t m_entry = -1;
+};
+
 }  // namespace
 
 CExBackLogObject::CExBackLogObject(TemplateContext& context, CStylePackage* package)
     : CExScreenObject(context, package != nullptr ? package : FindScreenPackage(context, kPackageName),
-                      /*persistent=*/true) {}
+                      /*persistent=*/true),
+      m_jump(std::make_unique<BacklogJumpTask>(context)) {}
 
 CExBackLogObject::~CExBackLogObject() = default;
+
+int32_t CExBackLogObject::GetPendingJump() const {
+  return static_cast<const BacklogJumpTask&>(*m_jump).Entry();
+}
 
 CScrollBarStyleObject* CExBackLogObject::Bar() const {
   return dynamic_cast<CScrollBarStyleObject*>(Find(CStringUTF8(kBar)));
@@ -408,8 +450,7 @@ void CExBackLogObject::OnButtonEvent(const CStringUTF8& path, int32_t x, int32_t
     }
     manager->ClearCapture();
     manager->SaveReadTextAndFlags();
-    CExFuncBacklog(*vm, &m_context).JumpToEntry(entry);
-    // An entry that is no longer there: the jump was refused (and said so).
+    static_cast<BacklogJumpTask&>(*m_jump).Arm(entry);
     SetRunning(false);
     return;
   }

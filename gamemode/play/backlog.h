@@ -19,9 +19,16 @@
 // it ends at once. "System" "BackLog" of the game description of 0 or less
 // counts as 1 for the entry step.
 //
+// The jump back restores the entry's state and restarts the game there. It
+// runs from a one-shot task at the start of the first frame of the main loop
+// after the screen has ended: the screen runs inside its opener's modal wait
+// (and the opener may wait again, sliding its window back), and a restart
+// thrown from a modal loop would return into the waiting handler.
+//
 // Main thread only; the screen reaches the script machine through the
 // running document at each use.
 #include <cstdint>
+#include <memory>
 
 #include "core/base/string_utf8.h"
 #include "gamemode/play/play_screen_common.h"
@@ -30,6 +37,7 @@ namespace render {
 class CContainerSprite;
 }
 class CScrollBarStyleObject;
+class IAppTask;
 
 namespace gamemode {
 
@@ -76,6 +84,8 @@ class CExBackLogObject : public CExScreenObject {
   int32_t GetEntryStep() const { return m_entry_step; }
   const CStringUTF8& GetPressedElement() const { return m_pressed; }
   render::CContainerSprite* GetParentContainer() const { return m_parent; }
+  // The entry a jump back waits to restart at, or -1.
+  int32_t GetPendingJump() const;
 
  private:
   void SetPositionTo(float position);
@@ -96,6 +106,7 @@ class CExBackLogObject : public CExScreenObject {
   int32_t m_last_position = 0;
   int32_t m_count = 0;
   int32_t m_drag_y = 0;
+  std::unique_ptr<IAppTask> m_jump;  // the one-shot jump task, listed while pending
 };
 
 class CExBackLog : public CExScreenModule {

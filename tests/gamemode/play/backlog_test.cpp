@@ -340,16 +340,16 @@ TEST_P(BacklogJump, JumpsBackToTheSecondMessageWithTheAutoSaveFirst) {
     log->OnMouseWheel(1);
     log->OnMouseWheel(1);
     ASSERT_EQ(BacklogGame::RowText(1), "message 2");
-    struct Watch {
-      bool& saved;
-      fs::path file;
-      ~Watch() { saved = fs::exists(file); }
-    } watch{saved_before_jump, save / "adv_savedata051.dat"};
     BacklogGame::Tap("1:jmp");
-    ADD_FAILURE() << "the jump returned";
+    // The screen has ended; the restart waits for the next frame.
+    EXPECT_FALSE(log->IsRunning());
+    EXPECT_EQ(log->GetPendingJump(), 3);
+    saved_before_jump = fs::exists(save / "adv_savedata051.dat");
+    log->End();
   });
   game.Check([] {});  // after the jump: play went on from message 2
-  const auto& r = game.Run(Messages(5) + play_test::kCheckpoint);
+  // A wait gives the restart its frame.
+  const auto& r = game.Run(Messages(5) + play_test::kCheckpoint + "call 200 10 500\n");
   EXPECT_TRUE(game.AllChecked()) << r.out << r.err;
   std::vector<std::string> shown;
   for (const std::string& box : game.h.Boxes()) {
