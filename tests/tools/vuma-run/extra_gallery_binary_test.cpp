@@ -57,6 +57,9 @@ class GalleryBinary {
     info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
     std::ofstream(dir() / "SystemInfo.json") << info;
     style_test::WriteMenuPackages(dir(), {"meswnd", "select", "sysmenu"});
+    // The message window needs its four elements (as the harness's games have).
+    std::filesystem::copy_file(std::filesystem::path(VUMA_SOURCE_DIR) / "tests/fixtures/gamemode/meswnd_min.style",
+                               dir() / "ui/meswnd.style", std::filesystem::copy_options::overwrite_existing);
     WriteGalleryFiles(dir());
     Tone("over.wav", "tone 1000 0.08 0.5\n");
     Tone("quiet.wav", "silence 0.05\n");
