@@ -22,9 +22,11 @@
 #include "extension/gamemode/waits.h"
 #include "gamemode/play/play_screen_common.h"
 #include "extension/image_manager.h"
+#include "gamemode/extra/config.h"
 #include "gamemode/extra/extra_menu.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
+#include "gamemode/extra/music_mode.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/select.h"
 #include "gamemode/play/title.h"
@@ -110,6 +112,7 @@ void RegisterExtensionCreators() {
 void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   // One line per cell, in creation order.
   gamemode::RegisterExtraModes(factory);
+  gamemode::RegisterMusicAndSceneModes(factory);
   factory.Set(GameModeCell::kSystemContainer, [](const ModuleCreateArgs& args) {
     auto containers = std::make_unique<gamemode::CSystemContainer>(&args.context);
     containers->Create();
@@ -184,6 +187,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
   factory.Set(GameModeCell::kBackLog, &gamemode::MakeScreenModule<gamemode::CExBackLog>);
   factory.Set(GameModeCell::kSeekFunc, &gamemode::MakeScreenModule<gamemode::CExSeekFunc>);
+  gamemode::RegisterConfigScreen(factory);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }

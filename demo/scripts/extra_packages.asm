@@ -4,4 +4,6 @@
     call 38 0 0 "extra_base.style" 0
     call 38 0 0 "extra_gallary.style" 0
     call 38 0 0 "cgmode_sub_thumb.style" 0
+    call 38 0 0 "extra_music.style" 0
+    call 38 0 0 "extra_scene.style" 0
     end

@@ -160,9 +160,9 @@ TEST_F(GameModeTest, UnknownSubsTakeNothingAndMissingModulesSaySo) {
   }
   EXPECT_TRUE(host.messages.empty());
   // Without a creator the screens are not built; sub 22 also with extras off.
-  // (Sub 3, the save/load module, sub 4, the dialog, and sub 16, the message
-  // window, have their creators.)
-  for (int32_t sub : {2, 22}) {
+  // (Sub 2, the configuration, sub 3, the save/load module, sub 4, the
+  // dialog, and sub 16, the message window, have their creators.)
+  for (int32_t sub : {22}) {
     host.messages.clear();
     vm.GetValueStack().clear();
     Template(sub, {CScriptValue(5)});

@@ -39,10 +39,8 @@ TEST(ExtraHelp, PlayShowsTextSixOnlyWhileMusicChannelZeroPlays) {
   h.Run(gallery_test::GalleryScript(h, gallery_test::GalleryArgs(), {}) + "call 100 0 22 0 2\ncall 200 5 1000\n");
   ASSERT_EQ(h.output.status, 0) << h.output.out << h.output.err;
   EXPECT_EQ(texts, (std::vector<int32_t>{5, 7, 10, 5, 6, 7, 10, 5}));
-  // No music room: the opening said so.
-  bool said = false;
-  for (const std::string& box : h.Boxes()) said = said || box.rfind(gamemode::CExExtra::kNoModeOpen, 0) == 0;
-  EXPECT_TRUE(said) << h.output.out;
+  // The music room opens on its package without a message.
+  EXPECT_TRUE(h.Boxes().empty()) << h.output.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gamemode/extra/cg_mode.h"
 #include "gamemode/extra/extra_menu.h"
 #include "modules/func_style.h"
+#include "tests/gamemode/extra/mode_packages.h"
 #include "tests/support/gamemode_harness.h"
 #include "tests/support/template_args.h"
 #include "ui/style_widgets.h"
@@ -88,13 +89,16 @@ class ExtraOpen : public ::testing::Test {
       std::ofstream(dir / "ui" / "extra_base.style") << ExtraBase();
       std::ofstream(dir / "ui" / "extra_gallary.style") << Gallery();
       std::ofstream(dir / "ui" / "cgmode_sub_thumb.style") << VariationGrid();
+      std::ofstream(dir / "ui" / "extra_music.style") << extra_test::MusicRoom(4);
+      std::ofstream(dir / "ui" / "extra_scene.style") << extra_test::SceneReplay(4);
       std::ofstream(dir / "gallery.json")
           << R"({"image": {"ev01": [{"flag": 5}], "ev02": [{"flag": 6}], "ev03": []}, "cx": 3})";
     };
   }
   std::string Packages() const {
     return h.LoadPackages() + "call 38 0 0 \"ui/extra_base.style\" 0\n" +
-           "call 38 0 0 \"ui/extra_gallary.style\" 0\n" + "call 38 0 0 \"ui/cgmode_sub_thumb.style\" 0\n";
+           "call 38 0 0 \"ui/extra_gallary.style\" 0\n" + "call 38 0 0 \"ui/cgmode_sub_thumb.style\" 0\n" +
+           "call 38 0 0 \"ui/extra_music.style\" 0\n" + "call 38 0 0 \"ui/extra_scene.style\" 0\n";
   }
   static gamemode::CExTempManager* Manager() { return GetExContext()->GetTempManager(); }
   static int32_t TabState(const char* path) {

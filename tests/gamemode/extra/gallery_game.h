@@ -69,6 +69,7 @@ inline void WriteGalleryFiles(const std::filesystem::path& dir) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   };
   for (const char* name : {"extra_base.style", "extra_gallary.style", "cgmode_sub_thumb.style", "extra_set.json",
+                           "extra_music.style", "extra_scene.style",
                            "tab_scene.json", "tab_gallery.json", "tab_music.json", "tab_back.json", "help.json",
                            "entry.json", "var.json", "vback.json", "thumbs.json", "variations.json",
                            "gallery.json"}) {
@@ -133,7 +134,8 @@ inline test_support::TemplateArgs GalleryArgs() {
 inline std::string GalleryStart(const test_support::TemplateArgs& args,
                                 const std::vector<std::pair<int, int>>& flags) {
   std::string s = "call 38 0 0 \"extra_base.style\" 0\ncall 38 0 0 \"extra_gallary.style\" 0\n"
-                  "call 38 0 0 \"cgmode_sub_thumb.style\" 0\n" + args.AsmCall();
+                  "call 38 0 0 \"cgmode_sub_thumb.style\" 0\n"
+                  "call 38 0 0 \"extra_music.style\" 0\ncall 38 0 0 \"extra_scene.style\" 0\n" + args.AsmCall();
   for (auto [flag, value] : flags) {
     s += "push " + std::to_string(value) + "\npush " + std::to_string(flag) + "\nassign.global\n";
   }

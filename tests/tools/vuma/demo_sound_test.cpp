@@ -33,7 +33,11 @@ TEST_F(DemoSound, TheMusicPlaysIntoTheDiskDriversFile) {
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_TRUE(WaitForMainWindow("VUMA デモ", 1280, 720).has_value()) << Log();
-  ASSERT_TRUE(PlayToTheEnd("VUMA デモ")) << "the demo did not end\n" << Log();
+  // The player the headless run has, clicking in real time from the window's
+  // first appearance (later than the engine clock's start, never earlier).
+  ScriptedPlayer player = ReadScriptedPlayer(fs::path(VUMA_BINARY_DIR) / "demo" / "headless.events");
+  player.start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player)) << "the demo did not end\n" << Log();
   EXPECT_EQ(m_exit_status, 0) << Log();
 
   // The demo's master format: 16-bit stereo at 44100 Hz.

@@ -77,10 +77,10 @@ std::map<std::string, std::string> SaveFiles(const fs::path& folder) {
   return files;
 }
 
-Outcome RunHeadless(const fs::path& dir) {
+Outcome RunHeadless(const fs::path& dir, const std::string& options = "") {
   Outcome outcome;
   const std::string command = "XDG_RUNTIME_DIR='" + dir.string() + "' " + VUMA_RUN_EXE + " '" +
-                              dir.string() + "' 2>/dev/null";
+                              dir.string() + "' " + options + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
   std::string out;
@@ -138,7 +138,8 @@ TEST_F(DemoInBothPrograms, ShowsTheSameBoxesAndEnds) {
     fs::remove(to / "vuma");
     fs::remove_all(to / "save");
   }
-  const Outcome headless = RunHeadless(headless_copy.path());
+  const fs::path events = fs::path(VUMA_BINARY_DIR) / "demo" / "headless.events";
+  const Outcome headless = RunHeadless(headless_copy.path(), "--events '" + events.string() + "'");
   ASSERT_EQ(headless.status, 0);
   ASSERT_FALSE(headless.boxes.empty());
 
@@ -147,7 +148,10 @@ TEST_F(DemoInBothPrograms, ShowsTheSameBoxesAndEnds) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Start(player_game);
   ASSERT_TRUE(WaitForMainWindow("VUMA デモ", 1280, 720).has_value()) << Log();
-  ASSERT_TRUE(PlayToTheEnd("VUMA デモ")) << "the demo did not end\n" << Log();
+  // The headless run's scripted player, clicking in real time.
+  ScriptedPlayer player = ReadScriptedPlayer(events);
+  player.start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player)) << "the demo did not end\n" << Log();
   EXPECT_EQ(x_session::MessageBoxLines(Log()), headless.boxes);
   EXPECT_EQ(m_exit_status, 0) << Log();
 }

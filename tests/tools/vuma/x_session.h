@@ -346,6 +346,87 @@ class XSession : public ::testing::Test {
     return !Running();
   }
 
+  // The scripted player of a headless run (an events file of vuma-run at its
+  // default 1 ms per frame) replayed on the main window in real time: each
+  // line "T mousemove X Y", "T mousedown left" or "T mouseup left [X Y]" at
+  // T ms after `start`. Other lines fail the test. The screens that wait for
+  // a player wait on, so an event that comes late still lands.
+  struct ScriptedPlayer {
+    struct Event {
+      int64_t ms;
+      std::string kind;
+      int x, y;
+    };
+    std::vector<Event> events;
+    std::chrono::steady_clock::time_point start;
+    size_t next = 0;
+    int x = 0, y = 0;
+  };
+  static ScriptedPlayer ReadScriptedPlayer(const fs::path& file) {
+    ScriptedPlayer player;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream words(line);
+      ScriptedPlayer::Event event{-1, "", -1, -1};
+      std::string button;
+      words >> event.ms >> event.kind;
+      if (event.kind == "mousemove") {
+        words >> event.x >> event.y;
+      } else if (event.kind == "mousedown" || event.kind == "mouseup") {
+        words >> button;
+        if (!(words >> event.x >> event.y)) event.x = event.y = -1;
+      }
+      EXPECT_TRUE(event.ms >= 0 && (event.kind == "mousemove" || button == "left"))
+          << "cannot replay: " << line;
+      player.events.push_back(event);
+    }
+    return player;
+  }
+  // Sends the events that are due.
+  void Replay(Window window, ScriptedPlayer& player) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - player.start)
+                            .count();
+    for (; player.next < player.events.size() && player.events[player.next].ms <= now; ++player.next) {
+      const ScriptedPlayer::Event& event = player.events[player.next];
+      if (event.x >= 0) {
+        player.x = event.x;
+        player.y = event.y;
+        XWarpPointer(m_display, 0, window, 0, 0, 0, 0, player.x, player.y);
+        XSync(m_display, False);
+      }
+      if (event.kind == "mousemove") continue;
+      XEvent button{};
+      const bool press = event.kind == "mousedown";
+      button.xbutton.type = press ? ButtonPress : ButtonRelease;
+      button.xbutton.display = m_display;
+      button.xbutton.window = window;
+      button.xbutton.root = DefaultRootWindow(m_display);
+      button.xbutton.time = CurrentTime;
+      button.xbutton.x = player.x;
+      button.xbutton.y = player.y;
+      button.xbutton.same_screen = True;
+      button.xbutton.button = Button1;
+      if (!press) button.xbutton.state = Button1Mask;
+      XSendEvent(m_display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &button);
+      XFlush(m_display);
+    }
+  }
+  // PlayToTheEnd with the scripted player's clicks on the main window.
+  bool PlayToTheEnd(const std::string& title, ScriptedPlayer& player, int ms = kTimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!Running()) return true;
+      if (const std::optional<TopWindow> main = WaitForMainWindow(title, m_main_width, m_main_height)) {
+        Replay(main->id, player);
+      }
+      if (WaitForBox(title, 20)) AnswerBox(title, XK_Return, 5000);
+    }
+    return !Running();
+  }
+
   std::string Log() const { return ReadAll(m_log); }
 
   test_support::VirtualDisplay m_server;
