@@ -4,17 +4,17 @@
 ; the second choice, which is drawn grey and cannot be picked; "next" turns
 ; to the second page with the fourth.
 ;
-; The choice opens when the engine clock reads 30 s (at once if that time has
+; The choice opens when the engine clock reads 40 s (at once if that time has
 ; passed), so that the headless run finds it open at a known frame: run-demo's
 ; scripted player (demo/headless.events) clicks "next" and then the fourth
 ; choice. In vuma the player picks.
 .source "choice"
 .locals 1
-    push 30000
+    push 40000
     call 0 10                       ; the engine clock (ms)
     sub
     push 0
-    assign.script                   ; local 0 := 30000 - now
+    assign.script                   ; local 0 := 40000 - now
     push 0
     push 0
     read.script
@@ -26,7 +26,7 @@
     read.script
     push 9
     push 0
-    callm                           ; wait the rest of the thirty seconds
+    callm                           ; wait the rest of the forty seconds
 ask:
     push 1
     push 30
