@@ -31,6 +31,7 @@
 #include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/save_load.h"
 #include "gamemode/play/seek_bar.h"
+#include "gamemode/play/select.h"
 #include "gamemode/play/title.h"
 #include "script/func.h"
 
@@ -188,6 +189,7 @@ void RegisterGameModeCreators(gamemode::GameModeFactory& factory) {
   factory.Set(GameModeCell::kFukidashi, &gamemode::MakeScreenModule<gamemode::CExFukidashi>);
   factory.Set(GameModeCell::kComicFunc, &gamemode::MakeComicFunc);
   factory.Set(GameModeCell::kTitle, &gamemode::MakeScreenModule<gamemode::CExTitle>);
+  factory.Set(GameModeCell::kSelect, &gamemode::MakeSelect);
   factory.SetSaveReadText(
       [](gamemode::CExTempManager& manager) { gamemode::SaveReadTextAndFlags(manager); });
 }
