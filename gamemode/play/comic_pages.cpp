@@ -107,14 +107,15 @@ CExComicFunc::~CExComicFunc() = default;
 void CExComicFunc::CreateObject(const ComicScreenMaker& make) {
   if (make) m_screen = make(m_context, *this);
   if (!m_screen) throw CString(CStringUTF8(kComicObjectFailed));
+  // A host without a sprite registry (a module test) gets no containers.
+  script::ScriptHost* host = PageHost(m_context);
+  if (host == nullptr || modules::FindSpriteRegistry(*host) == nullptr) return;
   const ScreenSize screen = ScreenDimensions();
   if (!modules::IsPictureSizeAllowed(screen.w, screen.h)) {
     throw CString(CStringUTF8(kComicContainerFailed));
   }
   for (int i = 0; i < 2; ++i) {
-    if (PageHost(m_context) != nullptr && GetContainer(i) == nullptr) {
-      throw CString(CStringUTF8(kComicContainerFailed));
-    }
+    if (GetContainer(i) == nullptr) throw CString(CStringUTF8(kComicContainerFailed));
   }
 }
 
