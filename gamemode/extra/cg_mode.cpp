@@ -342,14 +342,7 @@ void CExCgModeObject::OnArrow(ArrowKey key, uint8_t pressed) {
   if (pressed != 1) return;
   const CStringUTF8 target = GalleryArrowTarget(m_focus.str(), key, ShownCount());
   if (target.str().empty()) return;
-  platform::Point at{-1, -1};
-  if (FirstPart(target.str()) == "base") {
-    if (CExExtra* menu = CurrentExtraMenu()) at = menu->GetTabAnchor(target.str());
-  } else if (CStyleObject* element = Find(target)) {
-    at = ElementAnchor(*element);
-  }
-  if (at.x == -1 || at.y == -1) return;
-  MovePointerTo(at);
+  MovePointerToExtraTarget(CurrentExtraMenu(), m_package, target);
 }
 
 void CExCgModeObject::ReopenSubSelect(int32_t cg) {

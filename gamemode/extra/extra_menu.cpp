@@ -202,6 +202,19 @@ platform::Point CExExtra::GetTabAnchor(std::string_view path) const {
   return element != nullptr ? ElementAnchor(*element) : platform::Point{-1, -1};
 }
 
+void MovePointerToExtraTarget(const CExExtra* menu, const CStylePackage* package,
+                              const CStringUTF8& target) {
+  const std::string_view path = target.str();
+  platform::Point at{-1, -1};
+  if (path.substr(0, path.find(':')) == "base") {
+    if (menu != nullptr) at = menu->GetTabAnchor(path);
+  } else if (CStyleObject* element = FindObjectByPath(target, package)) {
+    at = ElementAnchor(*element);
+  }
+  if (at.x == -1 && at.y == -1) return;
+  MovePointerTo(at);
+}
+
 void CExExtra::ShowHelp(std::string_view path) {
   bool music_playing = false;
   if (m_mode_number == kExtraModeMusic && path == "play") {

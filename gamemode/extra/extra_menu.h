@@ -135,6 +135,12 @@ class CExExtra : public ExModule {
   GalleryLookup m_gallery;
 };
 
+// Moves the pointer to an arrow key's target on an extra screen: a "base:"
+// path to the menu's tab, any other to the element of `package`. A target
+// without an anchor (or no menu for a tab) leaves the pointer where it is.
+void MovePointerToExtraTarget(const CExExtra* menu, const CStylePackage* package,
+                              const CStringUTF8& target);
+
 class GameModeFactory;
 // The creators of the extra menu's cells: the menu (its container and
 // "extra_base" with the tabs and the help panel) and the CG gallery (its

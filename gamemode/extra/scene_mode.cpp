@@ -266,16 +266,8 @@ void CExSceneModeObject::OnArrow(ArrowKey key, uint8_t pressed) {
   if (pressed == 0) return;
   const CStringUTF8 target = SceneArrowTarget(m_focus.str(), key, ShownSceneCount());
   if (target.str().empty()) return;
-  // The pointer moves whatever "System:MouseMove" says; a target the
-  // packages lack, or one without an anchor, leaves it where it is.
-  platform::Point at{-1, -1};
-  if (IsBasePath(target.str())) {
-    if (CExExtra* menu = Menu()) at = menu->GetTabAnchor(target.str());
-  } else if (CStyleObject* element = Find(target)) {
-    at = ElementAnchor(*element);
-  }
-  if (at.x == -1 && at.y == -1) return;
-  MovePointerTo(at);
+  // The pointer moves whatever "System:MouseMove" says.
+  MovePointerToExtraTarget(Menu(), m_package, target);
 }
 
 bool CExSceneModeObject::Start() {
