@@ -138,7 +138,7 @@ void CExConfigObject::BuildPages(int32_t page) {
   if (changing) m_shown_elements.clear();
 
   for (size_t tab = 0; tab < 3; ++tab) {
-    const CStringUTF8 path(std::string(kConfigPageTabs[tab]));
+    const CStringUTF8 path{std::string(kConfigPageTabs[tab])};
     if (page == kConfigPageComic) {
       if (CStyleObject* element = Find(path)) element->SetVisible(0);
       continue;
