@@ -6,7 +6,9 @@
 ; the viewer (62 = 2) and one locked (63). The menu opens on the gallery,
 ; its entries fade in (ev02 shows the locked face), and after a moment the
 ; menu closes; ev02's flag is then set and the gallery opened again shows
-; its thumbnail. The page is not run, so the demo needs no player.
+; its thumbnail. Then the music room and scene replay are shown (below). The
+; screens are not run here, so this part needs no player (extras_play.asm runs
+; them later).
 .source "extra"
     call 27 0                 ; the flag banks (Global 100)
     push 1
@@ -25,27 +27,10 @@
     call 100 0 22 5 "g_thumbs.json"
     call 100 0 22 6 "ev01" "g_var_ev01.json"
     call 100 0 22 6 "ev03" "g_var_ev03.json"
-    ; The first scene's pictures (start.asm) step aside meanwhile.
     push 0
-    call 32 2 1
-    push 4
-    push 32
-    callm
-    push 0
-    call 32 2 2
-    push 4
-    push 32
-    callm
-    push 0
-    call 32 2 3
-    push 4
-    push 32
-    callm
-    push 0
-    call 33 1 1
-    push 5
-    push 33
-    callm
+    push 99
+    assign.global
+    call 10 1 "scene_pictures.scd"   ; the first scene's pictures step aside
     call 100 0 22 0 1         ; the menu on the gallery: the entries fade in
     call 0 9 1500             ; shown for a moment
     call 100 0 22 2           ; the menu closes
@@ -55,24 +40,33 @@
     call 100 0 22 0 1         ; opened again: ev02's thumbnail now shows
     call 0 9 1500
     call 100 0 22 2
+    ; The music room and scene replay: the sound data (three sound-gen
+    ; tracks, demo/scene/sound.json) and the scene data (two scenes,
+    ; demo/scene/scenes.json). The first track is played as the game would
+    ; play it, which marks it heard; the second was heard before (flag 71);
+    ; the third stays locked. The menu opens on the music room (the track
+    ; current, its title and times shown), then on scene replay (scene 0
+    ; unlocked, scene 1 locked), and closes each time. The music stops
+    ; before the demo goes on.
     push 1
-    call 32 2 1
-    push 4
-    push 32
-    callm
+    push 71
+    assign.global             ; the second track heard before
     push 1
-    call 32 2 2
-    push 4
-    push 32
-    callm
+    push 73
+    assign.global             ; scene 0 unlocked; scene 1 (flag 74) locked
+    call 100 0 14 50 "sound.json"
+    call 100 0 14 1 "room_a.ogg" 1 0   ; the first track, looping, on music channel 0
+    call 100 0 22 4 "scenes.json"
+    call 100 0 22 0 2         ; the menu on the music room
+    call 0 9 1500
+    call 100 0 22 2
+    call 100 0 22 0 0         ; the menu again, on scene replay
+    call 0 9 1000
+    call 100 0 22 2           ; the menu closes; the music plays on
+    call 0 9 500
+    call 100 0 14 7           ; and stops before the demo goes on
     push 1
-    call 32 2 3
-    push 4
-    push 32
-    callm
-    push 1
-    call 33 1 1
-    push 5
-    push 33
-    callm                     ; the scene's pictures are back
+    push 99
+    assign.global
+    call 10 1 "scene_pictures.scd"   ; the scene's pictures are back
     end

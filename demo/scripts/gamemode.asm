@@ -1,6 +1,7 @@
 ; The game mode's configuration: the template manager's start with the
 ; game's 103 arguments (argument 1 is pushed last, so it lies on top), a
-; player option changed through the settings, and the settings saved (sub 99
+; player option changed through the settings on the first start (later starts
+; keep what the player chose), and the settings saved (sub 99
 ; takes the same arguments again and writes %SAVE%adv_systemstatus.json).
 .source "gamemode"
     call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
@@ -114,7 +115,12 @@
     push 0                      ; extension 0
     push 100
     callm
-    call 100 0 1 1 "Sound:MusicVolume" 90   ; the music at 90 %
+    call 100 0 1 7 "%SAVE%adv_systemstatus.json"
+    jz first_start                  ; settings saved before: the player's own stay
+    jmp save
+first_start:
+    call 100 0 1 1 "Sound:MusicVolume" 90   ; the music at 90 % on the first start
+save:
     push 0                    ; 103
     pushs ""                  ; 102
     pushs ""                  ; 101

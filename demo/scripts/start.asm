@@ -138,7 +138,6 @@
     call 10 1 "question.scd"        ; the yes/no question (question.asm)
     call 10 1 "scene_managers.scd"  ; a scene on its managers (scene_managers.asm)
     call 10 1 "messages.scd"        ; the story in the message window and balloons (messages.asm)
-    call 10 1 "extra.scd"           ; the extra menu's CG gallery (extra.asm)
-    call 10 1 "extra_music.scd"     ; its music room and scene replay (extra_music.asm)
+    call 10 1 "extra.scd"           ; the extra menu: gallery, music room, scene replay (extra.asm)
     call 0 7 "scene1.scd"           ; restart from the first scene
     end

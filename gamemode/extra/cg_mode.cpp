@@ -65,8 +65,7 @@ bool FadeSpriteShown() {
 }
 
 void PlayCursorOver(const TemplateContext& context) {
-  if (!IsAdvPresentation(context)) return;
-  if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(context.CursorOverSound, 0, 0, true);
+  PlayCursorOverSound(context);
 }
 
 CAdvComicAudioManager* AudioManager() {

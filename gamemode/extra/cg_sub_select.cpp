@@ -27,11 +27,6 @@ namespace {
 
 using render::SpriteAnimeStep;
 
-CScriptVM* Machine() {
-  CVUMAWinDoc* document = GetDocument();
-  return document != nullptr ? document->GetVM() : nullptr;
-}
-
 const CVariableTable* GlobalTable() {
   CVUMAWinDoc* document = GetDocument();
   return document != nullptr ? document->GetVariableTable() : nullptr;
@@ -228,9 +223,7 @@ void CExCgSubSelect::SetElementState(const CStringUTF8& path, int32_t state) {
     if (mouse != nullptr && !mouse->IsCursorShown()) return;
   }
   if (!(path == CStringUTF8("back")) && VariationFlag(LeadingNumber(path.str())) == 0) return;
-  if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1) PlayCursorOverSound(m_context);
   SetFace(path, state);
 }
 

@@ -191,9 +191,7 @@ void CExExtra::SetTabState(std::string_view path, int32_t state) {
   }
   if (path.empty() || path.substr(0, path.find(':')) != "base") return;
   const int32_t shown = ExtraTabState(path, state, m_mode_number);
-  if (shown == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (shown == 1) PlayCursorOverSound(m_context);
   SetElementFace(m_context, FindElement(m_package, std::string(path).c_str()), shown);
 }
 

@@ -548,9 +548,7 @@ void CExMusicModeObject::SetElementState(const CStringUTF8& path, int32_t state)
   if (CExExtra* menu = Menu()) menu->SetTabState(path.str(), state);
   if (IsBasePath(path.str())) return;
   const int32_t shown = MusicElementState(View(), path.str(), state);
-  if (MusicStateSounds(path.str(), shown) && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (MusicStateSounds(path.str(), shown)) PlayCursorOverSound(m_context);
   SetFace(path, shown);
 }
 

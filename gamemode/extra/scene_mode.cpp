@@ -185,9 +185,7 @@ void CExSceneModeObject::SetElementState(const CStringUTF8& path, int32_t state)
   if (CExExtra* menu = Menu()) menu->SetTabState(path.str(), state);
   if (IsBasePath(path.str())) return;
   if (!IsSceneUnlocked(LeadingNumber(path.str()))) return;
-  if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1) PlayCursorOverSound(m_context);
   SetFace(path, state);
 }
 
