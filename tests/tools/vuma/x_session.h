@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -227,18 +229,8 @@ class XSession : public ::testing::Test {
 
   // Presses and releases a key on the window, as a player at the keyboard would.
   void PressKey(Window window, KeySym key) {
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent event{};
-      event.xkey.type = type;
-      event.xkey.display = m_display;
-      event.xkey.window = window;
-      event.xkey.root = DefaultRootWindow(m_display);
-      event.xkey.subwindow = 0;
-      event.xkey.time = CurrentTime;
-      event.xkey.same_screen = True;
-      event.xkey.keycode = XKeysymToKeycode(m_display, key);
-      XSendEvent(m_display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    }
+    SendKey(window, key, true);
+    SendKey(window, key, false);
     XFlush(m_display);
   }
 
@@ -347,21 +339,67 @@ class XSession : public ::testing::Test {
   }
 
   // The scripted player of a headless run (an events file of vuma-run at its
-  // default 1 ms per frame) replayed on the main window in real time: each
-  // line "T mousemove X Y", "T mousedown left" or "T mouseup left [X Y]" at
-  // T ms after `start`. Other lines fail the test. The screens that wait for
-  // a player wait on, so an event that comes late still lands.
+  // default 1 ms per frame) replayed on the main window in real time, each line
+  // at T ms after `start`, in the runner's syntax: "T mousemove X Y",
+  // "T mousedown B [X Y]" and "T mouseup B [X Y]" (B left, right or middle),
+  // "T wheel N" (N notches, negative towards the player), "T keydown CODE
+  // [repeat]" and "T keyup CODE" (a DirectInput code, decimal or 0x hex; the
+  // key is pressed by its US keysym, so the engine reads the same code back).
+  // Other lines fail the test. The screens that wait for a player wait on, so
+  // an event that comes late still lands.
   struct ScriptedPlayer {
     struct Event {
       int64_t ms;
       std::string kind;
       int x, y;
+      unsigned int button = 0;  // X button; for "wheel", 4 (up) or 5 (down)
+      int count = 0;            // wheel notches
+      KeySym key = NoSymbol;
     };
     std::vector<Event> events;
     std::chrono::steady_clock::time_point start;
     size_t next = 0;
     int x = 0, y = 0;
   };
+  // The keysym of a DirectInput key code on a US keyboard, or NoSymbol.
+  static KeySym DikKeysym(int code) {
+    static constexpr struct {
+      int dik;
+      KeySym sym;
+    } kKeys[] = {
+        {0x01, XK_Escape},   {0x0E, XK_BackSpace}, {0x0F, XK_Tab},      {0x1C, XK_Return},
+        {0x1D, XK_Control_L}, {0x2A, XK_Shift_L},  {0x36, XK_Shift_R},  {0x38, XK_Alt_L},
+        {0x39, XK_space},    {0x9C, XK_KP_Enter},  {0x9D, XK_Control_R}, {0xC7, XK_Home},
+        {0xC8, XK_Up},       {0xC9, XK_Prior},     {0xCB, XK_Left},     {0xCD, XK_Right},
+        {0xCF, XK_End},      {0xD0, XK_Down},      {0xD1, XK_Next},     {0xD2, XK_Insert},
+        {0xD3, XK_Delete},   {0x57, XK_F11},       {0x58, XK_F12},
+    };
+    for (const auto& k : kKeys) {
+      if (k.dik == code) return k.sym;
+    }
+    // The rows of the main block, in their DirectInput order.
+    static constexpr struct {
+      int first;
+      const char* keys;
+    } kRows[] = {{0x02, "1234567890"}, {0x10, "qwertyuiop"}, {0x1E, "asdfghjkl"}, {0x2C, "zxcvbnm"}};
+    for (const auto& row : kRows) {
+      const std::string_view keys(row.keys);
+      if (code >= row.first && code < row.first + static_cast<int>(keys.size())) {
+        return static_cast<KeySym>(keys[static_cast<size_t>(code - row.first)]);
+      }
+    }
+    if (code >= 0x3B && code <= 0x44) return XK_F1 + static_cast<KeySym>(code - 0x3B);
+    return NoSymbol;
+  }
+  static std::optional<int> ParseNumber(const std::string& word) {
+    try {
+      size_t used = 0;
+      const int value = std::stoi(word, &used, 0);
+      if (used == word.size()) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  }
   static ScriptedPlayer ReadScriptedPlayer(const fs::path& file) {
     ScriptedPlayer player;
     std::ifstream in(file);
@@ -370,19 +408,65 @@ class XSession : public ::testing::Test {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream words(line);
       ScriptedPlayer::Event event{-1, "", -1, -1};
-      std::string button;
       words >> event.ms >> event.kind;
+      bool ok = event.ms >= 0;
+      std::string word;
       if (event.kind == "mousemove") {
-        words >> event.x >> event.y;
+        ok = ok && static_cast<bool>(words >> event.x >> event.y);
       } else if (event.kind == "mousedown" || event.kind == "mouseup") {
-        words >> button;
+        words >> word;
+        event.button = word == "left" ? Button1 : word == "middle" ? Button2 : word == "right" ? Button3 : 0;
+        ok = ok && event.button != 0;
         if (!(words >> event.x >> event.y)) event.x = event.y = -1;
+      } else if (event.kind == "wheel") {
+        words >> word;
+        const std::optional<int> notches = ParseNumber(word);
+        ok = ok && notches.has_value();
+        event.count = notches ? (*notches < 0 ? -*notches : *notches) : 0;
+        event.button = notches && *notches < 0 ? Button5 : Button4;
+      } else if (event.kind == "keydown" || event.kind == "keyup") {
+        words >> word;
+        const std::optional<int> code = ParseNumber(word);
+        event.key = code ? DikKeysym(*code) : NoSymbol;
+        ok = ok && event.key != NoSymbol;
+        // "repeat" asks the runner to auto-repeat; the X server's key stays
+        // down until its keyup, which the engine reads the same way.
+        if (words >> word) ok = ok && event.kind == "keydown" && word == "repeat";
+      } else {
+        ok = false;
       }
-      EXPECT_TRUE(event.ms >= 0 && (event.kind == "mousemove" || button == "left"))
-          << "cannot replay: " << line;
-      player.events.push_back(event);
+      EXPECT_TRUE(ok) << "cannot replay: " << line;
+      if (ok) player.events.push_back(event);
     }
     return player;
+  }
+  void SendButton(Window window, const ScriptedPlayer& player, unsigned int button, bool press) {
+    static constexpr unsigned int kMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, Button4Mask,
+                                              Button5Mask};
+    XEvent event{};
+    event.xbutton.type = press ? ButtonPress : ButtonRelease;
+    event.xbutton.display = m_display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(m_display);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = player.x;
+    event.xbutton.y = player.y;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = button;
+    if (!press) event.xbutton.state = kMasks[button];
+    XSendEvent(m_display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+  void SendKey(Window window, KeySym key, bool press) {
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = m_display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(m_display);
+    event.xkey.subwindow = 0;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(m_display, key);
+    XSendEvent(m_display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
   }
   // Sends the events that are due.
   void Replay(Window window, ScriptedPlayer& player) {
@@ -397,20 +481,17 @@ class XSession : public ::testing::Test {
         XWarpPointer(m_display, 0, window, 0, 0, 0, 0, player.x, player.y);
         XSync(m_display, False);
       }
-      if (event.kind == "mousemove") continue;
-      XEvent button{};
-      const bool press = event.kind == "mousedown";
-      button.xbutton.type = press ? ButtonPress : ButtonRelease;
-      button.xbutton.display = m_display;
-      button.xbutton.window = window;
-      button.xbutton.root = DefaultRootWindow(m_display);
-      button.xbutton.time = CurrentTime;
-      button.xbutton.x = player.x;
-      button.xbutton.y = player.y;
-      button.xbutton.same_screen = True;
-      button.xbutton.button = Button1;
-      if (!press) button.xbutton.state = Button1Mask;
-      XSendEvent(m_display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &button);
+      if (event.kind == "mousedown" || event.kind == "mouseup") {
+        SendButton(window, player, event.button, event.kind == "mousedown");
+      } else if (event.kind == "wheel") {
+        // X reports each notch as a press and release of button 4 or 5.
+        for (int i = 0; i < event.count; ++i) {
+          SendButton(window, player, event.button, true);
+          SendButton(window, player, event.button, false);
+        }
+      } else if (event.kind == "keydown" || event.kind == "keyup") {
+        SendKey(window, event.key, event.kind == "keydown");
+      }
       XFlush(m_display);
     }
   }
