@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/string_utf8.h"
@@ -40,6 +41,23 @@ class CContainerSprite;
 namespace gamemode {
 
 class CExSysInfo;
+
+enum class ConfigArrow { kUp, kDown, kLeft, kRight };
+
+// An arrow key's target: nothing, a slot of the current page's navigation
+// points, or an element named by its path.
+struct ConfigNavTarget {
+  enum class Kind { kNone, kSlot, kPath };
+  Kind kind = Kind::kNone;
+  int32_t slot = -1;
+  CStringUTF8 path;
+
+  static ConfigNavTarget None() { return {}; }
+  static ConfigNavTarget Slot(int32_t k) { return {Kind::kSlot, k, CStringUTF8()}; }
+  static ConfigNavTarget Path(std::string_view p) {
+    return {Kind::kPath, -1, CStringUTF8(std::string(p))};
+  }
+};
 
 // What re-applies "Text:WndAlpha" to the live text windows, by name (one
 // entry per window module; registering a name again replaces it).
@@ -68,6 +86,23 @@ class CExConfigObject : public CExScreenObject {
 
   // A decided element (path, logical point, press or release).
   virtual void OnControl(CStringUTF8 name, int32_t x, int32_t y, bool pressed);
+
+  // ---- Arrow keys (config_navigation.cpp) ----
+  // The keyboard focus is the pointer: a press moves it onto the target
+  // element's anchor (the idle step then hovers it); a release only clears
+  // the held flag. Pages 0-2 walk their slot grids, page 3 moves only from
+  // the "base" elements and from nothing.
+  void OnUpKey(uint8_t pressed) override { OnArrow(ConfigArrow::kUp, pressed); }
+  void OnDownKey(uint8_t pressed) override { OnArrow(ConfigArrow::kDown, pressed); }
+  void OnLeftKey(uint8_t pressed) override { OnArrow(ConfigArrow::kLeft, pressed); }
+  void OnRightKey(uint8_t pressed) override { OnArrow(ConfigArrow::kRight, pressed); }
+  void OnArrow(ConfigArrow arrow, uint8_t pressed);
+  // Where an arrow press sends the pointer from the current element: a slot
+  // of the page, an element path, or nothing.
+  ConfigNavTarget ArrowTarget(ConfigArrow arrow) const;
+  // Moves the pointer to a target (a slot's point or an element's anchor);
+  // an empty slot, an unknown path or no target leaves it where it is.
+  void MovePointerToTarget(const ConfigNavTarget& target) const;
 
   // ---- Looks and help ----
   void OnItemEvent(const CStringUTF8& path, int32_t event);
