@@ -3,12 +3,17 @@
 // plate, a speech-balloon frame, and the frames and definition of a small
 // change animation, the title menu's plate and buttons with their image set,
 // and the yes/no dialog's plate, marks and buttons with theirs. Run by the build: picture_gen OUT_DIR.
+// `picture_gen --sheets LIST OUT_DIR` draws instead the pictures a list names
+// (one `name width height faces` a line; faces 0: a plain picture): face f of
+// the n-th picture is one colour, the one the configuration tests read back
+// (red (n * 37) % 200 + 40, green f * 60, blue (n * 11) % 250).
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -380,9 +385,34 @@ bool WriteDialog(const std::string& out) {
 
 #include "gallery_pictures.h"
 
+bool WriteSheets(const std::string& list_file, const std::string& out) {
+  std::ifstream list(list_file);
+  if (!list) return false;
+  std::string name;
+  int w = 0, h = 0, faces = 0;
+  for (int sheet = 0; list >> name >> w >> h >> faces; ++sheet) {
+    if (w <= 0 || h <= 0 || faces < 0 || faces > 64) return false;
+    const int count = std::max(faces, 1);
+    Picture p(w * count, h);
+    for (int f = 0; f < count; ++f) {
+      const Rgba c{((sheet * 37) % 200 + 40) / 255.0, (f * 60) / 255.0, ((sheet * 11) % 250) / 255.0, 1};
+      for (int y = 0; y < h; ++y) {
+        for (int x = f * w; x < (f + 1) * w; ++x) p.at(x, y) = c;
+      }
+    }
+    if (!p.save(out + "/" + name + ".png")) return false;
+  }
+  return list.eof();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sheets") {
+    const bool ok = WriteSheets(argv[2], argv[3]);
+    if (!ok) std::fprintf(stderr, "picture_gen: cannot draw %s into %s\n", argv[2], argv[3]);
+    return ok ? 0 : 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: picture_gen OUT_DIR\n");
     return 2;

@@ -6,8 +6,10 @@
 ;   with the slider and goes to scene replay by its tab;
 ; - scene replay: the player picks the first scene, which plays (here: a
 ;   message names it);
-; - the settings are saved (sub-command 99, with gamemode.asm's arguments),
-;   so the next start opens the music room at the player's volume.
+; - the configuration screen (at 100 s): the player turns one switch with the
+;   mouse and one with the keys, and closes the screen with Escape;
+; - the settings are saved (save_settings.asm), so the next start opens the
+;   music room at the player's volume and the configuration with its switches.
 .source "extras_play"
 .locals 2
     push 90000
@@ -92,6 +94,31 @@ closed:
     call 100 0 22 2
     call 100 0 14 7
 saved:
+    ; The screens left the screen covered in black.
+    call 100 0 11 2 500             ; the fade clears over 500 ms
+    ; The configuration screen, when the clock reads 100 s: the player turns
+    ; one switch with the mouse and one with the keys, and closes it with
+    ; Escape.
+    push 100000
+    call 0 10
+    sub
+    push 0
+    assign.script                   ; local 0 := 100000 - now
+    push 0
+    push 0
+    read.script
+    push 0
+    gt
+    jz configure
+    push 0
+    push 0
+    read.script
+    push 9
+    push 0
+    callm                           ; wait the rest of the hundred seconds
+configure:
+    call 100 0 2                    ; the screen runs until the player closes it
+    call 10 1 "save_settings.scd"   ; the player's volume and switches for the next start
     ; The scene is back.
     push 1
     push 99
@@ -112,5 +139,4 @@ saved:
     push 3
     push 52
     callm
-    call 10 1 "save_settings.scd"   ; the player's volume for the next start
     end

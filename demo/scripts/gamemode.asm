@@ -7,6 +7,7 @@
     call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
+    call 38 0 0 "config.style" 0   ; the configuration screen (extras_play.asm)
     call 10 1 "extra_packages.scd"   ; the extra menu's packages (extra.asm)
     push 0                    ; 103
     pushs ""                  ; 102

@@ -37,7 +37,7 @@ TEST_F(DemoSound, TheMusicPlaysIntoTheDiskDriversFile) {
   // first appearance (later than the engine clock's start, never earlier).
   ScriptedPlayer player = ReadScriptedPlayer(fs::path(VUMA_BINARY_DIR) / "demo" / "headless.events");
   player.start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player)) << "the demo did not end\n" << Log();
+  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player, kDemoTimeoutMs)) << "the demo did not end\n" << Log();
   EXPECT_EQ(m_exit_status, 0) << Log();
 
   // The demo's master format: 16-bit stereo at 44100 Hz.

@@ -151,7 +151,7 @@ TEST_F(DemoInBothPrograms, ShowsTheSameBoxesAndEnds) {
   // The headless run's scripted player, clicking in real time.
   ScriptedPlayer player = ReadScriptedPlayer(events);
   player.start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player)) << "the demo did not end\n" << Log();
+  ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player, kDemoTimeoutMs)) << "the demo did not end\n" << Log();
   EXPECT_EQ(x_session::MessageBoxLines(Log()), headless.boxes);
   EXPECT_EQ(m_exit_status, 0) << Log();
 }

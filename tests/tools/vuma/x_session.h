@@ -129,6 +129,8 @@ inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 class XSession : public ::testing::Test {
  protected:
   static constexpr int kTimeoutMs = 90000;
+  // The demo's scripted player plays on for two minutes of its clock.
+  static constexpr int kDemoTimeoutMs = 180000;
 
   void SetUp() override {
     XSetErrorHandler(&IgnoreXError);
