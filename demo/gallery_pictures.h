@@ -74,7 +74,7 @@ bool WriteGallery(const std::string& out) {
   const std::vector<GalleryItem> parts = {
       {"g_tab", 240, 60, 3},   {"g_help", 600, 50, 12},   {"g_entry", 200, 110, 3}, {"g_var", 240, 150, 3},
       {"g_vback", 220, 60, 3}, {"g_help_base", 640, 70, 0}, {"g_locked", 176, 90, 0}, {"g_vlocked", 216, 126, 0},
-      {"g_grid_base", 1280, 720, 0}};
+      {"g_grid_base", 1280, 720, 0}, {"g_knob", 10, 60, 3}};
   ok = ok && GalleryButtons(240, 60, 3, tab).save(out + "/g_tab.png");
   Picture help(600 * 12, 50);
   for (int i = 0; i < 12; ++i) {
@@ -85,6 +85,8 @@ bool WriteGallery(const std::string& out) {
   ok = ok && GalleryButtons(200, 110, 3, {0.30, 0.30, 0.45, 1}).save(out + "/g_entry.png");
   ok = ok && GalleryButtons(240, 150, 3, {0.45, 0.30, 0.30, 1}).save(out + "/g_var.png");
   ok = ok && GalleryButtons(220, 60, 3, {0.30, 0.45, 0.35, 1}).save(out + "/g_vback.png");
+  // The music room's volume knob.
+  ok = ok && GalleryButtons(10, 60, 3, {0.95, 0.80, 0.35, 1}).save(out + "/g_knob.png");
   ok = ok && GalleryPlain(640, 70, {0.1, 0.1, 0.15, 1}, {0.2, 0.2, 0.3, 1}).save(out + "/g_help_base.png");
   Picture locked = GalleryPlain(176, 90, {0.35, 0.35, 0.38, 1}, {0.25, 0.25, 0.28, 1});
   locked.ellipse(88, 45, 20, 20, {0.6, 0.6, 0.65, 1}, 1.5);
