@@ -154,6 +154,16 @@ TEST_F(DemoInBothPrograms, ShowsTheSameBoxesAndEnds) {
   ASSERT_TRUE(PlayToTheEnd("VUMA デモ", player, kDemoTimeoutMs)) << "the demo did not end\n" << Log();
   EXPECT_EQ(x_session::MessageBoxLines(Log()), headless.boxes);
   EXPECT_EQ(m_exit_status, 0) << Log();
+  // The options the player changed (the music room's volume, one switch by
+  // the mouse and one by the keys on the configuration screen) were saved,
+  // alike in both programs.
+  const std::string settings = "adv_systemstatus.json";
+  ASSERT_EQ(headless.saves.count(settings), 1u);
+  const std::string& saved = headless.saves.at(settings);
+  for (const char* option : {"\"MusicVolume\": 0.5,", "\"AutoSkipIcon\": false,", "\"Shooting\": true,"}) {
+    EXPECT_NE(saved.find(option), std::string::npos) << option << "\n" << saved;
+  }
+  EXPECT_EQ(SaveFiles(player_game.dir() / "save")[settings], saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, VumaMatchesRunner, ::testing::ValuesIn(kGames),
