@@ -160,7 +160,7 @@ TEST_F(DemoInBothPrograms, ShowsTheSameBoxesAndEnds) {
   const std::string settings = "adv_systemstatus.json";
   ASSERT_EQ(headless.saves.count(settings), 1u);
   const std::string& saved = headless.saves.at(settings);
-  for (const char* option : {"\"MusicVolume\": 0.5,", "\"AutoSkipIcon\": false,", "\"Shooting\": true,"}) {
+  for (const char* option : {"\"MusicVolume\": 0.8,", "\"AutoSkipIcon\": false,", "\"Shooting\": true,"}) {
     EXPECT_NE(saved.find(option), std::string::npos) << option << "\n" << saved;
   }
   EXPECT_EQ(SaveFiles(player_game.dir() / "save")[settings], saved);
