@@ -74,7 +74,6 @@ TEST(MusicRoomBinary, PlaysStepsSetsTheVolumeMutesAndKeepsTheVolumeForTheNextSta
                 {1230, "again"}, {1350, "half"}, {1450, "muted"}},
                2600);
   ASSERT_EQ(first.status, 0) << first.out;
-  if (getenv("MR_KEEP")) { std::filesystem::create_directories("/tmp/mr_shots"); for (auto& e : std::filesystem::directory_iterator(game.dir())) if (e.path().extension()==".png"||e.path().extension()==".wav") std::filesystem::copy_file(e.path(), "/tmp/mr_shots/" + e.path().filename().string(), std::filesystem::copy_options::overwrite_existing); }
 
   // Opened with nothing playing: "play" 4, "prev" and "next" 3, no times.
   EXPECT_EQ(game.Pixel("open", kPlay), ControlColour(4));
