@@ -80,7 +80,10 @@ class PackageWriter {
   }
   void Picture(const std::string& name, const std::string& group, const std::string& item, int x, int y, int w,
                int h) {
-    Add(m_images, "{\"base\":" + Base(name, group, "\"type\":1,\"sub\":0,\"object\":\"" + item + "\"", x, y, w, h, 0) +
+    // Direct, so that a thumbnail copy may paint over it.
+    Add(m_images, "{\"base\":" +
+                      Base(name, group, "\"direct\":true,\"type\":1,\"sub\":0,\"object\":\"" + item + "\"", x, y, w, h,
+                           1) +
                       "}");
   }
   void Text(const std::string& name, const std::string& group, int x, int y, int w, int h) {
@@ -235,7 +238,7 @@ class ExtraModeGame {
                  "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
                  "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
                  "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
-    info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000}, ");
+    info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000, \"Name\": \"%save%flag%03d.dat\"}, ");
     info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
     m_info = info;
   }
