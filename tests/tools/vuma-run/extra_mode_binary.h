@@ -374,6 +374,13 @@ class ExtraModeGame {
     }
     return best;
   }
+  // The first output sample at or after engine frame `frame` that is not 0,
+  // or the mix's length.
+  uint64_t FirstSound(uint64_t frame) const {
+    uint64_t i = OutputAt(frame);
+    while (i < MixFrames() && Sample(i) == 0) ++i;
+    return i;
+  }
   // Whether every sample of engine frames [from, to) is 0.
   bool Silent(uint64_t from, uint64_t to) const {
     for (uint64_t i = OutputAt(from); i < OutputAt(to) && i < MixFrames(); ++i) {

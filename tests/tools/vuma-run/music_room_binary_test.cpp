@@ -89,7 +89,13 @@ TEST(MusicRoomBinary, PlaysStepsSetsTheVolumeMutesAndKeepsTheVolumeForTheNextSta
   // the 4 s loop.
   EXPECT_EQ(game.Pixel("playing", EntryButton(0)), TrackColour(2));
   EXPECT_EQ(game.Pixel("playing", kPlay), ControlColour(2)) << "playing";
-  EXPECT_TRUE(game.Silent(0, 408));
+  // The release falls in frame 408: the tone starts within two frames, at
+  // the first output sample of the frame that started it (a sine's first
+  // sample is 0, so the first sound is the one after).
+  const uint64_t heard = game.FirstSound(0) - 1;
+  EXPECT_GE(heard, ExtraModeGame::OutputAt(408));
+  EXPECT_LE(heard, ExtraModeGame::OutputAt(410));
+  EXPECT_EQ(heard % (kMs * kRate / 1000), 0u) << "not at a frame's first sample: " << heard;
   EXPECT_EQ(game.Tone(412, kTones), 0);
   EXPECT_FALSE(Written(game, "open", kTitleArea, 160));
   EXPECT_TRUE(Written(game, "playing", kTitleArea, 160)) << "the track's distribution text";
