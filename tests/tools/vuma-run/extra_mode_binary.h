@@ -53,7 +53,7 @@ inline constexpr uint32_t kBlack = 0xFF000000u;
 inline Spot EntryButton(int n) { return {20 + n * 60 + 4, 50 + 4}; }
 inline Spot EntryThumb(int n) { return {20 + n * 60 + 4, 72 + 4}; }
 inline constexpr int kControlY = 130;
-inline Spot Control(int n) { return {20 + n * 40 + 4, kControlY + 4}; }  // prev, play, next, mute
+// The control row: prev, play, next, mute (30 x 16 each, 40 apart).
 inline constexpr Spot kPrev = {24, 134}, kPlay = {64, 134}, kNext = {104, 134}, kMute = {144, 134};
 inline constexpr int kSliderX = 20, kSliderY = 160, kSliderWidth = 100;
 // The knob (10 x 10) of a slider at `percent`.

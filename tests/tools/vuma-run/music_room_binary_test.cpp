@@ -83,6 +83,7 @@ TEST(MusicRoomBinary, PlaysStepsSetsTheVolumeMutesAndKeepsTheVolumeForTheNextSta
   EXPECT_EQ(game.Pixel("open", EntryButton(2)), TrackColour(0)) << "the locked track";
   EXPECT_EQ(game.Pixel("open", Knob(80)), KnobColour(0)) << "the default 80 %";
   EXPECT_EQ(game.SecondsAt("open", false), 0);
+  EXPECT_EQ(game.Pixel("open", kRoomBaseSpot), kRoomBase) << "the room's own background";
 
   // Track 0: current (2), its tone from the frame of the release, its title
   // written, the length 0:04, the position stepping and back to 0:00 after

@@ -37,7 +37,7 @@ std::string SceneScript() {
          "call 100 0 22 2\nend\n";
 }
 
-void WriteSceneGame(ExtraModeGame& game, const char* mode) {
+void WriteSceneGame(ExtraModeGame& game, const char* mode, const std::string& damaged_thumbs = "") {
   std::string base, files;
   for (int n = 0; n < 4; ++n) {
     const std::string id = "sthumb" + std::to_string(n);
@@ -50,6 +50,7 @@ void WriteSceneGame(ExtraModeGame& game, const char* mode) {
   std::ofstream(game.dir() / "scene_thumbs.json")
       << "{\"version\": 1, \"file\": [" + files + "], \"size\": {\"width\": 40, \"height\": 24}, \"base\": {" + base +
              "}, \"sub\": {}}";
+  if (!damaged_thumbs.empty()) std::ofstream(game.dir() / "scene_thumbs.json") << damaged_thumbs;
   std::ofstream(game.dir() / "scene.json")
       << R"({"s0": {"flag": 40}, "s1": {"flag": 41}, "s2": {"flag": 42}, "s3": {"flag": 43}})";
   game.Sound("over.wav", "tone 2000 0.05 0.5\n");
@@ -141,6 +142,53 @@ TEST(SceneReplayBinary, AComicGameSoundsNoHoverOrDecide) {
       << ran.out;
   ASSERT_GT(game.MixFrames(), ExtraModeGame::OutputAt(1200));
   EXPECT_TRUE(game.Silent(0, 1200));
+}
+
+// A thumbnail set that cannot be used. Damaged data: the scenes show the
+// package's picture; an item whose rectangle lies outside its picture: its
+// picture as it is (nothing read outside it); the screen works as before. A picture file that is missing is the image archive's engine error,
+// named, and the run ends there (no crash, no hang).
+TEST(SceneReplayBinary, AThumbnailSetThatFailsLeavesThePackagesPicturesOrNamesTheMissingFile) {
+  struct Case {
+    const char* name;
+    std::string thumbs;
+    bool missing_file;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"version\": 1, \"file\": [\"sthumb0.png\"", false},
+      {"items far outside their picture",
+       "{\"version\": 1, \"file\": [\"sthumb1.png\"], \"size\": {\"width\": 40, \"height\": 24}, \"base\": "
+       "{\"1\": {\"x\": 2000000000, \"y\": -7, \"width\": 99999, \"height\": 24, \"fileid\": \"sthumb1\"}}, "
+       "\"sub\": {}}",
+       false},
+      {"a missing picture file",
+       "{\"version\": 1, \"file\": [\"gone.png\"], \"size\": {\"width\": 40, \"height\": 24}, \"base\": "
+       "{\"0\": {\"x\": 0, \"y\": 0, \"width\": 40, \"height\": 24, \"fileid\": \"gone\"}}, \"sub\": {}}",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtraModeGame game;
+    WriteSceneGame(game, "adv", c.thumbs);
+    const test_support::CommandOutput ran =
+        game.Run(Click(400, EntryButton(1)) + Click(1200, {160, 150}, "right"), {{350, "open"}}, 2000);
+    const std::vector<std::string> boxes = Boxes(ran.out);
+    if (c.missing_file) {
+      EXPECT_EQ(ran.status, 1) << ran.out;
+      ASSERT_EQ(boxes.size(), 1u) << ran.out;
+      EXPECT_NE(ran.out.find("gone.png\\nファイルが存在しません。"), std::string::npos) << ran.out;
+      continue;
+    }
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    ASSERT_GE(boxes.size(), 3u) << ran.out;
+    EXPECT_EQ(std::vector<std::string>(boxes.end() - 3, boxes.end()),
+              (std::vector<std::string>{"scene:1", "replay of scene 1", "base:-1"}))
+        << ran.out;
+    for (int n = 0; n < 4; ++n) {
+      const bool own = n == 1 && c.thumbs.find("sthumb1") != std::string::npos;
+      EXPECT_EQ(game.Pixel("open", EntryThumb(n)), own ? kSceneThumb[1] : kSceneLocked) << n;
+    }
+  }
 }
 
 }  // namespace
