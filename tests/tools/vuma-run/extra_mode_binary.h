@@ -223,25 +223,29 @@ inline std::string RunMusicRoom() {
   return s + "call 100 0 22 2\n";
 }
 
+// The settings of `game` for these runs: a 320x240 screen, the sound
+// channels, the "Global" bank with its flag file's name, the PNG loader.
+inline std::string ExtraGameSystemInfo(const test_game::GameFolder& game) {
+  std::string info = game.SystemInfo("start.scd", false);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 640", "\"width\": 320"},
+                          {"\"height\": 480", "\"height\": 240"}}) {
+    for (size_t at = info.find(from); at != std::string::npos; at = info.find(from)) info.replace(at, from.size(), to);
+  }
+  const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
+  info.replace(info.find(audio), audio.size(),
+               "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
+               "  \"minVolume\": " + std::to_string(kMinVolume) + ",\n"
+               "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+               "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+               "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
+  info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000, \"Name\": \"%save%flag%03d.dat\"}, ");
+  info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
+  return info;
+}
+
 class ExtraModeGame {
  public:
-  ExtraModeGame() {
-    std::string info = m_game.SystemInfo("start.scd", false);
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 640", "\"width\": 320"},
-                            {"\"height\": 480", "\"height\": 240"}}) {
-      for (size_t at = info.find(from); at != std::string::npos; at = info.find(from)) info.replace(at, from.size(), to);
-    }
-    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
-    info.replace(info.find(audio), audio.size(),
-                 "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
-                 "  \"minVolume\": " + std::to_string(kMinVolume) + ",\n"
-                 "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
-    info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000, \"Name\": \"%save%flag%03d.dat\"}, ");
-    info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
-    m_info = info;
-  }
+  ExtraModeGame() : m_info(ExtraGameSystemInfo(m_game)) {}
 
   const std::filesystem::path& dir() const { return m_game.dir(); }
   std::filesystem::path save() const { return dir() / "S"; }
