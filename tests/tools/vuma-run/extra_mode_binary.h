@@ -231,13 +231,7 @@ inline std::string ExtraGameSystemInfo(const test_game::GameFolder& game) {
                           {"\"height\": 480", "\"height\": 240"}}) {
     for (size_t at = info.find(from); at != std::string::npos; at = info.find(from)) info.replace(at, from.size(), to);
   }
-  const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
-  info.replace(info.find(audio), audio.size(),
-               "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
-               "  \"minVolume\": " + std::to_string(kMinVolume) + ",\n"
-               "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-               "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-               "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
+  info = test_game::WithSoundChannels(std::move(info), kMinVolume);
   info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000, \"Name\": \"%save%flag%03d.dat\"}, ");
   info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
   return info;
