@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,12 @@ const std::string kEvents = Click(400, EntryButton(1))       // scene 1: fade, "
                             + Click(1000, {160, 150}, "right")   // the gallery's cancel: back to the scenes
                             + Click(1200, {160, 150}, "right");  // "base:-1"
 
+// The texts of the run's message boxes.
 std::vector<std::string> Boxes(const std::string& out) {
-  std::vector<std::string> texts = test_game::MessageTexts([&out] {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }());
-  return texts;
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return test_game::MessageTexts(lines);
 }
 
 TEST(SceneReplayBinary, AChosenSceneFadesRunsItsReplayAndComesBack) {
