@@ -354,4 +354,50 @@ TEST(ComicExecutable, PagesTurnPanelsWaitTheVoiceSoundsAndTheReadRecordFills) {
   }
 }
 
+// Runs of the same game that leave the plain order of the pages. Each case's
+// events, the boxes its run must show first, and its frame limit.
+TEST(ComicExecutable, FlicksTheSeekBarAndTheTitleButtonLeaveTheOrderOfThePages) {
+  struct Case {
+    const char* name;
+    std::string events;
+    std::vector<std::string> boxes;
+  };
+  const std::vector<std::string> page0 = {"turn=0", "r10=0", "r11=0", "r12=0", "turn=1"};
+  auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  // A flick to the right: a finger drawn 300 px in 30 ms.
+  const std::string flick = "1100 touchdown 600 300\n1106 touchmove 900 300\n1106 touchup 900 300\n";
+  // The seek bar from the menu on page 2, its knob (at index 2, x 260) drawn
+  // to the right end (index 0) and let go there.
+  const std::string drag = Click(1700, 1100, 535) +
+                           "1800 mousemove 260 540\n1804 mousedown left\n1808 mousemove 295 540\n"
+                           "1812 mousemove 295 540\n1816 mouseup left 295 540\n";
+  const Case cases[] = {
+      // Page 1 ends with -2; the script asks page 2, which is the target, and
+      // plays it through.
+      {"flick right on page 1", Clicks(kFirstClick, 3, kClickStep) + flick + Clicks(1300, 2, kClickStep),
+       with(page0, {"r13=-2", "ask2=1", "turn=2", "r16=0", "r17=0", "closed"})},
+      // Page 0 again from its rewind point; the bar opens once more there
+      // (the seek still pending), a click beside it closes it, and page 0's
+      // first panel waits for its click again.
+      {"seek bar back to page 0",
+       Clicks(kFirstClick, 6, kClickStep) + drag + Click(2100, 640, 100) + Click(2300),
+       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "turn=0", "r10=0"})},
+      // The menu's title button asks the game for its title (the hook's box);
+      // the page stays and its panel still answers.
+      {"title from the comic menu", Click(500, 1040, 535) + Click(600, 480, 575) + Click(800),
+       {"turn=0", "title", "r10=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComicExecutable g;
+    const RunResult r = g.Start(c.events, {}, 2600);
+    std::vector<std::string> texts = r.Texts();
+    if (texts.size() > c.boxes.size()) texts.resize(c.boxes.size());
+    EXPECT_EQ(texts, c.boxes) << r.out;
+  }
+}
+
 }  // namespace
