@@ -5,8 +5,8 @@
 // left) and every panel as it waits; the voice starts in the mix with its
 // panel; the read record holds the panels' bits. Further runs of the same
 // folder flick ahead to the next page (the script fast-forwarding with the
-// seek query), drag the seek bar back to the first page, and return to the
-// title from the comic menu.
+// seek query), drag the seek bar back to the first page, return to the title
+// from the comic menu, and save from that menu and load the save back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +19,7 @@
 
 #include "tests/gamemode/play/backlog_seek_packages.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/gamemode/play/save_load_fixture.h"
 #include "tests/support/png_files.h"
 #include "tests/support/run_command.h"
 #include "tools/sound-gen/sound_gen.h"
@@ -102,9 +103,10 @@ std::string Script() {
   std::string s = "call 100 0 9 4\ncall 100 0 9 5\n"  // the flag banks and the read record
                   "call 0 2 4 1\n"                      // a game in progress
                   "call 0 2 0x800 1\n"                  // voices on
+                  "call 100 0 1 1 \"System:Dialog\" 0\n"  // questions answered yes
                   "call 31 10 100 1\n"                    // the message voices at full level
                   "call 100 0 21 0 10\ncall 100 0 21 1 3\n"
-                  "call 1 0 1 \"menu.lib\"\n"       // the title request's hook
+                  "call 1 0 1 \"menu.lib\"\ncall 1 0 3 \"menu.lib\"\n"  // the title's and the resume's hooks
                   ".labels P0 P1 P2\n";
   for (int p = 0; p < kPages; ++p) {
     const std::string n = std::to_string(p);
@@ -159,7 +161,7 @@ class ComicExecutable {
         .Set("ImagePriority", 1)
         .Set("SeekButtonsEnabled", 1)
         .Set(58, 0);  // "Text:WndAlpha" 0: the pictures opaque
-    game.packages = {"sysmenu", "dialog", "seek", "seek_thumb"};
+    game.packages = {"sysmenu", "dialog", "localdialog", "seek", "seek_thumb", "saveload", "saveload_box"};
     auto sized = game.h.edit_system_info;
     game.h.edit_system_info = [sized](std::string info) {
       info = sized(std::move(info));
@@ -179,6 +181,7 @@ class ComicExecutable {
       const fs::path dir = game.h.game.dir();
       play_test::WritePlayPackages(dir);
       play_test::WriteBacklogSeekPackages(dir);
+      save_screen_test::WriteSaveLoadPackages(dir);
       std::ofstream(dir / "comic_set.json") << ImageSet();
       for (int p = 0; p < kPages; ++p) {
         std::ofstream(dir / ("ui/c_page" + std::to_string(p) + ".style")) << PagePackage(p);
@@ -190,9 +193,12 @@ class ComicExecutable {
         }
       }
     };
-    // The title request's hook says so and serves the request.
+    // The hooks of the title request and of a resume say so and serve their
+    // requests.
     game.h.game.AddScript("menu.lib", "function \"menu\" 1 0 0\n" + SayText("title") +
-                                          "  call 1 2 2\n  return\nend function\nend\n");
+                                          "  call 1 2 2\n  return\nend function\n"
+                                          "function \"menu\" 3 0 0\n" + SayText("resumed") +
+                                          "  call 1 2 8\n  return\nend function\nend\n");
     game.Write(Script());
     sound_gen::ToneList tones;
     std::string error;
@@ -361,6 +367,7 @@ TEST(ComicExecutable, FlicksTheSeekBarAndTheTitleButtonLeaveTheOrderOfThePages) 
     const char* name;
     std::string events;
     std::vector<std::string> boxes;
+    bool saves = false;
   };
   const std::vector<std::string> page0 = {"turn=0", "r10=0", "r11=0", "r12=0", "turn=1"};
   auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
@@ -374,6 +381,9 @@ TEST(ComicExecutable, FlicksTheSeekBarAndTheTitleButtonLeaveTheOrderOfThePages) 
   const std::string drag = Click(1700, 1100, 535) +
                            "1800 mousemove 260 540\n1804 mousedown left\n1808 mousemove 295 540\n"
                            "1812 mousemove 295 540\n1816 mouseup left 295 540\n";
+  // The menu (its button on the bar), then its save/load button (in the
+  // comic menu where the backlog's button is in the message window's).
+  auto saveload = [](int64_t at) { return Click(at, 1040, 535) + Click(at + 100, 120, 575); };
   const Case cases[] = {
       // Page 1 ends with -2; the script asks page 2, which is the target, and
       // plays it through.
@@ -384,19 +394,30 @@ TEST(ComicExecutable, FlicksTheSeekBarAndTheTitleButtonLeaveTheOrderOfThePages) 
       // first panel waits for its click again.
       {"seek bar back to page 0",
        Clicks(kFirstClick, 6, kClickStep) + drag + Click(2100, 640, 100) + Click(2300),
-       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "turn=0", "r10=0"})},
+       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "resumed", "turn=0", "r10=0"})},
       // The menu's title button asks the game for its title (the hook's box);
       // the page stays and its panel still answers.
       {"title from the comic menu", Click(500, 1040, 535) + Click(600, 480, 575) + Click(800),
        {"turn=0", "title", "r10=0"}},
+      // Saved into box 0 from the menu on page 1 (then back to the page and
+      // on), loaded from the menu on page 2: page 1 comes back from its start.
+      {"save on page 1, load on page 2",
+       Clicks(kFirstClick, 3, kClickStep) + saveload(1100) + Click(1400, 820, 155) + Click(1500, 1200, 680) +
+           Clicks(1700, 3, kClickStep) + saveload(2400) + Click(2700, 911, 155),
+       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "turn=1"}), /*saves=*/true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComicExecutable g;
-    const RunResult r = g.Start(c.events, {}, 2600);
+    const RunResult r = g.Start(c.events, {}, 3000);
     std::vector<std::string> texts = r.Texts();
     if (texts.size() > c.boxes.size()) texts.resize(c.boxes.size());
     EXPECT_EQ(texts, c.boxes) << r.out;
+    if (c.saves) {
+      // Box 0's entry holds the first panel's text, which the menu showed.
+      const std::vector<uint8_t> index = test_game::ReadBytes(g.save / "comic_saveload.json");
+      EXPECT_NE(std::string(index.begin(), index.end()).find("ページ2の1"), std::string::npos);
+    }
   }
 }
 
