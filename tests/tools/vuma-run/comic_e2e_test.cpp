@@ -267,6 +267,30 @@ std::string Clicks(int64_t first, int count, int64_t step) {
   return events;
 }
 
+// A captured frame without its captions: the band of the caption boxes
+// (y 310-350) filled with one colour, since glyphs depend on the machine's
+// FreeType and font. The rest must equal the golden picture
+// tests/fixtures/tools/vuma-run/comic/<name>.png pixel for pixel;
+// VUMA_UPDATE_GOLDENS=1 writes the goldens anew (look at them before keeping
+// them). Gives the number of differing pixels, or -1 without a golden.
+int64_t GoldenDifference(const fs::path& shot, const std::string& name) {
+  test_support::raster::Image image = test_support::ReadPng(shot);
+  for (int y = kPanelY + kPanelH + 5; y < kPanelY + kPanelH + 55 && y < image.h; ++y) {
+    for (int x = 0; x < image.w; ++x) image.at(x, y) = 0xFFFF00FFu;
+  }
+  const fs::path golden = fs::path(VUMA_SOURCE_DIR) / "tests/fixtures/tools/vuma-run/comic" / (name + ".png");
+  const char* update = std::getenv("VUMA_UPDATE_GOLDENS");
+  if (update != nullptr && std::string(update) == "1") {
+    fs::create_directories(golden.parent_path());
+    test_support::WritePng(golden, image);
+  }
+  const test_support::raster::Image expected = test_support::ReadPng(golden);
+  if (expected.w != image.w || expected.h != image.h) return -1;
+  int64_t differing = 0;
+  for (size_t i = 0; i < image.px.size(); ++i) differing += image.px[i] != expected.px[i] ? 1 : 0;
+  return differing;
+}
+
 // The first frame whose samples are not silent, or -1.
 int64_t FirstSoundFrame(const std::vector<int16_t>& left) {
   for (size_t i = 0; i < left.size(); ++i) {
@@ -351,12 +375,38 @@ TEST(ComicExecutable, PagesTurnPanelsWaitTheVoiceSoundsAndTheReadRecordFills) {
     EXPECT_EQ(g.At(end, 1180, 450), incoming) << end;
     for (int j = 0; j < kPanels[p]; ++j) EXPECT_EQ(g.At(end, centre(j), 200), incoming) << end << " " << j;
   }
+  for (const auto& [frame, name] : shots) EXPECT_EQ(GoldenDifference(g.Shot(name), name), 0) << name;
   if (const char* keep = std::getenv("VUMA_KEEP_CAPTURES")) {
     for (const auto& [frame, name] : shots) {
       fs::copy_file(g.Shot(name), fs::path(keep) / ("comic_" + name + ".png"), fs::copy_options::overwrite_existing);
     }
     fs::copy_file(g.game.h.game.dir() / "mix.wav", fs::path(keep) / "comic_mix.wav",
                   fs::copy_options::overwrite_existing);
+  }
+}
+
+// With "Comic:PageAnime" 0 a later page switches at once: right after the
+// turn, the new background fills the screen, the old page is gone, and
+// nothing waits for a slide.
+TEST(ComicExecutable, WithoutThePageAnimationLaterPagesSwitchAtOnce) {
+  ComicExecutable g;
+  g.game.args.Set(86, 0);
+  g.game.Write(Script());
+  const std::string events = Clicks(kFirstClick, 8, kClickStep);
+  const RunResult probe = g.Start(events, {}, kFirstClick + 8 * kClickStep + 400);
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  const int64_t turn = probe.Frame("turn=1");
+  ASSERT_GT(turn, 0) << probe.out;
+  const RunResult r = g.Start(events, {{turn + 5, "switched"}}, kFirstClick + 8 * kClickStep + 400);
+  ASSERT_EQ(r.boxes, probe.boxes) << r.out;
+  // Page 1's first panel answers as soon as its click comes, as on page 0.
+  EXPECT_LE(r.Frame("r13=0"), kFirstClick + 3 * kClickStep + 30);
+  for (const auto& [x, y] : {std::pair{100, 450}, {640, 450}, {1180, 450}, {PanelX(0) + 150, 200}}) {
+    EXPECT_EQ(g.At("switched", x, y), BackgroundColour(1)) << x << " " << y;
+  }
+  EXPECT_EQ(GoldenDifference(g.Shot("switched"), "switched"), 0);
+  if (const char* keep = std::getenv("VUMA_KEEP_CAPTURES")) {
+    fs::copy_file(g.Shot("switched"), fs::path(keep) / "comic_switched.png", fs::copy_options::overwrite_existing);
   }
 }
 
