@@ -233,7 +233,9 @@ ConfigNavTarget SoundPageTarget(const PageView& view, int32_t k, std::string_vie
       if (k == 9 || k == 10) return T::Slot(k + 1);
       return view.Column(k + 1, second);
     case ConfigArrow::kLeft:
-      if (k >= 9) return SlotOrNone(view, k - 6);
+      // A switch that hidden sliders moved up into slots 6-8 goes across as
+      // the switches of slots 9-11 do (it has no mute to enter).
+      if (k >= 9 || (k >= 6 && !IsSliderGroup(group))) return SlotOrNone(view, k - 6);
       if (k >= 6) return from_mute ? SlotOrNone(view, k - 6) : own_mute();
       if (!from_mute && IsSliderGroup(group)) return own_mute();
       return T::None();
@@ -255,6 +257,11 @@ ConfigNavTarget SoundPageTarget(const PageView& view, int32_t k, std::string_vie
 }
 
 }  // namespace
+
+platform::Point ConfigKeyPointerPoint(platform::Point logical, const DisplayPlacement& placement) {
+  return {ToClient(logical.x, placement.factor_x, placement.origin_x),
+          ToClient(logical.y, placement.factor_y, placement.origin_y)};
+}
 
 ConfigNavTarget CExConfigObject::ArrowTarget(ConfigArrow arrow) const {
   const PageView view(*this);
@@ -286,9 +293,7 @@ void CExConfigObject::MovePointerToTarget(const ConfigNavTarget& target) const {
   IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
   if (mouse == nullptr) return;
   // Whatever "System:MouseMove" says: the keys always move the pointer.
-  const DisplayPlacement placement = CurrentDisplayPlacement();
-  mouse->SetPosition({ToClient(at.x, placement.factor_x, placement.origin_x),
-                      ToClient(at.y, placement.factor_y, placement.origin_y)});
+  mouse->SetPosition(ConfigKeyPointerPoint(at, CurrentDisplayPlacement()));
 }
 
 void CExConfigObject::OnArrow(ConfigArrow arrow, uint8_t pressed) {
