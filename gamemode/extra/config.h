@@ -13,11 +13,10 @@
 // mutes, volumes and previews, the closing fade). The element table is
 // gamemode/extra/config_elements.h.
 //
-// Where the control handling, the idle step and the keys plug in: OnControl
-// (a decided element, by path, with the logical point and the press flag),
-// OnIdle and the four arrow keys and OnTouch are declared here; this file set
-// gives OnControl and OnIdle their resting bodies (nothing, and the 1 ms
-// sleep). The arrow keys and their grid are config_navigation.cpp.
+// config_controls.cpp answers a decided element (OnControl: the press and
+// the release, the window switch, the default reset); config_idle.cpp is the
+// idle step (the text sample, the window state, hover, the slider drag);
+// config_navigation.cpp the arrow keys.
 //
 // The live text windows follow the window alpha through LiveWindowAlpha():
 // the message window, the balloon window and the comic pages register what
@@ -128,6 +127,16 @@ class CExConfigObject : public CExScreenObject {
   void ApplyAudioVolumes(const CStringUTF8& group);
   void PlayCloseAnime();
 
+  // ---- Controls and idle (config_controls.cpp, config_idle.cpp) ----
+  // The full-screen switch: a normal window goes full screen, any other
+  // state is restored; the switch's look, windowState and
+  // "System:FullScreen" then follow the window.
+  void SwitchWindow();
+  // "base:default": asks (local dialog 8 over the backdrop); on yes resets
+  // pages 0-3, ends a preview, refills the page shown, sets the speed mode
+  // from "System:Effect" and restores the window. False on no.
+  bool ResetToDefaults();
+
   // ---- State ----
   const CStringUTF8& GetCurrentElement() const { return m_current_element; }
   void SetCurrentElement(const CStringUTF8& path) { m_current_element = path; }
@@ -170,6 +179,13 @@ class CExConfigObject : public CExScreenObject {
   bool IsSwitchOn(const ConfigElement& row, bool mute) const;
   void FillElement(const ConfigElement& row, int32_t slot, bool changing);
   void SetSampleText(const CStringUTF8& text);
+  // Controls and idle.
+  void PressControl(const CStringUTF8& name, int32_t x);
+  void ReleaseControl(int32_t x);
+  void SliderFromPoint(const CStringUTF8& path, std::string_view group, std::string_view key, int32_t x);
+  void PlayDecideSound();
+  void WarpToFirstPoint();
+  bool DragHeldSlider(int32_t x);
 
   CStringUTF8 m_current_element;
   int32_t m_page = -1;

@@ -1,0 +1,310 @@
+// The configuration screen answering a player through the vuma-run
+// executable: the mouse toggles, drags and pages; the captures show the
+// looks by colour (tests/gamemode/extra/config_package.h), the mix carries
+// the volume previews, and the settings file the script saves afterwards is
+// compared byte for byte with a hand-written file in
+// tests/fixtures/gamemode/config/.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/audio/sound_fixture.h"
+#include "tests/gamemode/extra/config_package.h"
+#include "tests/gamemode/play/play_fixture.h"
+#include "tests/support/png_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/template_args.h"
+#include "tests/tools/vuma-run/game_folder.h"
+#include "tests/ui/style_game.h"
+
+namespace {
+
+using config_test::ConfigFaceColour;
+using config_test::ElementFaceColour;
+namespace fs = std::filesystem;
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string settings;    // S/adv_systemstatus.json after the save
+  std::vector<uint8_t> mix;
+  std::map<int, test_support::raster::Image> captures;
+};
+
+struct Game {
+  test_support::TemplateArgs args;
+  std::string before_open;   // script lines before the screen opens
+  std::string events;        // the player
+  std::vector<int> captures;
+  std::string saved_before;  // a settings file already in S
+  int frames = 900;
+};
+
+// A game that loads the packages, starts the template, runs `before_open`,
+// opens the configuration (sub-command 2), saves the settings (99) when it
+// has closed and shows "closed".
+Run Play(const Game& g) {
+  test_game::GameFolder game;
+  const fs::path save = game.dir() / "S";
+  const std::string script = "call 38 0 0 \"ui/meswnd.style\" 0\n"
+                             "call 38 0 0 \"ui/select.style\" 0\n"
+                             "call 38 0 0 \"ui/sysmenu.style\" 0\n"
+                             "call 38 0 0 \"ui/localdialog.style\" 0\n"
+                             "call 38 0 0 \"ui/config.style\" 0\n" +
+                             g.args.AsmCall() + g.before_open + "call 100 0 2\n" + g.args.AsmCall(99) +
+                             "call 0 16 \"closed\"\nend\n";
+  game.AddScript("start.scd", script);
+  game.Write();
+  std::string info = game.SystemInfo("start.scd", false);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"640", "320"}, {"480", "240"}}) {
+    for (size_t at = info.find(from); at != std::string::npos; at = info.find(from, at)) info.replace(at, 3, to);
+  }
+  info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
+  const std::string master = "\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}";
+  info.insert(info.find(master) + master.size(),
+              ", \"minVolume\": -10000, \"music\": {\"cnt\": 2, \"format\": \"pcm\"}, "
+              "\"effect\": {\"cnt\": 3, \"format\": \"pcm\"}, \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}");
+  std::ofstream(game.dir() / "SystemInfo.json") << info;
+  // The play screens' local dialog (the default reset asks there), then the
+  // menus, the configuration and the message window over what they share.
+  play_test::WritePlayPackages(game.dir());
+  style_test::WriteMenuPackages(game.dir(), {"select", "sysmenu"});
+  config_test::WriteConfigPackage(game.dir());
+  std::ofstream(game.dir() / "ui/meswnd.style") << config_test::MinimalMessageWindowStyle();
+  sound_test::WriteFile(game.dir() / "loop.wav", sound_test::CounterWav(44100, 88200));
+  if (!g.saved_before.empty()) {
+    fs::create_directories(save);
+    std::ofstream(save / "adv_systemstatus.json", std::ios::binary) << g.saved_before;
+  }
+  std::ofstream(game.dir() / "events.txt") << g.events;
+  std::string command = "XDG_RUNTIME_DIR='" + game.dir().string() + "' " + VUMA_RUN_EXE + " '" +
+                        game.dir().string() + "' --ms-per-frame 5 --frames " + std::to_string(g.frames) +
+                        " --events '" + (game.dir() / "events.txt").string() + "' --save-dir '" +
+                        save.string() + "' --audio-out '" + (game.dir() / "mix.wav").string() + "'";
+  for (int frame : g.captures) {
+    command += " --capture " + std::to_string(frame) + ":'" +
+               (game.dir() / ("c" + std::to_string(frame) + ".png")).string() + "'";
+  }
+  const test_support::CommandOutput ran = test_support::RunCommand(command + " 2>/dev/null");
+  Run run;
+  run.status = ran.status;
+  run.out = ran.out;
+  std::ifstream in(save / "adv_systemstatus.json", std::ios::binary);
+  run.settings.assign(std::istreambuf_iterator<char>(in), {});
+  std::ifstream mix(game.dir() / "mix.wav", std::ios::binary);
+  run.mix.assign(std::istreambuf_iterator<char>(mix), {});
+  for (int frame : g.captures) {
+    run.captures[frame] = test_support::ReadPng(game.dir() / ("c" + std::to_string(frame) + ".png"));
+  }
+  return run;
+}
+
+uint32_t At(const Run& run, int frame, int x, int y) {
+  auto found = run.captures.find(frame);
+  if (found == run.captures.end() || found->second.w == 0) return 0;
+  return found->second.at(x, y);
+}
+
+// The RMS of the mix during `frame` (5 ms of 44.1 kHz 16-bit stereo).
+double Rms(const std::vector<uint8_t>& wav, int frame) {
+  const size_t first = static_cast<size_t>(frame) * 5 * 44100 / 1000;
+  const size_t last = static_cast<size_t>(frame + 1) * 5 * 44100 / 1000;
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = first; i < last; ++i) {
+    const size_t at = 44 + i * 4;
+    if (at + 4 > wav.size()) break;
+    for (size_t c = 0; c < 2; ++c) {
+      const int16_t v = static_cast<int16_t>(wav[at + 2 * c] | (wav[at + 2 * c + 1] << 8));
+      sum += static_cast<double>(v) * v;
+      ++n;
+    }
+  }
+  return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+// Mouse events: over a point, press, and release (each 5 frames apart).
+std::string Click(int frame, int x, int y) {
+  std::ostringstream out;
+  out << frame << " mousemove " << x << " " << y << "\n"
+      << frame + 5 << " mousedown left\n"
+      << frame + 10 << " mouseup left\n";
+  return out.str();
+}
+std::string Move(int frame, int x, int y) {
+  return std::to_string(frame) + " mousemove " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+// Where the package puts things (make_config.py): tabs at y 4 (36 x 12), the
+// switches on 3 x 3 grids of 32 x 12 cells, the sliders 100 px wide from x 10.
+constexpr int kTabY = 10;
+constexpr int kSystemTab = 22, kTextTab = 62, kSoundTab = 102, kDefault = 218, kTitle = 258, kBack = 298;
+int GridX(int slot) { return 10 + (slot % 3) * 100 + 16; }
+int GridY(int slot, int top) { return top + (slot / 3) * 20 + 6; }
+constexpr int kSliderLeft = 10;
+int SoundRowY(int row) { return 24 + 16 * row + 4; }  // master 0 ... sysse 8
+constexpr int kTextSpeedY = 54;
+// The knob (6 px) sits at 94 px x percent / 100 from the slider's left.
+int KnobX(int percent) { return kSliderLeft + 94 * percent / 100 + 3; }
+uint32_t KnobColour() { return ConfigFaceColour(config_test::ConfigSheetIndex("knob"), 0); }
+uint32_t HelpColour(int cell) { return ConfigFaceColour(config_test::ConfigSheetIndex("help"), cell); }
+
+// The player's session on a fresh game: page 0, the text page's speed
+// slider and read colour, the sound page's music slider and voice mute, back.
+Game MouseSession() {
+  Game g;
+  g.args.Set("ScreenFadeTime", 100);
+  g.args.Set("MusicSampleSound", "loop.wav");
+  std::string e;
+  // Auto save pressed, released over the icon switch: only auto save changes.
+  e += Move(200, GridX(2), GridY(2, 30)) + "205 mousedown left\n" + Move(210, GridX(3), GridY(3, 30)) +
+       "215 mouseup left\n";
+  e += Click(230, kTextTab, kTabY);
+  // The speed slider from its left end to three quarters over 40 frames.
+  e += Move(280, kSliderLeft, kTextSpeedY) + "285 mousedown left\n";
+  for (int i = 1; i <= 40; ++i) e += Move(285 + i, kSliderLeft + 75 * i / 40, kTextSpeedY);
+  e += "330 mouseup left\n";
+  e += Click(340, GridX(0), GridY(0, 100));  // read colour
+  e += Click(360, kSoundTab, kTabY);
+  // The music slider (silent so far) from 90 % down to 30 % over 20 frames.
+  e += Move(410, kSliderLeft + 90, SoundRowY(3)) + "415 mousedown left\n";
+  for (int i = 1; i <= 20; ++i) e += Move(415 + i, kSliderLeft + 90 - 3 * i, SoundRowY(3));
+  e += "440 mouseup left\n";
+  e += Click(450, kSliderLeft + 150 + 8, SoundRowY(1));  // the voice mute
+  e += Click(480, kBack, kTabY);
+  g.events = e;
+  return g;
+}
+
+TEST(ConfigControlsRun, TheMouseChangesOptionsAndTheSaveKeepsThem) {
+  Game g = MouseSession();
+  g.captures = {218, 300, 320, 335, 425, 445, 470, 530};
+  const Run run = Play(g);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("closed"), std::string::npos) << run.out;
+
+  // Frame 218: auto save on, the icon switch (unchanged, on) under the
+  // pointer in its hover look, its help shown.
+  EXPECT_EQ(At(run, 218, GridX(2), GridY(2, 30)), ElementFaceColour("adv_system:auto", 2));
+  EXPECT_EQ(At(run, 218, GridX(3), GridY(3, 30)), ElementFaceColour("adv_system:icon", 1));
+  EXPECT_EQ(At(run, 218, 20, 230), HelpColour(11));
+  // The speed knob follows the drag.
+  EXPECT_EQ(At(run, 300, KnobX(75 * 15 / 40), kTextSpeedY), KnobColour());
+  EXPECT_EQ(At(run, 320, KnobX(75 * 35 / 40), kTextSpeedY), KnobColour());
+  EXPECT_EQ(At(run, 335, KnobX(75), kTextSpeedY), KnobColour());
+  EXPECT_EQ(At(run, 425, KnobX(60), SoundRowY(3)), KnobColour());
+  EXPECT_EQ(At(run, 445, KnobX(30), SoundRowY(3)), KnobColour());
+  // The muted voice group: no slider, its mute on.
+  EXPECT_NE(At(run, 470, KnobX(100), SoundRowY(1)), KnobColour());
+  EXPECT_EQ(At(run, 470, kSliderLeft + 158, SoundRowY(1)), ElementFaceColour("adv_voice:mute", 2));
+  // Back: the screen has gone.
+  EXPECT_EQ(At(run, 530, kTabY, kTabY), 0xFF000000u);
+
+  // The music sample sounds from the press to the release, softer as the
+  // knob goes down, and nothing after.
+  ASSERT_GT(run.mix.size(), 44u);
+  for (int frame = 200; frame < 414; ++frame) EXPECT_EQ(Rms(run.mix, frame), 0.0) << frame;
+  for (int frame = 418; frame < 438; ++frame) EXPECT_GT(Rms(run.mix, frame), 0.0) << frame;
+  EXPECT_GT(Rms(run.mix, 418), Rms(run.mix, 436));
+  for (int frame = 444; frame < 600; ++frame) EXPECT_EQ(Rms(run.mix, frame), 0.0) << frame;
+
+  const std::string want = config_test::ReadConfigFixture("mouse_systemstatus.json");
+  EXPECT_EQ(run.settings, want);
+}
+
+TEST(ConfigControlsRun, TheNextStartUsesTheSavedSettings) {
+  const Run first = Play(MouseSession());
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_FALSE(first.settings.empty());
+  // The second start plays a music before it opens the screen: at 30 %, not at 80 %.
+  Game g;
+  g.args.Set("ScreenFadeTime", 100);
+  g.before_open = "call 29 1 \"loop.wav\" 1 0\n";
+  g.events = Click(250, kBack, kTabY);
+  g.captures = {240};
+  Game fresh = g;
+  g.saved_before = first.settings;
+  const Run again = Play(g);
+  const Run unsaved = Play(fresh);
+  ASSERT_EQ(again.status, 0) << again.out;
+  ASSERT_EQ(unsaved.status, 0) << unsaved.out;
+  const double saved_level = Rms(again.mix, 230);
+  const double default_level = Rms(unsaved.mix, 230);
+  ASSERT_GT(default_level, 0.0);
+  EXPECT_GT(saved_level, 0.0);
+  EXPECT_LT(saved_level, default_level * 0.8);
+  // The screen shows the saved values: auto save on.
+  EXPECT_EQ(At(again, 240, GridX(2), GridY(2, 30)), ElementFaceColour("adv_system:auto", 2));
+  EXPECT_EQ(At(unsaved, 240, GridX(2), GridY(2, 30)), ElementFaceColour("adv_system:auto", 0));
+  EXPECT_EQ(again.settings, first.settings);
+}
+
+TEST(ConfigControlsRun, TheFullScreenSwitchAndARestoreFromOutside) {
+  Game g;
+  g.args.Set("ScreenFadeTime", 100);
+  g.events = Click(200, GridX(5), GridY(5, 30)) + "240 restore\n" + Click(280, kBack, kTabY);
+  g.captures = {230, 250};
+  const Run run = Play(g);
+  ASSERT_EQ(run.status, 0) << run.out;
+  // Full screen: the switch on; restored from outside: off again, written nowhere.
+  EXPECT_EQ(At(run, 230, GridX(5) - 12, GridY(5, 30)), ElementFaceColour("adv_system:screen", 2));
+  EXPECT_EQ(At(run, 250, GridX(5) - 12, GridY(5, 30)), ElementFaceColour("adv_system:screen", 0));
+  EXPECT_NE(run.settings.find("\"FullScreen\": true"), std::string::npos) << run.settings;
+}
+
+TEST(ConfigControlsRun, EffectOffClosesAtOnce) {
+  Game g;
+  g.args.Set("ScreenFadeTime", 100);
+  g.events = Click(200, GridX(0), GridY(0, 30)) + Click(230, kBack, kTabY);
+  g.captures = {242, 252};
+  const Run run = Play(g);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.settings.find("\"Effect\": false"), std::string::npos) << run.settings;
+  // The release came at frame 240 and is handled within a few frames; no fade follows.
+  EXPECT_EQ(At(run, 252, kSystemTab, kTabY), 0xFF000000u);
+}
+
+TEST(ConfigControlsRun, DefaultResetNoKeepsYesRestoresAFreshGamesFile) {
+  // A fresh game's first save.
+  Game plain;
+  plain.args.Set("ScreenFadeTime", 100);
+  plain.events = Click(200, kBack, kTabY);
+  const Run fresh = Play(plain);
+  ASSERT_EQ(fresh.status, 0) << fresh.out;
+
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    for (int page : {0, 1}) {
+      SCOPED_TRACE(page);
+      Game g;
+      g.args.Set("ScreenFadeTime", 100);
+      std::string e = "150 maximize\n";
+      e += Click(200, GridX(2), GridY(2, 30));  // auto save on
+      if (page == 1) e += Click(230, kTextTab, kTabY);
+      e += Click(270, kDefault, kTabY);
+      // The dialog: Escape says no; Right, Left (onto yes) and Enter say yes.
+      e += yes ? "330 keydown 0xCD\n335 keyup 0xCD\n345 keydown 0xCB\n350 keyup 0xCB\n360 keydown 0x1C\n365 keyup 0x1C\n"
+               : "330 keydown 0x01\n335 keyup 0x01\n";
+      e += Click(400, kBack, kTabY);
+      g.events = e;
+      g.captures = {390};
+      const Run run = Play(g);
+      ASSERT_EQ(run.status, 0) << run.out;
+      if (yes) {
+        EXPECT_EQ(run.settings, fresh.settings);
+        if (page == 0) {
+          EXPECT_EQ(At(run, 390, GridX(5), GridY(5, 30)), ElementFaceColour("adv_system:screen", 0));
+        }
+      } else {
+        EXPECT_NE(run.settings, fresh.settings);
+        EXPECT_NE(run.settings.find("\"AutoSave\": true"), std::string::npos);
+        EXPECT_NE(run.settings.find("\"FullScreen\": true"), std::string::npos);
+      }
+    }
+  }
+}
+
+}  // namespace
