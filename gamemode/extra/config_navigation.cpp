@@ -103,6 +103,16 @@ class PageView {
     const platform::Point& at = m_screen.GetNavPoints()[k];
     return std::string(package->HitTestName(at.x, at.y).str());
   }
+  // The element the index gives slot k (a slider group's ":slider"), or "".
+  std::string PathOfSlot(int32_t k) const {
+    std::string any;
+    for (const auto& [path, slot] : m_screen.GetNavIndex()) {
+      if (slot != k) continue;
+      if (Second(path) == "slider" || Second(path).empty() || !IsSliderGroup(First(path))) return path;
+      any = path;
+    }
+    return any;
+  }
   bool Shown(const std::string& path) const {
     CStyleObject* element = m_screen.Find(CStringUTF8(path));
     return element != nullptr && element->IsVisible();
@@ -113,7 +123,11 @@ class PageView {
   // a slider group, else the element found, else the slot itself.
   ConfigNavTarget Column(int32_t k, std::string_view second) const {
     if (Empty(k)) return ConfigNavTarget::None();
-    const std::string found = NameAt(k);
+    std::string found = NameAt(k);
+    // A knob may hang past its slider's rectangle (a slider at 100 % in a
+    // package whose rectangle ends with the track): the slot's own element
+    // then stands for what the point shows.
+    if (found.empty()) found = PathOfSlot(k);
     const std::string_view group = First(found);
     if (!found.empty() && !second.empty() && IsSliderGroup(group)) {
       const std::string joined = std::string(group) + ":" + std::string(second);

@@ -91,11 +91,11 @@ void HalfVolumes() {
   }
 }
 
-void RunWalks(ConfigGame& game, int32_t page, const std::vector<Walk>& walks) {
+void RunWalks(ConfigGame& game, int32_t page, const std::vector<Walk>& walks, bool half_volumes = true) {
   game.Check([&] {
     GetDocument()->ChangeSystemFlag(gamemode::kFlagInGame, 1);
     ConfigGame::Settings()->SetValue(CStringUTF8("Config:Page"), page);
-    HalfVolumes();
+    if (half_volumes) HalfVolumes();
     CExConfigObject* screen = ConfigGame::Screen();
     ASSERT_NE(screen, nullptr);
     screen->Start();
@@ -252,6 +252,20 @@ TEST(ConfigNavigation, SoundPageKeepsTheColumn) {
                {"base:default", D, "adv_se:slider"},
                {"base:title", U, "adv_sound:autovoice"},
            });
+}
+
+TEST(ConfigNavigation, SoundPageMutesAtFullVolume) {
+  // At 100 % the knob (the slot's point) lies past its slider's rectangle
+  // and hits nothing there; the mutes are still found by the slot's group.
+  ConfigGame game;
+  RunWalks(game, 2,
+           {
+               {"adv_master:mute", D, "adv_voice:mute"},
+               {"adv_voice:mute", U, "adv_master:mute"},
+               {"adv_master:slider", R, "adv_se:mute"},
+               {"adv_bgse:mute", U, "adv_se:mute"},
+           },
+           /*half_volumes=*/false);
 }
 
 TEST(ConfigNavigation, SoundPageWithoutTheRightSliders) {
