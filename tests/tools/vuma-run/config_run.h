@@ -43,6 +43,7 @@ struct Game {
   std::string saved_before;  // a settings file already in S
   int frames = 900;
   bool reopen = false;       // the script opens the screen again after each save, for ever
+  std::vector<std::pair<std::string, std::string>> scripts;  // more scripts of the game (name, source)
 };
 
 // A game that loads the packages, starts the template, runs `before_open`,
@@ -60,6 +61,7 @@ inline Run Play(const Game& g) {
                              (g.reopen ? "again:\ncall 100 0 2\n" + g.args.AsmCall(99) + "jmp again\n"
                                        : "call 100 0 2\n" + g.args.AsmCall(99) + "call 0 16 \"closed\"\nend\n");
   game.AddScript("start.scd", script);
+  for (const auto& [name, source] : g.scripts) game.AddScript(name, source);
   game.Write();
   std::string info = game.SystemInfo("start.scd", false);
   for (auto [from, to] : {std::pair<std::string, std::string>{"640", "320"}, {"480", "240"}}) {
