@@ -42,6 +42,7 @@ struct Game {
   std::vector<int> captures;
   std::string saved_before;  // a settings file already in S
   int frames = 900;
+  bool title_library = false;  // library 1 says "to the title" and serves the return
 };
 
 // A game that loads the packages, starts the template, runs `before_open`,
@@ -57,7 +58,13 @@ Outcome Play(const Game& g) {
                              "call 38 0 0 \"ui/config.style\" 0\n" +
                              g.args.AsmCall() + g.before_open + "call 100 0 2\n" + g.args.AsmCall(99) +
                              "call 0 16 \"closed\"\nend\n";
-  game.AddScript("start.scd", script);
+  if (g.title_library) {
+    game.AddScript("menu.lib", "function \"menu\" 1 0 0\n  call 0 16 \"to the title\"\n  call 1 2 2\n"
+                               "  return\nend function\nend\n");
+    game.AddScript("start.scd", "call 1 0 1 \"menu.lib\"\n" + script);
+  } else {
+    game.AddScript("start.scd", script);
+  }
   game.Write();
   std::string info = game.SystemInfo("start.scd", false);
   for (auto [from, to] : {std::pair<std::string, std::string>{"640", "320"}, {"480", "240"}}) {
@@ -100,6 +107,7 @@ Outcome Play(const Game& g) {
   for (int frame : g.captures) {
     run.captures[frame] = test_support::ReadPng(game.dir() / ("c" + std::to_string(frame) + ".png"));
   }
+  // CONFIG_E2E_DUMP=DIR keeps the captures and the mix to look at and listen to.
   if (const char* dump = std::getenv("CONFIG_E2E_DUMP")) {
     fs::create_directories(dump);
     for (int frame : g.captures) {
@@ -295,6 +303,31 @@ TEST(ConfigControlsRun, AWindowStateChangedFromOutsideRefreshesTheSwitchOnly) {
   EXPECT_EQ(At(run, 250, GridX(5) - 12, GridY(5, 30)), ElementFaceColour("adv_system:screen", 2));
   // The follow-up wrote nothing: the file keeps the state the screen opened with.
   EXPECT_NE(run.settings.find("\"FullScreen\": false"), std::string::npos) << run.settings;
+}
+
+TEST(ConfigControlsRun, TheTitleButtonLeavesOnlyWithAGameInProgress) {
+  for (bool in_game : {true, false}) {
+    SCOPED_TRACE(in_game);
+    Game g;
+    g.args.Set("ScreenFadeTime", 100);
+    g.title_library = true;
+    g.before_open = in_game ? "call 0 2 4 1\n" : "call 0 2 4 0\n";
+    g.events = Click(200, kTitle, kTabY);
+    g.frames = 400;
+    g.captures = {212, 260};
+    const Outcome run = Play(g);
+    const bool asked = run.out.find("to the title") != std::string::npos;
+    if (in_game) {
+      // The return to the title runs library 1 (its box).
+      EXPECT_TRUE(asked) << run.out;
+    } else {
+      // Disabled; a click does nothing and the screen stays.
+      EXPECT_EQ(At(run, 212, kTitle, kTabY), ElementFaceColour("base:title", 3));
+      EXPECT_EQ(At(run, 260, kTitle, kTabY), ElementFaceColour("base:title", 3));
+      EXPECT_EQ(At(run, 260, kSystemTab, kTabY), ElementFaceColour("base:system", 2));
+      EXPECT_FALSE(asked) << run.out;
+    }
+  }
 }
 
 TEST(ConfigControlsRun, EffectOffClosesAtOnce) {
