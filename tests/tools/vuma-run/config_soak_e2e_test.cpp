@@ -7,6 +7,7 @@
 // go of everything the mix must fall silent (no preview left playing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -33,9 +34,11 @@ std::vector<std::pair<int, int>> Targets() {
   for (int top : {30, 100, 124, 176}) {
     for (int slot = 0; slot < 9; ++slot) at.push_back({26 + (slot % 3) * 100, top + (slot / 3) * 20 + 6});
   }
+  // The mutes but the master's (a muted master would silence every preview
+  // the mix is checked for).
   for (int row = 0; row < 9; ++row) {
     at.push_back({60, 28 + 16 * row});
-    at.push_back({168, 28 + 16 * row});
+    if (row > 0) at.push_back({168, 28 + 16 * row});
   }
   for (int row = 0; row < 3; ++row) at.push_back({60, 34 + 20 * row});
   return at;
@@ -43,7 +46,6 @@ std::vector<std::pair<int, int>> Targets() {
 
 struct Player {
   std::mt19937 random{20270101u};
-  std::ostringstream out;
   int frame = 200;
   int events = 0;
   const std::vector<std::pair<int, int>> targets = Targets();
@@ -58,9 +60,22 @@ struct Player {
     return {Below(360) - 20, Below(280) - 20};
   }
   void Line(int at, const std::string& text) {
-    out << at << " " << text << "\n";
+    lines.push_back({at, static_cast<int>(lines.size()), text});
     ++events;
   }
+  // The events file, in frame order (file order within a frame).
+  std::string Text() {
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    std::ostringstream out;
+    for (const auto& line : lines) out << line.frame << " " << line.text << "\n";
+    return out.str();
+  }
+  struct Entry {
+    int frame;
+    int order;
+    std::string text;
+  };
+  std::vector<Entry> lines;
   std::string Xy(std::pair<int, int> p) { return std::to_string(p.first) + " " + std::to_string(p.second); }
 
   void Step() {
@@ -101,11 +116,35 @@ struct Player {
       }
       Line(frame + 1 + moves, "touchup " + Xy(p));
       frame += moves + 1;
+    } else if (kind < 96) {
+      // Back in a window (the script's points are scaled to the client
+      // area, which a full screen pillarboxes), the sound tab, then a slider
+      // of its rows dragged (a preview plays).
+      Line(frame, "restore");
+      frame += 5;
+      Line(frame, "mousedown left 102 10");
+      Line(frame + 4, "mouseup left 102 10");
+      frame += 30;
+      const int y = 28 + 16 * Below(9);
+      int x = 20 + Below(90);
+      Line(frame, "mousedown left " + std::to_string(x) + " " + std::to_string(y));
+      for (int i = 1; i <= 10; ++i) {
+        x += Below(21) - 10;
+        Line(frame + i, "mousemove " + std::to_string(x) + " " + std::to_string(y));
+      }
+      Line(frame + 12, "mouseup left");
+      frame += 14;
     } else if (kind < 97) {
       Line(frame, std::string("wheel ") + std::to_string(Below(5) - 2));
     } else {
-      static const char* const kWindow[] = {"minimize", "restore", "maximize", "restore", "focus", "blur"};
-      Line(frame, kWindow[Below(6)]);
+      // The window minimised or left, and back a little later. (No full
+      // screen: the script's points are scaled to the client area, which a
+      // full screen pillarboxes, so the player would aim beside everything.)
+      static const char* const kAway[] = {"minimize", "blur"};
+      static const char* const kBack[] = {"restore", "focus"};
+      const int which = Below(2);
+      Line(frame, kAway[which]);
+      Line(frame + 1 + Below(30), kBack[which]);
     }
   }
 };
@@ -145,10 +184,12 @@ TEST(ConfigSoakRun, TwentyThousandRandomEventsLeaveEverythingInRange) {
   g.args.Set("ScreenFadeTime", 100);
   g.args.Set("MusicSampleSound", "loop.wav").Set("EffectSampleSound", "loop.wav");
   g.args.Set("VoiceSampleSound", "loop.wav").Set("SystemSampleSound", "loop.wav");
+  // No full-screen switch (display flag 2), for the same reason.
+  g.args.Set(20, 0);
   g.reopen = true;
   g.before_open = "call 1 0 1 \"title.lib\"\n";
   g.scripts = {{"title.lib", "function \"title\" 1 0 1\n  call 0 16 \"title\"\n  return\nend function\nend\n"}};
-  g.events = player.out.str();
+  g.events = player.Text();
   g.frames = end + 600;
   const RunResult run = Play(g);
 
@@ -163,6 +204,11 @@ TEST(ConfigSoakRun, TwentyThousandRandomEventsLeaveEverythingInRange) {
   int sounding = 0;
   for (int frame = 265; frame < 280; ++frame) sounding += config_run::Rms(run.mix, frame) > 0.0 ? 1 : 0;
   EXPECT_GT(sounding, 5);
+
+  // Previews played now and then through the random part.
+  int previews = 0;
+  for (int frame = 320; frame < end; ++frame) previews += config_run::Rms(run.mix, frame) > 0.0 ? 1 : 0;
+  EXPECT_GT(previews, 100);
 
   // Every saved percentage within 0-100 (stored as 0.0-1.0), the page 0-3.
   ASSERT_FALSE(run.settings.empty());
