@@ -37,6 +37,7 @@
 namespace render {
 class CContainerSprite;
 }
+struct DisplayPlacement;
 
 namespace gamemode {
 
@@ -62,6 +63,11 @@ struct ConfigNavTarget {
 // What re-applies "Text:WndAlpha" to the live text windows, by name (one
 // entry per window module; registering a name again replaces it).
 std::map<std::string, std::function<void()>>& LiveWindowAlpha();
+
+// The window point the arrow keys move the pointer to for a logical point:
+// logical / factor + origin per axis, in single precision, truncated toward
+// zero (a factor that cannot map counts as 1).
+platform::Point ConfigKeyPointerPoint(platform::Point logical, const DisplayPlacement& placement);
 
 class CExConfigObject : public CExScreenObject {
  public:

@@ -103,12 +103,16 @@ void CExConfigObject::OnIdle() {
     changed = true;
   }
 
-  // A window-state change made outside the screen, followed once.
+  // A window-state change made outside the screen, followed once; nothing
+  // is written. A refreshed switch is drawn at once (a maximise from outside
+  // need not repaint the window by itself).
   const int32_t state = CurrentWindowState();
   if (state != m_window_state) {
     m_window_state = state;
-    if (m_page == kConfigPageSystem) OnItemEvent(CStringUTF8("adv_system:screen"), 0);
-    if (m_page == kConfigPageComic) OnItemEvent(CStringUTF8("comic:screen"), 0);
+    if (m_page == kConfigPageSystem || m_page == kConfigPageComic) {
+      OnItemEvent(CStringUTF8(m_page == kConfigPageSystem ? "adv_system:screen" : "comic:screen"), 0);
+      changed = true;
+    }
   }
 
   const platform::Point at = LogicalPointer();

@@ -103,6 +103,16 @@ class PageView {
     const platform::Point& at = m_screen.GetNavPoints()[k];
     return std::string(package->HitTestName(at.x, at.y).str());
   }
+  // The element the index gives slot k (a slider group's ":slider"), or "".
+  std::string PathOfSlot(int32_t k) const {
+    std::string any;
+    for (const auto& [path, slot] : m_screen.GetNavIndex()) {
+      if (slot != k) continue;
+      if (Second(path) == "slider" || Second(path).empty() || !IsSliderGroup(First(path))) return path;
+      any = path;
+    }
+    return any;
+  }
   bool Shown(const std::string& path) const {
     CStyleObject* element = m_screen.Find(CStringUTF8(path));
     return element != nullptr && element->IsVisible();
@@ -113,7 +123,11 @@ class PageView {
   // a slider group, else the element found, else the slot itself.
   ConfigNavTarget Column(int32_t k, std::string_view second) const {
     if (Empty(k)) return ConfigNavTarget::None();
-    const std::string found = NameAt(k);
+    std::string found = NameAt(k);
+    // A knob may hang past its slider's rectangle (a slider at 100 % in a
+    // package whose rectangle ends with the track): the slot's own element
+    // then stands for what the point shows.
+    if (found.empty()) found = PathOfSlot(k);
     const std::string_view group = First(found);
     if (!found.empty() && !second.empty() && IsSliderGroup(group)) {
       const std::string joined = std::string(group) + ":" + std::string(second);
@@ -233,7 +247,9 @@ ConfigNavTarget SoundPageTarget(const PageView& view, int32_t k, std::string_vie
       if (k == 9 || k == 10) return T::Slot(k + 1);
       return view.Column(k + 1, second);
     case ConfigArrow::kLeft:
-      if (k >= 9) return SlotOrNone(view, k - 6);
+      // A switch that hidden sliders moved up into slots 6-8 goes across as
+      // the switches of slots 9-11 do (it has no mute to enter).
+      if (k >= 9 || (k >= 6 && !IsSliderGroup(group))) return SlotOrNone(view, k - 6);
       if (k >= 6) return from_mute ? SlotOrNone(view, k - 6) : own_mute();
       if (!from_mute && IsSliderGroup(group)) return own_mute();
       return T::None();
@@ -255,6 +271,11 @@ ConfigNavTarget SoundPageTarget(const PageView& view, int32_t k, std::string_vie
 }
 
 }  // namespace
+
+platform::Point ConfigKeyPointerPoint(platform::Point logical, const DisplayPlacement& placement) {
+  return {ToClient(logical.x, placement.factor_x, placement.origin_x),
+          ToClient(logical.y, placement.factor_y, placement.origin_y)};
+}
 
 ConfigNavTarget CExConfigObject::ArrowTarget(ConfigArrow arrow) const {
   const PageView view(*this);
@@ -286,9 +307,7 @@ void CExConfigObject::MovePointerToTarget(const ConfigNavTarget& target) const {
   IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
   if (mouse == nullptr) return;
   // Whatever "System:MouseMove" says: the keys always move the pointer.
-  const DisplayPlacement placement = CurrentDisplayPlacement();
-  mouse->SetPosition({ToClient(at.x, placement.factor_x, placement.origin_x),
-                      ToClient(at.y, placement.factor_y, placement.origin_y)});
+  mouse->SetPosition(ConfigKeyPointerPoint(at, CurrentDisplayPlacement()));
 }
 
 void CExConfigObject::OnArrow(ConfigArrow arrow, uint8_t pressed) {

@@ -18,10 +18,12 @@
 #include "core/base/system_info.h"
 #include "extension/gamemode/settings_defaults.h"
 #include "extension/gamemode/sys_info.h"
+#include "gamemode/play/mes_wnd.h"
 #include "gamemode/play/sys_menu.h"
 #include "tests/gamemode/extra/config_game.h"
 #include "ui/slider_widget.h"
 #include "ui/style_widgets.h"
+#include "ui/text_area.h"
 #include "ui/value_widgets.h"
 
 namespace {
@@ -203,6 +205,40 @@ TEST(ConfigControls, SwitchesWithSideEffects) {
     screen->SetCurrentElement(CStringUTF8("adv_system:dialog"));
     Release(screen);
     EXPECT_EQ(Get("System:Dialog"), 0);
+    screen->End();
+  });
+}
+
+TEST(ConfigControls, ReadColourAndShootingReachTheirScreens) {
+  ConfigGame game;
+  WithGame(game, [&] {
+    CExConfigObject* screen = ConfigGame::Screen();
+    screen->Start();
+    // The system menu's shot count shows only while "System:Shooting" is on.
+    gamemode::CExSysMenuObject* menu = ConfigGame::Menu();
+    ASSERT_NE(menu, nullptr);
+    Set("System:Shooting", 0);
+    menu->SetShootingCount(42);
+    auto* count = dynamic_cast<CNumStyleObject*>(menu->Find(CStringUTF8("count")));
+    ASSERT_NE(count, nullptr);
+    ASSERT_EQ(count->GetValue(), 0);
+    Press(screen, "adv_system:shooting");
+    Release(screen);
+    EXPECT_EQ(count->GetValue(), 42);
+
+    // The message window takes its text colour again at the read-colour release.
+    screen->BuildPages(1);
+    gamemode::CExMesWnd* module = ConfigGame::Manager()->GetMesWnd<gamemode::CExMesWnd>();
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module->GetWindow(), nullptr);
+    auto* text = dynamic_cast<CTextAreaStyleObject*>(
+        gamemode::FindObjectByPath(CStringUTF8("wnd:text"), ConfigGame::Package("meswnd")));
+    ASSERT_NE(text, nullptr);
+    text->SetFrontColor(0x123456);
+    const uint32_t marked = text->GetFrontColor();
+    Press(screen, "adv_text:readcolor");
+    Release(screen);
+    EXPECT_NE(text->GetFrontColor(), marked);
     screen->End();
   });
 }
