@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/func_audio.h"
+#include "core/app/app_task.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/mouse.h"
@@ -107,6 +108,46 @@ void SendMainWindowCommand(int32_t command) {
     view->SendMessage(platform::WM_COMMAND, platform::make_wparam(static_cast<uint32_t>(command), 0));
   }
 }
+
+// The load of a slot chosen while the screen ran inside another screen's
+// modal wait (opened from a play screen's system menu), run once by the task
+// list at the first frame of the main loop. A load throws the resume event;
+// handled inside the nested loop, the waiting screen's handler would go on
+// afterwards and its frame would pop the run object the resume pushed for
+// library 3.
+class PendingLoadTask final : public IAppTask {
+ public:
+  explicit PendingLoadTask(CExSaveLoad& module) : IAppTask(0, /*not_owned=*/true), m_module(module) {}
+  ~PendingLoadTask() override { Unlist(); }
+
+  void Arm(int32_t number) {
+    m_number = number;
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Add(this);
+  }
+  int32_t Number() const { return m_number; }
+
+  void Execute() override {
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && app->GetModalDepth() > 0) return;
+    Unlist();
+    const int32_t number = m_number;
+    m_number = -1;
+    CScriptVM* vm = Machine();
+    if (vm == nullptr || number < 0) return;
+    // A successful load throws the resume event; a file that cannot be read
+    // is reported and play goes on where it was.
+    m_module.LoadNumbered(*vm, number);
+  }
+
+ private:
+  void Unlist() {
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Remove(this);
+  }
+  CExSaveLoad& m_module;
+  int32_t m_number = -1;
+};
 
 }  // namespace
 
@@ -226,7 +267,8 @@ CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& modu
     : CExScreenObject(context, frame != nullptr ? frame : FindScreenPackage(context, kPackageName),
                       true),
       m_module(module),
-      m_boxes(boxes != nullptr ? boxes : FindScreenPackage(context, kBoxPackageName)) {
+      m_boxes(boxes != nullptr ? boxes : FindScreenPackage(context, kBoxPackageName)),
+      m_pending_load(std::make_unique<PendingLoadTask>(module)) {
   CSystemInfo& settings = CSystemInfo::Instance();
   const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
   const int32_t height = static_cast<int32_t>(settings.GetScreenSize("height"));
@@ -243,6 +285,10 @@ CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& modu
 // The packages and the system containers may be gone by now: the box
 // container's own destructor lets go of whatever is still in it.
 CExSaveLoadObject::~CExSaveLoadObject() = default;
+
+int32_t CExSaveLoadObject::GetPendingLoad() const {
+  return static_cast<const PendingLoadTask&>(*m_pending_load).Number();
+}
 
 CStyleObject* CExSaveLoadObject::FindElement(const CStringUTF8& path) const {
   if (CStyleObject* own = FindObjectByPath(path, m_package)) return own;
@@ -440,9 +486,7 @@ void CExSaveLoadObject::SetElementState(const CStringUTF8& name, int32_t request
       SetElementFace(m_context, m_boxes, CStringUTF8(select), state);
     }
   }
-  if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1) PlayCursorOverSound(m_context);
   SetElementFace(m_context, package, name, state);
 }
 
@@ -640,6 +684,15 @@ void CExSaveLoadObject::DoLoad(int32_t slot) {
     m_module.AutoSave(*vm, SaveRecord(), slot);
   }
   if (manager != nullptr) manager->SaveReadTextAndFlags();
+  CVUMAWinApp* app = GetApp();
+  if (app != nullptr && app->GetModalDepth() > 0) {
+    // Opened from another screen's modal wait: the screen closes and the
+    // load runs once the main loop is reached (PendingLoadTask).
+    static_cast<PendingLoadTask&>(*m_pending_load).Arm(slot + 1);
+    PlayHideAnime();
+    SetRunning(false);
+    return;
+  }
   // A successful load throws the resume event; a refused one leaves the
   // screen open.
   m_module.LoadNumbered(*vm, slot + 1);

@@ -43,6 +43,7 @@ namespace render {
 class CContainerSprite;
 class ILayer;
 }  // namespace render
+class IAppTask;
 
 namespace gamemode {
 
@@ -147,6 +148,9 @@ class CExSaveLoadObject : public CExScreenObject {
   CStylePackage* GetBoxPackage() const { return m_boxes; }
   // An element of either package by colon path ("saveload" first).
   CStyleObject* FindElement(const CStringUTF8& path) const;
+  // The file number of a load chosen inside another screen's modal wait and
+  // not yet run (-1: none); see DoLoad.
+  int32_t GetPendingLoad() const;
 
  private:
   bool InGame() const;
@@ -171,6 +175,7 @@ class CExSaveLoadObject : public CExScreenObject {
   std::unique_ptr<render::CContainerSprite> m_box_container;
   std::optional<CaptureRecord> m_source;
   std::unique_ptr<render::ILayer> m_work;
+  std::unique_ptr<IAppTask> m_pending_load;
   int32_t m_new = -1;
   int32_t m_auto = -1;
   int32_t m_page = 0;
