@@ -397,9 +397,7 @@ void CExBackLogObject::SetElementState(const CStringUTF8& path, int32_t state) {
   if (state == 1 && !CursorShown()) return;
   if (path == CStringUTF8(kBar) && m_last_position == 0) state = 0;
   if (SecondPart(path) == "jmp" && TestFlag(kNoJumpFlag)) state = 3;
-  if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1) PlayCursorOverSound(m_context);
   SetFace(path, state);
 }
 

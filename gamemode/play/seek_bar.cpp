@@ -47,11 +47,6 @@ constexpr int32_t kMarkOffsetX = 6;
 constexpr int32_t kMarkPriority = 2;
 constexpr const char kBadTemplate[] = "サムネイル名の書式 %s が正しくありません。";
 
-CScriptVM* Machine() {
-  CVUMAWinDoc* document = GetDocument();
-  return document != nullptr ? document->GetVM() : nullptr;
-}
-
 bool CursorShown() {
   CInputDevices* input = GetInputDevices();
   IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
@@ -359,9 +354,7 @@ void CExSeekFuncObject::SetElementState(const CStringUTF8& name, int32_t state) 
   if (n == kBaseBar) return;
   if ((n == "prev" || n == "prev_skip") && m_data.StartIndex == 0) state = 3;
   if ((n == "next" || n == "next_skip") && m_data.StartIndex == m_data.LastIndex) state = 3;
-  if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (state == 1) PlayCursorOverSound(m_context);
   SetFace(name, state);
 }
 

@@ -208,9 +208,7 @@ void CExTitleObject::SetElementState(const CStringUTF8& name, int32_t state) {
     state = 3;
     sound = false;
   }
-  if (sound) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
-  }
+  if (sound) PlayCursorOverSound(m_context);
   SetFace(name, state);
 }
 
