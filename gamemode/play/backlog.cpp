@@ -397,7 +397,12 @@ void CExBackLogObject::SetElementState(const CStringUTF8& path, int32_t state) {
   if (state == 1 && !CursorShown()) return;
   if (path == CStringUTF8(kBar) && m_last_position == 0) state = 0;
   if (SecondPart(path) == "jmp" && TestFlag(kNoJumpFlag)) state = 3;
-  if (state == 1) PlayCursorOverSound(m_context);
+  if (state == 1 && IsAdvPresentation(m_context)) {
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
+  }
   SetFace(path, state);
 }
 

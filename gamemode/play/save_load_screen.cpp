@@ -109,46 +109,6 @@ void SendMainWindowCommand(int32_t command) {
   }
 }
 
-// The load of a slot chosen while the screen ran inside another screen's
-// modal wait (opened from a play screen's system menu), run once by the task
-// list at the first frame of the main loop. A load throws the resume event;
-// handled inside the nested loop, the waiting screen's handler would go on
-// afterwards and its frame would pop the run object the resume pushed for
-// library 3.
-class PendingLoadTask final : public IAppTask {
- public:
-  explicit PendingLoadTask(CExSaveLoad& module) : IAppTask(0, /*not_owned=*/true), m_module(module) {}
-  ~PendingLoadTask() override { Unlist(); }
-
-  void Arm(int32_t number) {
-    m_number = number;
-    CVUMAWinApp* app = GetApp();
-    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Add(this);
-  }
-  int32_t Number() const { return m_number; }
-
-  void Execute() override {
-    CVUMAWinApp* app = GetApp();
-    if (app != nullptr && app->GetModalDepth() > 0) return;
-    Unlist();
-    const int32_t number = m_number;
-    m_number = -1;
-    CScriptVM* vm = Machine();
-    if (vm == nullptr || number < 0) return;
-    // A successful load throws the resume event; a file that cannot be read
-    // is reported and play goes on where it was.
-    m_module.LoadNumbered(*vm, number);
-  }
-
- private:
-  void Unlist() {
-    CVUMAWinApp* app = GetApp();
-    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Remove(this);
-  }
-  CExSaveLoad& m_module;
-  int32_t m_number = -1;
-};
-
 }  // namespace
 
 SlotBoxContent ReadSlotBox(CExSaveLoad& module, int32_t slot) {
@@ -262,13 +222,53 @@ std::string SaveLoadArrowTarget(std::string_view from, SaveArrow arrow, int32_t 
 
 // ---- CExSaveLoadObject ----
 
+namespace {
+
+// The load of a numbered save file, run once by the task list. A resume
+// thrown inside a modal wait would be taken by that wait's frame and return
+// into the waiting screen's handler, with the scripts it ran for replaced.
+class SaveLoadLoadTask final : public IAppTask {
+ public:
+  explicit SaveLoadLoadTask(CExSaveLoad& module) : IAppTask(0, /*not_owned=*/true), m_module(module) {}
+  ~SaveLoadLoadTask() override { Unlist(); }
+
+  void Arm(int32_t number) {
+    m_number = number;
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Add(this);
+  }
+
+  void Execute() override {
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && app->GetModalDepth() > 0) return;
+    Unlist();
+    const int32_t number = m_number;
+    m_number = -1;
+    CVUMAWinDoc* document = GetDocument();
+    CScriptVM* vm = document != nullptr ? document->GetVM() : nullptr;
+    if (vm == nullptr || number < 0) return;
+    // Throws the resume event when the slot loads; a refused load says why.
+    m_module.LoadNumbered(*vm, number);
+  }
+
+ private:
+  void Unlist() {
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Remove(this);
+  }
+  CExSaveLoad& m_module;
+  int32_t m_number = -1;
+};
+
+}  // namespace
+
 CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& module,
                                      CStylePackage* frame, CStylePackage* boxes)
     : CExScreenObject(context, frame != nullptr ? frame : FindScreenPackage(context, kPackageName),
                       true),
       m_module(module),
-      m_boxes(boxes != nullptr ? boxes : FindScreenPackage(context, kBoxPackageName)),
-      m_pending_load(std::make_unique<PendingLoadTask>(module)) {
+      m_pending_load(std::make_unique<SaveLoadLoadTask>(module)),
+      m_boxes(boxes != nullptr ? boxes : FindScreenPackage(context, kBoxPackageName)) {
   CSystemInfo& settings = CSystemInfo::Instance();
   const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
   const int32_t height = static_cast<int32_t>(settings.GetScreenSize("height"));
@@ -285,10 +285,6 @@ CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& modu
 // The packages and the system containers may be gone by now: the box
 // container's own destructor lets go of whatever is still in it.
 CExSaveLoadObject::~CExSaveLoadObject() = default;
-
-int32_t CExSaveLoadObject::GetPendingLoad() const {
-  return static_cast<const PendingLoadTask&>(*m_pending_load).Number();
-}
 
 CStyleObject* CExSaveLoadObject::FindElement(const CStringUTF8& path) const {
   if (CStyleObject* own = FindObjectByPath(path, m_package)) return own;
@@ -486,7 +482,12 @@ void CExSaveLoadObject::SetElementState(const CStringUTF8& name, int32_t request
       SetElementFace(m_context, m_boxes, CStringUTF8(select), state);
     }
   }
-  if (state == 1) PlayCursorOverSound(m_context);
+  if (state == 1 && IsAdvPresentation(m_context)) {
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
+  }
   SetElementFace(m_context, package, name, state);
 }
 
@@ -684,17 +685,16 @@ void CExSaveLoadObject::DoLoad(int32_t slot) {
     m_module.AutoSave(*vm, SaveRecord(), slot);
   }
   if (manager != nullptr) manager->SaveReadTextAndFlags();
+  // Inside a modal wait (opened from the system menu) the screen closes and
+  // the load runs from the main loop; otherwise a successful load throws the
+  // resume event at once and a refused one leaves the screen open.
   CVUMAWinApp* app = GetApp();
   if (app != nullptr && app->GetModalDepth() > 0) {
-    // Opened from another screen's modal wait: the screen closes and the
-    // load runs once the main loop is reached (PendingLoadTask).
-    static_cast<PendingLoadTask&>(*m_pending_load).Arm(slot + 1);
+    static_cast<SaveLoadLoadTask&>(*m_pending_load).Arm(slot + 1);
     PlayHideAnime();
     SetRunning(false);
     return;
   }
-  // A successful load throws the resume event; a refused one leaves the
-  // screen open.
   m_module.LoadNumbered(*vm, slot + 1);
 }
 

@@ -39,11 +39,12 @@
 #include "extension/gamemode/temp_manager.h"
 #include "gamemode/play/play_screen_common.h"
 
+class IAppTask;
+
 namespace render {
 class CContainerSprite;
 class ILayer;
 }  // namespace render
-class IAppTask;
 
 namespace gamemode {
 
@@ -148,9 +149,6 @@ class CExSaveLoadObject : public CExScreenObject {
   CStylePackage* GetBoxPackage() const { return m_boxes; }
   // An element of either package by colon path ("saveload" first).
   CStyleObject* FindElement(const CStringUTF8& path) const;
-  // The file number of a load chosen inside another screen's modal wait and
-  // not yet run (-1: none); see DoLoad.
-  int32_t GetPendingLoad() const;
 
  private:
   bool InGame() const;
@@ -170,12 +168,14 @@ class CExSaveLoadObject : public CExScreenObject {
   void Arrow(SaveArrow arrow, uint8_t pressed);
 
   CExSaveLoad& m_module;
+  // A load chosen while the screen runs inside another screen's modal wait
+  // (the system menu's): it runs at the first main-loop frame after.
+  std::unique_ptr<IAppTask> m_pending_load;
   CStylePackage* m_boxes;
   render::CContainerSprite* m_parent = nullptr;
   std::unique_ptr<render::CContainerSprite> m_box_container;
   std::optional<CaptureRecord> m_source;
   std::unique_ptr<render::ILayer> m_work;
-  std::unique_ptr<IAppTask> m_pending_load;
   int32_t m_new = -1;
   int32_t m_auto = -1;
   int32_t m_page = 0;

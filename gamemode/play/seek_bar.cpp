@@ -47,6 +47,11 @@ constexpr int32_t kMarkOffsetX = 6;
 constexpr int32_t kMarkPriority = 2;
 constexpr const char kBadTemplate[] = "サムネイル名の書式 %s が正しくありません。";
 
+CScriptVM* Machine() {
+  CVUMAWinDoc* document = GetDocument();
+  return document != nullptr ? document->GetVM() : nullptr;
+}
+
 bool CursorShown() {
   CInputDevices* input = GetInputDevices();
   IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
@@ -354,7 +359,12 @@ void CExSeekFuncObject::SetElementState(const CStringUTF8& name, int32_t state) 
   if (n == kBaseBar) return;
   if ((n == "prev" || n == "prev_skip") && m_data.StartIndex == 0) state = 3;
   if ((n == "next" || n == "next_skip") && m_data.StartIndex == m_data.LastIndex) state = 3;
-  if (state == 1) PlayCursorOverSound(m_context);
+  if (state == 1 && IsAdvPresentation(m_context)) {
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
+  }
   SetFace(name, state);
 }
 

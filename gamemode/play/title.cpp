@@ -208,7 +208,12 @@ void CExTitleObject::SetElementState(const CStringUTF8& name, int32_t state) {
     state = 3;
     sound = false;
   }
-  if (sound) PlayCursorOverSound(m_context);
+  if (sound) {
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
+  }
   SetFace(name, state);
 }
 
