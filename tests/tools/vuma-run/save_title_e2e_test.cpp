@@ -3,9 +3,10 @@
 // menu's save/load, slot 2 saved (the thumbnail of the message screen, the
 // message's comment, the runner's local time); X changed and a later message;
 // the menu again, slot 2 loaded: library 3 runs with X as it was saved and
-// play resumes at the saved message. The save folder is read after the run and
-// a second run on a fresh folder writes the same bytes. Then the title's
-// "continue" after a resume save by the template's system command, and "exit".
+// play resumes at the saved message. The save folder is read after the run;
+// the next start loads the slot from the title's "load"; a run on a fresh
+// folder writes the same bytes. Then the title's "continue" after a resume
+// save by the template's system command, and "exit".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -216,6 +217,13 @@ TEST(SaveTitleExecutable, ASaveFromAMessageThroughTheMenuLoadsBackAtThatMessage)
   for (const char* name : {"adv_thumb3.dat", "adv_0003.seek", "adv_savedata003.dat", "adv_saveload.json"}) {
     EXPECT_EQ(ReadText(save / name), ReadText(again / name)) << name;
   }
+
+  // The next start on that folder: the title's "load" (y 520) opens the
+  // screen on the saved page, and slot 2 loads from there too.
+  const test_game::ExecutableOutput from_title =
+      s.game.Run(save, Click(s.title, 640, 530) + Click(s.title + 60, 911, 371), s.title + 400);
+  EXPECT_EQ(from_title.status, 0) << from_title.out << from_title.err;
+  EXPECT_EQ(Boxes(from_title.out), (std::vector<std::string>{"x=42", "m0 x=42"})) << from_title.out;
 }
 
 // ---- The title: "continue" after a resume save, "exit" ----
