@@ -278,14 +278,12 @@ TEST(ConfigControlsRun, TheNextStartUsesTheSavedSettings) {
 }
 
 // In full screen (the fake desktop is 1920 x 1080) the screen shows at 4.5
-// times, 240 px from the left, while the events' points stretch to the
-// client area (6 times across): this finds the event point for a screen point.
-std::string FullScreenClick(int frame, int x, int y) { return Click(frame, 40 + x * 3 / 4, y); }
+// times between bars; the events still speak screen points.
 
 TEST(ConfigControlsRun, TheFullScreenSwitchGoesFullScreen) {
   Game g;
   g.args.Set("ScreenFadeTime", 100);
-  g.events = Click(200, GridX(5), GridY(5, 30)) + FullScreenClick(240, kBack, kTabY);
+  g.events = Click(200, GridX(5), GridY(5, 30)) + Click(240, kBack, kTabY);
   const Outcome run = Play(g);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.settings.find("\"FullScreen\": true"), std::string::npos) << run.settings;
@@ -295,7 +293,7 @@ TEST(ConfigControlsRun, AWindowStateChangedFromOutsideRefreshesTheSwitchOnly) {
   Game g;
   g.args.Set("ScreenFadeTime", 100);
   // Maximised from outside (the engine shows it full screen).
-  g.events = "220 maximize\n" + FullScreenClick(270, kBack, kTabY);
+  g.events = "220 maximize\n" + Click(270, kBack, kTabY);
   g.captures = {215, 250};
   const Outcome run = Play(g);
   ASSERT_EQ(run.status, 0) << run.out;
@@ -312,8 +310,8 @@ TEST(ConfigControlsRun, TheTitleButtonLeavesOnlyWithAGameInProgress) {
     g.args.Set("ScreenFadeTime", 100);
     g.title_library = true;
     g.before_open = in_game ? "call 0 2 4 1\n" : "call 0 2 4 0\n";
-    g.events = Click(200, kTitle, kTabY);
-    g.frames = 400;
+    g.events = Click(200, kTitle, kTabY) + Click(300, kBack, kTabY);
+    g.frames = 700;
     g.captures = {212, 260};
     const Outcome run = Play(g);
     const bool asked = run.out.find("to the title") != std::string::npos;
@@ -326,6 +324,7 @@ TEST(ConfigControlsRun, TheTitleButtonLeavesOnlyWithAGameInProgress) {
       EXPECT_EQ(At(run, 260, kTitle, kTabY), ElementFaceColour("base:title", 3));
       EXPECT_EQ(At(run, 260, kSystemTab, kTabY), ElementFaceColour("base:system", 2));
       EXPECT_FALSE(asked) << run.out;
+      EXPECT_NE(run.out.find("closed"), std::string::npos) << "HANG: " << run.out;
     }
   }
 }
@@ -358,13 +357,13 @@ TEST(ConfigControlsRun, DefaultResetNoKeepsYesRestoresAFreshGamesFile) {
       g.args.Set("ScreenFadeTime", 100);
       // Full screen by the switch, then auto save on.
       std::string e = Click(200, GridX(5), GridY(5, 30));
-      e += FullScreenClick(230, GridX(2), GridY(2, 30));
-      if (page == 1) e += FullScreenClick(260, kTextTab, kTabY);
-      e += FullScreenClick(300, kDefault, kTabY);
+      e += Click(230, GridX(2), GridY(2, 30));
+      if (page == 1) e += Click(260, kTextTab, kTabY);
+      e += Click(300, kDefault, kTabY);
       // The dialog: Escape says no; Right, Left (onto yes) and Enter say yes.
       e += yes ? "360 keydown 0xCD\n365 keyup 0xCD\n375 keydown 0xCB\n380 keyup 0xCB\n390 keydown 0x1C\n395 keyup 0x1C\n"
                : "360 keydown 0x01\n365 keyup 0x01\n";
-      e += yes ? Click(440, kBack, kTabY) : FullScreenClick(440, kBack, kTabY);
+      e += Click(440, kBack, kTabY);
       g.events = e;
       g.captures = {430};
       const Outcome run = Play(g);
