@@ -38,9 +38,12 @@ void SystemCommand(CScriptVM& vm, const TemplateContext* context, const SystemCo
         parts.seek->SaveSeekFile(vm, kResumeSeekFirst);
         parts.seek->SaveSeekFile(vm, kResumeSlot);
       }
-      // The slot index follows every save, the resume save too.
-      if (CExFuncFlag(vm, context).SaveSlot(kResumeSlot) && parts.write_save_load_json) {
-        parts.write_save_load_json();
+      // The slot index follows every save, the resume save too. It records
+      // that a resume point exists, as the save/load module's own resume save
+      // does; without the flag the title never offers "continue".
+      if (CExFuncFlag(vm, context).SaveSlot(kResumeSlot)) {
+        if (parts.mark_resume_point) parts.mark_resume_point();
+        if (parts.write_save_load_json) parts.write_save_load_json();
       }
       return;
     case 3:
@@ -69,6 +72,7 @@ void SystemCommand(CExTempManager& manager, CScriptVM& vm, int32_t command) {
   parts.seek = manager.GetSeekManager();
   if (ISaveLoadServices* save_load = manager.GetSaveLoad<ISaveLoadServices>()) {
     parts.write_save_load_json = [save_load] { save_load->WriteSaveLoadJson(); };
+    parts.mark_resume_point = [save_load] { save_load->MarkResumePoint(); };
   }
   parts.write_settings = [&manager] { manager.WriteSystemStatus(); };
   parts.set_start_script = [&manager, &vm] {

@@ -4,7 +4,8 @@
 //
 // Commands: 0 save and quit; 1 restart with the start-up script of argument
 // 97; 2 resume save (seek files 999 and 99, flag slot 99, then the slot
-// index); 3 resume load (seek
+// index with its resume flag set, so the title offers "continue"); 3 resume
+// load (seek
 // files 999 then 99, flag slot 99); 4 size the banks and load the Global bank;
 // 5 create (when absent) and load the read record. 0 to 3 first save the read
 // record and the Global bank. Other commands do nothing.
@@ -32,6 +33,7 @@ class CSeekManager;
 struct SystemCommandParts {
   CSeekManager* seek = nullptr;
   std::function<void()> write_save_load_json;  // the save/load screen's slot index
+  std::function<void()> mark_resume_point;     // the slot index's "resume:flag" set
   std::function<void()> write_settings;        // "%SAVE%<mode>_systemstatus.json"
   std::function<void()> set_start_script;      // SetStartScript with argument 97
 };

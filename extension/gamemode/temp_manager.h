@@ -126,6 +126,8 @@ class ISaveLoadServices {
   virtual void GetThumbSize(int32_t& width, int32_t& height) const = 0;
   virtual void WriteSaveLoadJson() = 0;
   virtual void LoadSaveLoadJson() = 0;
+  // Sets the index's "resume:flag" in memory: a resume point exists.
+  virtual void MarkResumePoint() = 0;
 };
 // What the settings save needs of the own image manager in "adv" mode: both
 // bank sprites back on the display's layer list.

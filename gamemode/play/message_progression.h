@@ -20,14 +20,9 @@
 #include <string>
 
 #include "core/base/string_utf8.h"
+#include "gamemode/play/document_flags.h"
 
 namespace gamemode {
-
-// Document flag bits the progression tests.
-inline constexpr uint32_t kFlagSaveAllowed = 0x4;
-inline constexpr uint32_t kFlagCtrlSkip = 0x200;
-inline constexpr uint32_t kFlagClickLatch = 0x400;
-inline constexpr uint32_t kFlagNoReadMark = 0x1000;
 
 // Results left on the script's value stack.
 inline constexpr int32_t kResultGoOn = 0;

@@ -431,6 +431,8 @@ bool CExSaveLoad::WriteIndex() {
 
 void CExSaveLoad::WriteSaveLoadJson() { WriteIndex(); }
 
+void CExSaveLoad::MarkResumePoint() { SetIndexValue(CScriptValue(1), CStringUTF8("resume:flag")); }
+
 void CExSaveLoad::LoadSaveLoadJson() {
   const CStringUTF8 name = IndexFileName();
   m_index = std::make_unique<CProfileJsonDocument>();

@@ -49,7 +49,7 @@
 #include "extension/gamemode/module_factory.h"
 #include "extension/gamemode/temp_manager.h"
 #include "extension/gamemode/template_context.h"
-#include "gamemode/play/sys_menu.h"  // kFlagInGame
+#include "gamemode/play/document_flags.h"
 #include "script/script_value.h"
 
 class CScriptVM;
@@ -70,7 +70,6 @@ inline constexpr int32_t kAutoSlotCount = 5;
 inline constexpr int32_t kIndexEntryCount = 60;
 inline constexpr int32_t kResumeFileNumber = 99;
 inline constexpr int32_t kCommentLength = 22;
-inline constexpr uint32_t kFlagNoRecord = 0x1000;
 
 // A local date and time as a save stamps it.
 struct LocalTime {
@@ -150,6 +149,7 @@ class CExSaveLoad : public ExModule, public ISaveLoadServices {
   void GetThumbSize(int32_t& width, int32_t& height) const override;
   void WriteSaveLoadJson() override;
   void LoadSaveLoadJson() override;
+  void MarkResumePoint() override;
   // WriteSaveLoadJson's answer: false when the file could not be written.
   bool WriteIndex();
 

@@ -294,8 +294,11 @@ void CExSysMenuObject::Reset(int32_t message, bool flag) {
     if (message != -1) {
       try {
         m_read = CExFuncOneMes(*vm, &m_context).IsRead(static_cast<uint32_t>(message));
-      } catch (const CExecException&) {
-        m_read = false;  // no read record: nothing is read yet
+      } catch (const CString&) {
+        // The read-record check throws this bare message when the game made
+        // no record: nothing is read yet. (A number past the record is
+        // reported by the check itself and reads as unread.)
+        m_read = false;
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/base/string_utf8.h"
+#include "gamemode/play/document_flags.h"
 #include "gamemode/play/play_screen_common.h"
 
 namespace modules {
@@ -33,10 +34,6 @@ inline constexpr int32_t kChildMenuShownY = 515;
 inline constexpr int32_t kComicParentRaisedY = 473;
 // The up key from "parent_menu:close" (and comic's empty target) leaves by this much.
 inline constexpr int32_t kLeaveMenuUpDistance = 50;
-
-// Document flag bits the menu reads.
-inline constexpr uint32_t kFlagInGame = 0x4;
-inline constexpr uint32_t kFlagNoForward = 0x1000;
 
 // The window state the "child_menu:window" face and help read.
 enum class MainWindowState { kNormal, kMaximised, kMinimised };

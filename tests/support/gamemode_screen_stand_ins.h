@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the game-mode screens the play screens open: the backlog,
-// the save/load screen, the configuration screen and the seek bar. Each is a
-// module in the template manager's cell (kBackLog, kSaveLoad, kConfig,
-// kSeekFunc) that behaves like a screen module: its Execute takes what it is
+// Stand-ins for two game-mode screens the play screens open: the save/load
+// screen and the configuration screen (tests that need them to answer at
+// once rather than wait for the player). Each is a module in the template
+// manager's cell (kSaveLoad, kConfig) that behaves like a screen module: its
+// Execute takes what it is
 // handed off the value stack, pushes a screen object on the run-object stack
 // and returns (a script waits for it; a program caller runs RunModal after
 // it), and the object, after `frames` frames, pushes the scripted answer and
@@ -10,18 +11,17 @@
 // the value-stack depth and the capture text the save/load screen finds.
 //
 // What each takes off the stack, as the real modules do:
-//   backlog, configuration  nothing (the shared screen Execute);
-//   save/load, seek bar     the sub-command (an integer), then as many
-//                           further integers as `Script::pops[sub]` says
-//                           (0 when not listed).
+//   configuration  nothing (the shared screen Execute);
+//   save/load      the sub-command (an integer), then as many further
+//                  integers as `Script::pops[sub]` says (0 when not listed).
 // The answer: the front of `Script::answers`, else `Script::default_answer`,
-// else nothing is pushed (the program callers of the backlog and the
-// configuration expect nothing back).
+// else nothing is pushed (the program callers of the configuration expect
+// nothing back).
 //
 // The save/load stand-in also serves the manager's ISaveLoadServices (a
 // 160 x 90 thumbnail, the index calls counted), so a settings save works.
 //
-// Registration: Install(factory) fills the cells (all four, or the ones
+// Registration: Install(factory) fills the cells (both, or the ones
 // listed); AddTo(options) does it through RunOptions::game_modules, after
 // whatever the options already swap. The record outlives the run: the
 // modules write into it through a pointer, so keep it alive until the run
@@ -48,33 +48,28 @@
 
 namespace test_support {
 
-enum class StandInScreen { kBackLog, kSaveLoad, kConfig, kSeekBar };
-inline constexpr std::array<StandInScreen, 4> kAllStandInScreens = {
-    StandInScreen::kBackLog, StandInScreen::kSaveLoad, StandInScreen::kConfig,
-    StandInScreen::kSeekBar};
+enum class StandInScreen { kSaveLoad, kConfig };
+inline constexpr std::array<StandInScreen, 2> kAllStandInScreens = {StandInScreen::kSaveLoad,
+                                                                    StandInScreen::kConfig};
 
 inline const char* StandInName(StandInScreen screen) {
   switch (screen) {
-    case StandInScreen::kBackLog: return "backlog";
     case StandInScreen::kSaveLoad: return "saveload";
     case StandInScreen::kConfig: return "config";
-    case StandInScreen::kSeekBar: return "seek";
   }
   return "?";
 }
 
 inline gamemode::GameModeCell StandInCell(StandInScreen screen) {
   switch (screen) {
-    case StandInScreen::kBackLog: return gamemode::GameModeCell::kBackLog;
     case StandInScreen::kSaveLoad: return gamemode::GameModeCell::kSaveLoad;
     case StandInScreen::kConfig: return gamemode::GameModeCell::kConfig;
-    case StandInScreen::kSeekBar: return gamemode::GameModeCell::kSeekFunc;
   }
   return gamemode::GameModeCell::kCount;
 }
 
 struct StandInRun {
-  StandInScreen screen = StandInScreen::kBackLog;
+  StandInScreen screen = StandInScreen::kSaveLoad;
   std::vector<int32_t> handed;     // what it popped, the sub-command first
   std::optional<int32_t> answer;   // what it pushed when it ended
   uint64_t frame = 0;              // the frame of its Execute
@@ -106,6 +101,7 @@ class ScreenStandIns {
   // The save/load services' calls.
   int32_t index_writes = 0;
   int32_t index_loads = 0;
+  int32_t resume_marks = 0;
 
   // The runs of one screen, in order.
   std::vector<StandInRun> RunsOf(StandInScreen screen) const {
@@ -118,9 +114,8 @@ class ScreenStandIns {
   size_t Count(StandInScreen screen) const { return RunsOf(screen).size(); }
 
   void Install(gamemode::GameModeFactory& factory,
-               std::initializer_list<StandInScreen> screens = {
-                   StandInScreen::kBackLog, StandInScreen::kSaveLoad, StandInScreen::kConfig,
-                   StandInScreen::kSeekBar}) {
+               std::initializer_list<StandInScreen> screens = {StandInScreen::kSaveLoad,
+                                                               StandInScreen::kConfig}) {
     for (StandInScreen screen : screens) {
       factory.Set(StandInCell(screen), [this, screen](const gamemode::ModuleCreateArgs&) {
         return std::unique_ptr<ExModule>(MakeModule(screen));
@@ -128,9 +123,8 @@ class ScreenStandIns {
     }
   }
   void AddTo(vuma_run::RunOptions& options,
-             std::initializer_list<StandInScreen> screens = {
-                 StandInScreen::kBackLog, StandInScreen::kSaveLoad, StandInScreen::kConfig,
-                 StandInScreen::kSeekBar}) {
+             std::initializer_list<StandInScreen> screens = {StandInScreen::kSaveLoad,
+                                                             StandInScreen::kConfig}) {
     std::vector<StandInScreen> list(screens);
     auto before = std::move(options.game_modules);
     options.game_modules = [this, before, list](gamemode::GameModeFactory& factory) {
@@ -186,7 +180,7 @@ class ScreenStandIns {
       CVUMAWinApp* app = GetApp();
       run.frame = app != nullptr ? app->GetCurrentFrameNumber() : 0;
       Script& script = m_owner.ScriptOf(m_screen);
-      if (m_screen == StandInScreen::kSaveLoad || m_screen == StandInScreen::kSeekBar) {
+      if (m_screen == StandInScreen::kSaveLoad) {
         const int32_t sub = vm.PopInt();
         run.handed.push_back(sub);
         auto more = script.pops.find(sub);
@@ -230,6 +224,7 @@ class ScreenStandIns {
     }
     void WriteSaveLoadJson() override { ++m_owner.index_writes; }
     void LoadSaveLoadJson() override { ++m_owner.index_loads; }
+    void MarkResumePoint() override { ++m_owner.resume_marks; }
 
    private:
     ScreenStandIns& m_owner;
@@ -240,7 +235,7 @@ class ScreenStandIns {
     return new Module(*this, screen);
   }
 
-  std::array<Script, 4> m_scripts;
+  std::array<Script, kAllStandInScreens.size()> m_scripts;
 };
 
 }  // namespace test_support

@@ -22,6 +22,7 @@ class SystemCommand : public GameModeGame {
     StartGameMode();
     parts.seek = seek.get();
     parts.write_save_load_json = [this] { calls.push_back("slot index"); };
+    parts.mark_resume_point = [this] { calls.push_back("resume point"); };
     parts.write_settings = [this] { calls.push_back("settings"); };
     parts.set_start_script = [this] { calls.push_back("start script"); };
   }
@@ -86,7 +87,8 @@ TEST_F(SystemCommand, ResumeSaveAndLoadGiveBackTheGame) {
     EXPECT_TRUE(std::filesystem::exists(File(name))) << name;
   }
   EXPECT_EQ(ReadBytes(File("adv_0999.seek")), ReadBytes(File("adv_0099.seek")));
-  EXPECT_EQ(calls, std::vector<std::string>{"slot index"});
+  // The index is written with its resume flag set, so "continue" is offered.
+  EXPECT_EQ(calls, (std::vector<std::string>{"resume point", "slot index"}));
   // The game goes on and changes; file 999 is damaged, which the load never
   // sees (it reads 999, then 99, which replaces it).
   vars().bank0[0] = CScriptValue(0);

@@ -50,6 +50,7 @@ struct StandInSaveLoad : ExModule, gamemode::ISaveLoadServices {
   }
   void WriteSaveLoadJson() override { ++writes; }
   void LoadSaveLoadJson() override { ++loads; }
+  void MarkResumePoint() override {}
   static inline int writes = 0;
   static inline int loads = 0;
 };

@@ -15,13 +15,16 @@
 #include "core/app/vuma_win_doc.h"
 #include "extension/gamemode/ex_func_flag.h"
 #include "extension/gamemode/sys_info.h"
+#include "gamemode/play/backlog.h"
 #include "gamemode/play/fukidashi.h"
 #include "gamemode/play/mes_wnd.h"
 #include "modules/func_fukidashi.h"
 #include "modules/sprite_registry.h"
 #include "render/fukidashi_sprite.h"
 #include "script/script_vm.h"
+#include "tests/gamemode/play/backlog_seek_packages.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/gamemode/play/screen_closer.h"
 #include "tests/support/gamemode_screen_stand_ins.h"
 #include "tests/ui/style_test_support.h"
 #include "ui/style_object.h"
@@ -362,8 +365,9 @@ TEST(MessageWindowScreen, SubCommandsSetTheNameColourTheTextSizeAndTheCountAndHi
 }
 
 // The player's input on a shown message, one row per case: which screen
-// behind the menu ran (stand-ins record it), the message's result and
-// whether the message was still waiting at frame 480.
+// behind the menu ran (the real backlog, closed by a cancel; stand-ins for
+// the others), the message's result and whether the message was still
+// waiting at frame 480.
 TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
   using test_support::StandInScreen;
   constexpr const char kLog[] = "120 575", kConfig[] = "300 575", kSaveLoad[] = "60 575",
@@ -376,7 +380,8 @@ TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
     std::string events;
     uint32_t flags;  // document flags set before the message
     bool history;
-    size_t backlog, config, saveload;
+    int32_t backlog;
+    size_t config, saveload;
     int32_t result;
     bool waiting_at_480;
   };
@@ -397,9 +402,16 @@ TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
     WindowGame g;
     test_support::ScreenStandIns stand_ins;
     g.game.h.game_modules = [&](gamemode::GameModeFactory& factory) {
-      stand_ins.Install(factory, {StandInScreen::kBackLog, StandInScreen::kConfig, StandInScreen::kSaveLoad});
+      stand_ins.Install(factory, {StandInScreen::kConfig, StandInScreen::kSaveLoad});
     };
-    g.game.packages = {"sysmenu", "dialog", "localdialog"};
+    g.game.packages = {"sysmenu", "dialog", "localdialog", "log"};
+    g.game.h.after_write = [&g] {
+      play_test::WritePlayPackages(g.game.h.game.dir());
+      play_test::WriteBacklogSeekPackages(g.game.h.game.dir());
+    };
+    play_test::ScreenCloser backlog([]() -> gamemode::CExScreenObject* {
+      return PlayGame::Manager()->GetBackLog<gamemode::CExBackLog>()->GetBackLogObject();
+    });
     g.game.args.Set("SeekButtonsEnabled", 1);  // "prev" and "next" shown
     g.game.h.events = row.events;
     int32_t result = -99;
@@ -412,9 +424,10 @@ TEST(MessageWindowScreen, InputTableOverTheMenuTheWheelAndTheDialogs) {
             // "next" needs a read message.
             gamemode::CExFuncOneMes(*GetDocument()->GetVM(), &PlayGame::Manager()->Context()).MarkRead(9);
             if (row.history) GetDocument()->GetBacklog().OpenEntry();
+            GetApp()->GetTaskList()->Add(&backlog);
           },
           [&] { result = PopResult(); });
-    EXPECT_EQ(stand_ins.Count(StandInScreen::kBackLog), row.backlog);
+    EXPECT_EQ(backlog.openings, row.backlog);
     EXPECT_EQ(stand_ins.Count(StandInScreen::kConfig), row.config);
     EXPECT_EQ(stand_ins.Count(StandInScreen::kSaveLoad), row.saveload);
     for (const test_support::StandInRun& run : stand_ins.RunsOf(StandInScreen::kSaveLoad)) {

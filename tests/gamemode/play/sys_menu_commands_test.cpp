@@ -1,6 +1,7 @@
 // The system menu's commands as a play screen runs them: refused or run,
-// the screens they open (stand-ins) and what those were handed, by calls and
-// by the player's pointer.
+// the screens they open (the real backlog, stand-ins for save/load and the
+// configuration) and what those were handed, by calls and by the player's
+// pointer.
 #include <gtest/gtest.h>
 
 #include "core/app/display_placement.h"
@@ -9,7 +10,10 @@
 #include "core/app/vuma_win_app.h"
 #include "core/app/vuma_win_doc.h"
 #include "extension/gamemode/sys_info.h"
+#include "gamemode/play/backlog.h"
+#include "tests/gamemode/play/backlog_seek_packages.h"
 #include "tests/gamemode/play/play_game.h"
+#include "tests/gamemode/play/screen_closer.h"
 #include "tests/support/gamemode_screen_stand_ins.h"
 #include "tests/support/play_screen_stand_in.h"
 #include "ui/style_object.h"
@@ -42,11 +46,24 @@ int32_t Face(CExSysMenuObject& menu, const char* path) {
 TEST(SysMenuCommandsOnAPlayScreen, EachCommandIsRefusedOrRunsItsScreenOrItsMenuOperation) {
   PlayGame game;
   ScreenStandIns screens;
-  screens.ScriptOf(StandInScreen::kBackLog).frames = 3;
-  game.h.game_modules = [&](gamemode::GameModeFactory& factory) { screens.Install(factory); };
+  game.h.game_modules = [&](gamemode::GameModeFactory& factory) {
+    screens.Install(factory, {StandInScreen::kSaveLoad, StandInScreen::kConfig});
+  };
+  // The real backlog, closed by the player's cancel three frames after it opens.
+  game.packages.push_back("log");
+  game.h.after_write = [&game] {
+    play_test::WritePlayPackages(game.h.game.dir());
+    play_test::WriteBacklogSeekPackages(game.h.game.dir());
+  };
+  play_test::ScreenCloser backlog([]() -> gamemode::CExScreenObject* {
+    return PlayGame::Manager()->GetBackLog<gamemode::CExBackLog>()->GetBackLogObject();
+  }, 3);
   game.Check([&] {
     CExSysMenuObject* menu = PlayGame::Menu();
     ASSERT_NE(menu, nullptr);
+    GetApp()->GetTaskList()->Add(&backlog);
+    // The backlog needs an entry to show.
+    GetDocument()->GetBacklog().OpenEntry();
     PlayScreenLog log;
     PlayScreenStandIn screen(PlayGame::Manager()->Context(), log);
     SetSetting("Text:TextSkip", 0);
@@ -61,7 +78,8 @@ TEST(SysMenuCommandsOnAPlayScreen, EachCommandIsRefusedOrRunsItsScreenOrItsMenuO
       std::function<void()> setup;
       const char* element;
       bool has_row, refused;
-      size_t backlog, saveload, config;  // stand-in runs so far
+      int32_t backlog;           // openings of the backlog so far
+      size_t saveload, config;   // stand-in runs so far
     };
     const Row rows[] = {
         {"no history", [&] { menu->m_history = false; }, "child_menu:log", true, true, 0, 0, 0},
@@ -89,7 +107,7 @@ TEST(SysMenuCommandsOnAPlayScreen, EachCommandIsRefusedOrRunsItsScreenOrItsMenuO
       EXPECT_EQ(got.element, row.element);
       EXPECT_EQ(got.has_row, row.has_row);
       EXPECT_EQ(got.refused, row.refused);
-      EXPECT_EQ(screens.Count(StandInScreen::kBackLog), row.backlog);
+      EXPECT_EQ(backlog.openings, row.backlog);
       EXPECT_EQ(screens.Count(StandInScreen::kSaveLoad), row.saveload);
       EXPECT_EQ(screens.Count(StandInScreen::kConfig), row.config);
       // After a screen the panels are back, the face normal, the name empty.
@@ -128,6 +146,7 @@ TEST(SysMenuCommandsOnAPlayScreen, EachCommandIsRefusedOrRunsItsScreenOrItsMenuO
     EXPECT_FALSE(Shown(*menu, "parent_menu"));
     EXPECT_FALSE(screen.IsShown());
     doc->ChangeSystemFlag(gamemode::kFlagInGame, 0);
+    GetApp()->GetTaskList()->Remove(&backlog);
   });
   const auto& r = game.Run(play_test::kCheckpoint, /*record_channels=*/true);
   EXPECT_TRUE(game.AllChecked()) << r.out << r.err;
@@ -179,30 +198,30 @@ TEST(GameModeScreenStandIns, ScriptsGetTheScriptedAnswerAndTheStackStaysBalanced
   ScreenStandIns screens;
   screens.ScriptOf(StandInScreen::kSaveLoad).pops[5] = 1;  // numbered save: slot
   screens.ScriptOf(StandInScreen::kSaveLoad).answers = {7};
-  screens.ScriptOf(StandInScreen::kSeekBar).default_answer = -2;
+  screens.ScriptOf(StandInScreen::kConfig).default_answer = -2;
   screens.ScriptOf(StandInScreen::kConfig).frames = 10;
   game.h.game_modules = [&](gamemode::GameModeFactory& factory) {
-    screens.Install(factory, {StandInScreen::kSaveLoad, StandInScreen::kSeekBar,
-                              StandInScreen::kConfig});
+    screens.Install(factory, {StandInScreen::kSaveLoad, StandInScreen::kConfig});
   };
   std::vector<size_t> depths;
   game.Check([&] { depths.push_back(GetDocument()->GetVM()->GetValueStack().size()); });
   game.Check([&] { depths.push_back(GetDocument()->GetVM()->GetValueStack().size()); });
-  // Sub 3 with (5, slot 2), sub 21 with 8, sub 2; the two answers are
-  // dropped, so the stack is as before.
+  // Sub 3 with (5, slot 2), then sub 2 twice; the answers are dropped, so
+  // the stack is as before.
   const auto& r = game.Run(std::string(play_test::kCheckpoint) +
                            "call 100 0 3 5 2\ndrop\n"
-                           "call 100 0 21 8\ndrop\n"
-                           "call 100 0 2\n" + play_test::kCheckpoint);
+                           "call 100 0 2\ndrop\n"
+                           "call 100 0 2\ndrop\n" + play_test::kCheckpoint);
   ASSERT_TRUE(game.AllChecked()) << r.out << r.err;
   ASSERT_EQ(screens.runs.size(), 3u) << r.out;
   EXPECT_EQ(screens.runs[0].screen, StandInScreen::kSaveLoad);
   EXPECT_EQ(screens.runs[0].handed, (std::vector<int32_t>{5, 2}));
   EXPECT_EQ(screens.runs[0].answer, 7);
-  EXPECT_EQ(screens.runs[1].handed, std::vector<int32_t>{8});
-  EXPECT_EQ(screens.runs[1].answer, -2);
-  EXPECT_TRUE(screens.runs[2].handed.empty());
-  EXPECT_FALSE(screens.runs[2].answer.has_value());
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(screens.runs[i].screen, StandInScreen::kConfig);
+    EXPECT_TRUE(screens.runs[i].handed.empty());
+    EXPECT_EQ(screens.runs[i].answer, -2);
+  }
   // The configuration stayed on top for its ten frames before the script went on.
   for (const auto& run : screens.runs) EXPECT_TRUE(run.ended) << run;
   ASSERT_EQ(depths.size(), 2u);

@@ -144,6 +144,9 @@ TEST(SysMenuState, ResetTakesReadNextAndSkipFromTheRecordSettingsAndFlags) {
   game.Check([] {
     CExSysMenuObject* menu = PlayGame::Menu();
     ASSERT_NE(menu, nullptr);
+    // A game that made no read record: the check reads nothing as read.
+    EXPECT_NO_THROW(menu->Reset(5, false));
+    EXPECT_FALSE(menu->m_read);
     gamemode::CExFuncOneMes record(*GetDocument()->GetVM(), &PlayGame::Manager()->Context());
     record.Create();
     record.MarkRead(5);

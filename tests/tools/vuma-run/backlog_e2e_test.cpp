@@ -16,7 +16,7 @@
 #include "tests/gamemode/play/backlog_seek_packages.h"
 #include "tests/gamemode/play/play_game.h"
 #include "tests/support/png_files.h"
-#include "tests/support/run_command.h"
+#include "tests/tools/vuma-run/game_folder.h"
 #include "tools/sound-gen/sound_gen.h"
 
 namespace {
@@ -88,33 +88,24 @@ class BacklogExecutable {
     const fs::path dir = game.h.game.dir();
     save = dir / ("save" + std::to_string(++m_runs));
     fs::create_directories(save);
-    std::ofstream(dir / "events.txt") << events;
-    std::string args = "'" + dir.string() + "' --ms-per-frame " + std::to_string(kMsPerFrame) + " --frames " +
-                       std::to_string(frames) + " --events '" + (dir / "events.txt").string() +
-                       "' --save-dir '" + save.string() + "' --audio-out '" + (dir / "mix.wav").string() + "'";
-    for (const auto& [frame, name] : captures) {
-      args += " --capture " + std::to_string(frame) + ":'" + Shot(name).string() + "'";
-    }
-    const test_support::CommandOutput ran = test_support::RunCommand(
-        "XDG_RUNTIME_DIR='" + dir.string() + "' " + VUMA_RUN_EXE + " " + args + " 2>'" +
-        (dir / "err.txt").string() + "'");
+    test_game::ExecutableRun run;
+    run.game_dir = dir;
+    run.ms_per_frame = kMsPerFrame;
+    run.frames = frames;
+    run.events = events;
+    run.save_dir = save;
+    run.audio_out = dir / "mix.wav";
+    for (const auto& [frame, name] : captures) run.captures.emplace_back(frame, Shot(name));
+    const test_game::ExecutableOutput ran = test_game::RunExecutable(run);
     RunResult r;
     r.status = ran.status;
-    std::ifstream err(dir / "err.txt");
-    r.out = ran.out + std::string((std::istreambuf_iterator<char>(err)), {});
-    std::smatch m;
-    if (std::regex_search(r.out, m, std::regex("messagebox (\\d+) \\d+ \\d+ wait"))) r.wait_frame = std::stoll(m[1]);
+    r.out = ran.out + ran.err;
+    r.wait_frame = test_game::MessageBoxFrame(ran.out, "wait");
     const std::regex shown("messagebox \\d+ \\d+ \\d+ (shown=\\d|done)");
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), shown); it != std::sregex_iterator(); ++it) {
       r.shown.push_back((*it)[1]);
     }
-    std::ifstream in(dir / "mix.wav", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const size_t data = bytes.find("data");
-    for (size_t at = data == std::string::npos ? bytes.size() : data + 8; at + 4 <= bytes.size(); at += 4) {
-      r.left.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                            (static_cast<uint8_t>(bytes[at + 1]) << 8)));
-    }
+    r.left = test_game::ReadWavLeft(run.audio_out);
     return r;
   }
 
@@ -131,7 +122,7 @@ class BacklogExecutable {
   int m_runs = 0;
 };
 
-std::string At(int64_t frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
+using test_game::At;
 
 // The first frame whose samples are not silent, or -1.
 int64_t FirstSoundFrame(const std::vector<int16_t>& left, int64_t from_frame = 0) {

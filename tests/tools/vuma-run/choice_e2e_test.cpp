@@ -13,7 +13,7 @@
 
 #include "tests/gamemode/play/play_game.h"
 #include "tests/support/png_files.h"
-#include "tests/support/run_command.h"
+#include "tests/tools/vuma-run/game_folder.h"
 #include "tools/sound-gen/sound_gen.h"
 
 namespace {
@@ -88,31 +88,24 @@ class ChoiceGame {
     const fs::path dir = game.h.game.dir();
     save = dir / ("save" + std::to_string(++m_runs));
     fs::create_directories(save);
-    std::ofstream(dir / "events.txt") << events;
-    std::string args = "'" + dir.string() + "' --ms-per-frame " + std::to_string(kMsPerFrame) + " --frames " +
-                       std::to_string(frames) + " --events '" + (dir / "events.txt").string() +
-                       "' --save-dir '" + save.string() + "' --audio-out '" + (dir / "mix.wav").string() + "'";
-    for (const auto& [frame, name] : captures) {
-      args += " --capture " + std::to_string(frame) + ":'" + Shot(name).string() + "'";
-    }
-    const std::string command = "XDG_RUNTIME_DIR='" + dir.string() + "' " + VUMA_RUN_EXE + " " + args +
-                                " 2>'" + (dir / "err.txt").string() + "'";
-    const test_support::CommandOutput ran = test_support::RunCommand(command);
+    test_game::ExecutableRun run;
+    run.game_dir = dir;
+    run.ms_per_frame = kMsPerFrame;
+    run.frames = frames;
+    run.events = events;
+    run.save_dir = save;
+    run.audio_out = dir / "mix.wav";
+    for (const auto& [frame, name] : captures) run.captures.emplace_back(frame, Shot(name));
+    const test_game::ExecutableOutput ran = test_game::RunExecutable(run);
     Ran r;
     r.status = ran.status;
     r.out = ran.out;
-    std::smatch m;
-    if (std::regex_search(r.out, m, std::regex("messagebox (\\d+) \\d+ \\d+ ask"))) r.ask_frame = std::stoll(m[1]);
+    r.ask_frame = test_game::MessageBoxFrame(ran.out, "ask");
     std::ifstream json(save / "answer.json");
     const std::string text((std::istreambuf_iterator<char>(json)), {});
+    std::smatch m;
     if (std::regex_search(text, m, std::regex("\"value\"\\s*:\\s*(-?\\d+)"))) r.answer = std::stoi(m[1]);
-    std::ifstream in(dir / "mix.wav", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const size_t data = bytes.find("data");
-    for (size_t at = data == std::string::npos ? bytes.size() : data + 8; at + 4 <= bytes.size(); at += 4) {
-      r.left.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                            (static_cast<uint8_t>(bytes[at + 1]) << 8)));
-    }
+    r.left = test_game::ReadWavLeft(run.audio_out);
     return r;
   }
 
@@ -125,7 +118,7 @@ class ChoiceGame {
   int m_runs = 0;
 };
 
-std::string At(int64_t frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
+using test_game::At;
 
 // Light pixels in the caption strip beside box `box`.
 int Lit(const test_support::raster::Image& image, int box) {

@@ -21,7 +21,7 @@
 #include "tests/gamemode/play/play_game.h"
 #include "tests/gamemode/play/save_load_fixture.h"
 #include "tests/support/png_files.h"
-#include "tests/support/run_command.h"
+#include "tests/tools/vuma-run/game_folder.h"
 #include "tools/sound-gen/sound_gen.h"
 
 namespace {
@@ -213,31 +213,23 @@ class ComicExecutable {
     const fs::path dir = game.h.game.dir();
     save = dir / ("save" + std::to_string(++m_runs));
     fs::create_directories(save);
-    std::ofstream(dir / "events.txt") << events;
-    std::string args = "'" + dir.string() + "' --ms-per-frame " + std::to_string(kMsPerFrame) + " --frames " +
-                       std::to_string(frames) + " --events '" + (dir / "events.txt").string() +
-                       "' --save-dir '" + save.string() + "' --audio-out '" + (dir / "mix.wav").string() + "'";
-    for (const auto& [frame, name] : captures) {
-      args += " --capture " + std::to_string(frame) + ":'" + Shot(name).string() + "'";
-    }
-    const test_support::CommandOutput ran = test_support::RunCommand(
-        "XDG_RUNTIME_DIR='" + dir.string() + "' " + VUMA_RUN_EXE + " " + args + " 2>'" +
-        (dir / "err.txt").string() + "'");
+    test_game::ExecutableRun run;
+    run.game_dir = dir;
+    run.ms_per_frame = kMsPerFrame;
+    run.frames = frames;
+    run.events = events;
+    run.save_dir = save;
+    run.audio_out = dir / "mix.wav";
+    for (const auto& [frame, name] : captures) run.captures.emplace_back(frame, Shot(name));
+    const test_game::ExecutableOutput ran = test_game::RunExecutable(run);
     RunResult r;
     r.status = ran.status;
-    std::ifstream err(dir / "err.txt");
-    r.out = ran.out + std::string((std::istreambuf_iterator<char>(err)), {});
+    r.out = ran.out + ran.err;
     const std::regex box("messagebox (\\d+) \\d+ \\d+ ([^\\n\\\\]*)");
     for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), box); it != std::sregex_iterator(); ++it) {
       r.boxes.emplace_back(std::stoll((*it)[1]), (*it)[2]);
     }
-    std::ifstream in(dir / "mix.wav", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const size_t data = bytes.find("data");
-    for (size_t at = data == std::string::npos ? bytes.size() : data + 8; at + 4 <= bytes.size(); at += 4) {
-      r.left.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                            (static_cast<uint8_t>(bytes[at + 1]) << 8)));
-    }
+    r.left = test_game::ReadWavLeft(run.audio_out);
     return r;
   }
 
@@ -450,11 +442,12 @@ TEST(ComicExecutable, FlicksTheSeekBarAndTheTitleButtonLeaveTheOrderOfThePages) 
       {"title from the comic menu", Click(500, 1040, 535) + Click(600, 480, 575) + Click(800),
        {"turn=0", "title", "r10=0"}},
       // Saved into box 0 from the menu on page 1 (then back to the page and
-      // on), loaded from the menu on page 2: page 1 comes back from its start.
+      // on), loaded from the menu on page 2: library 3 runs, as after every
+      // load, and page 1 comes back from its start.
       {"save on page 1, load on page 2",
        Clicks(kFirstClick, 3, kClickStep) + saveload(1100) + Click(1400, 820, 155) + Click(1500, 1200, 680) +
            Clicks(1700, 3, kClickStep) + saveload(2400) + Click(2700, 911, 155),
-       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "turn=1"}), /*saves=*/true},
+       with(page0, {"r13=0", "r14=0", "r15=0", "turn=2", "resumed", "turn=1"}), /*saves=*/true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -293,15 +293,16 @@ class ExtraModeGame {
   // folder S and the recorded mix.
   test_support::CommandOutput Run(const std::string& events, const std::vector<std::pair<int, std::string>>& shots,
                                   int frames) {
-    std::ofstream(dir() / "events.txt") << events;
-    std::string command = "XDG_RUNTIME_DIR='" + dir().string() + "' " + std::string(VUMA_RUN_EXE) + " '" +
-                          dir().string() + "' --ms-per-frame " + std::to_string(kMs) + " --frames " +
-                          std::to_string(frames) + " --events '" + (dir() / "events.txt").string() +
-                          "' --save-dir '" + save().string() + "' --audio-out '" + (dir() / "mix.wav").string() + "'";
-    for (const auto& [frame, name] : shots) {
-      command += " --capture " + std::to_string(frame) + ":'" + (dir() / (name + ".png")).string() + "'";
-    }
-    const test_support::CommandOutput ran = test_support::RunCommand(command + " 2>&1");
+    test_game::ExecutableRun run;
+    run.game_dir = dir();
+    run.ms_per_frame = kMs;
+    run.frames = frames;
+    run.events = events;
+    run.save_dir = save();
+    run.audio_out = dir() / "mix.wav";
+    for (const auto& [frame, name] : shots) run.captures.emplace_back(frame, dir() / (name + ".png"));
+    const test_game::ExecutableOutput output = test_game::RunExecutable(run);
+    const test_support::CommandOutput ran{output.status, output.out + output.err};
     std::ifstream in(dir() / "mix.wav", std::ios::binary);
     m_wav.assign(std::istreambuf_iterator<char>(in), {});
     for (const auto& [frame, name] : shots) m_shots[name] = test_support::ReadPng(dir() / (name + ".png"));

@@ -12,9 +12,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app/vuma_win_app.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tools/scdb-asm/assembler.h"
 #include "tools/vuma-run/runner.h"
@@ -151,6 +153,93 @@ inline vuma_run::RunOptions Options(const GameFolder& game) {
   // The lock file goes with the folder, so tests leave nothing behind.
   options.instance_lock_folder = game.dir().string();
   return options;
+}
+
+// ---- Runs of the vuma-run executable ----
+//
+// A game folder run as its own process, the way the program is started: the
+// runner's options as a test sets them, standard output and standard error
+// back, and the save folder, captures and mix left on disk for the test to read.
+struct ExecutableRun {
+  fs::path game_dir;
+  int ms_per_frame = 5;
+  int64_t frames = 1000;
+  std::string events;                                  // written beside the game; empty: none
+  fs::path save_dir;                                   // empty: the game's own
+  fs::path audio_out;                                  // empty: no mix written
+  std::string local_time;                              // "YYYY-MM-DD HH:MM:SS"; empty: the default
+  std::vector<std::pair<int64_t, fs::path>> captures;  // frame, PNG file
+#ifdef VUMA_RUN_EXE
+  std::string executable = VUMA_RUN_EXE;
+#else
+  std::string executable;
+#endif
+};
+
+struct ExecutableOutput {
+  int status = -1;
+  std::string out;  // standard output (the runner's records)
+  std::string err;  // standard error
+};
+
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+inline ExecutableOutput RunExecutable(const ExecutableRun& run) {
+  std::string args = ShellQuoted(run.game_dir.string()) + " --ms-per-frame " + std::to_string(run.ms_per_frame) +
+                     " --frames " + std::to_string(run.frames);
+  if (!run.events.empty()) {
+    const fs::path events = run.game_dir / "events.txt";
+    std::ofstream(events) << run.events;
+    args += " --events " + ShellQuoted(events.string());
+  }
+  if (!run.save_dir.empty()) args += " --save-dir " + ShellQuoted(run.save_dir.string());
+  if (!run.audio_out.empty()) args += " --audio-out " + ShellQuoted(run.audio_out.string());
+  if (!run.local_time.empty()) args += " --local-time " + ShellQuoted(run.local_time);
+  for (const auto& [frame, file] : run.captures) {
+    args += " --capture " + ShellQuoted(std::to_string(frame) + ":" + file.string());
+  }
+  const fs::path err = run.game_dir / "err.txt";
+  const test_support::CommandOutput ran =
+      test_support::RunCommand("XDG_RUNTIME_DIR=" + ShellQuoted(run.game_dir.string()) + " " +
+                               ShellQuoted(run.executable) + " " + args + " 2>" + ShellQuoted(err.string()));
+  ExecutableOutput output;
+  output.status = ran.status;
+  output.out = ran.out;
+  std::ifstream in(err, std::ios::binary);
+  output.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return output;
+}
+
+// One line of an event script: "<frame> <what>".
+inline std::string At(int64_t frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
+
+// The frame of the first message box whose text begins with `text`, or -1.
+inline int64_t MessageBoxFrame(const std::string& out, const std::string& text) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("messagebox ", 0) != 0) continue;
+    size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos || line.compare(at + 1, text.size(), text) != 0) continue;
+    return std::stoll(line.substr(11));
+  }
+  return -1;
+}
+
+// The left channel of a 16-bit stereo WAV file (empty without one).
+inline std::vector<int16_t> ReadWavLeft(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = bytes.find("data");
+  std::vector<int16_t> left;
+  for (size_t at = data == std::string::npos ? bytes.size() : data + 8; at + 4 <= bytes.size(); at += 4) {
+    left.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+  }
+  return left;
 }
 
 // The environment of an engine that a test drives frame by frame in-process:
