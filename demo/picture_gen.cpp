@@ -2,7 +2,8 @@
 // a path), a character with soft alpha edges, a translucent message-window
 // plate, a speech-balloon frame, and the frames and definition of a small
 // change animation, the title menu's plate and buttons with their image set,
-// and the yes/no dialog's plate, marks and buttons with theirs. Run by the build: picture_gen OUT_DIR.
+// the yes/no dialog's plate, marks and buttons with theirs, and the play
+// screens' parts (play_pictures.h). Run by the build: picture_gen OUT_DIR.
 #include <png.h>
 
 #include <algorithm>
@@ -379,6 +380,7 @@ bool WriteDialog(const std::string& out) {
 }
 
 #include "gallery_pictures.h"
+#include "play_pictures.h"
 
 }  // namespace
 
@@ -391,7 +393,8 @@ int main(int argc, char** argv) {
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
                   BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
-                  WriteTitle(out) && WriteDialog(out) && WriteGallery(out);
+                  WriteTitle(out) && WriteDialog(out) && WriteGallery(out) &&
+                  WritePlayScreens(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

@@ -6,6 +6,11 @@
     call 38 0 0 "meswnd.style" 0   ; the packages the message container carries
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
+    call 38 0 0 "saveload.style" 0  ; the play screens (play_screens.asm)
+    call 38 0 0 "saveload_box.style" 0
+    call 38 0 0 "log.style" 0
+    call 38 0 0 "seek.style" 0
+    call 38 0 0 "seek_thumb.style" 0
     call 10 1 "extra_packages.scd"   ; the extra menu's packages (extra.asm)
     push 0                    ; 103
     pushs ""                  ; 102

@@ -398,7 +398,10 @@ void CExBackLogObject::SetElementState(const CStringUTF8& path, int32_t state) {
   if (path == CStringUTF8(kBar) && m_last_position == 0) state = 0;
   if (SecondPart(path) == "jmp" && TestFlag(kNoJumpFlag)) state = 3;
   if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
   }
   SetFace(path, state);
 }

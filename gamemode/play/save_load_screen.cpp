@@ -441,7 +441,10 @@ void CExSaveLoadObject::SetElementState(const CStringUTF8& name, int32_t request
     }
   }
   if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
   }
   SetElementFace(m_context, package, name, state);
 }

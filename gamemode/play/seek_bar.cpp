@@ -360,7 +360,10 @@ void CExSeekFuncObject::SetElementState(const CStringUTF8& name, int32_t state) 
   if ((n == "prev" || n == "prev_skip") && m_data.StartIndex == 0) state = 3;
   if ((n == "next" || n == "next_skip") && m_data.StartIndex == m_data.LastIndex) state = 3;
   if (state == 1 && IsAdvPresentation(m_context)) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
   }
   SetFace(name, state);
 }

@@ -209,7 +209,10 @@ void CExTitleObject::SetElementState(const CStringUTF8& name, int32_t state) {
     sound = false;
   }
   if (sound) {
-    if (CScriptVM* vm = Machine()) audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    // A game that names no hover sound hears none (and is told nothing).
+    if (CScriptVM* vm = Machine(); vm != nullptr && !m_context.CursorOverSound.IsEmpty()) {
+      audio::CFuncEffect(*vm).Play(m_context.CursorOverSound, 0, 0, true);
+    }
   }
   SetFace(name, state);
 }
