@@ -307,18 +307,23 @@ Picture DialogPlate() {
   return p;
 }
 
-constexpr int kDialogMarks = 11;
+// Faces 0-15: "?" on the questions (4, and the save screens' 11-15), "!" on
+// the notices (10).
+constexpr int kDialogMarks = 16;
 
 Picture DialogMarks() {
   Picture p(80 * kDialogMarks, 80);
   const Rgba gold{0.95, 0.80, 0.45, 1};
-  const double q = 4 * 80, n = 10 * 80;
-  Ring(p, q + 40, 30, 14, 7, gold);  // "?": the hook, cut open at its lower left
-  for (int y = 30; y < 48; ++y) {
-    for (int x = static_cast<int>(q) + 20; x < q + 40; ++x) p.at(x, y) = Rgba{0, 0, 0, 0};
+  for (int face : {4, 11, 12, 13, 14, 15}) {
+    const double q = face * 80;
+    Ring(p, q + 40, 30, 14, 7, gold);  // "?": the hook, cut open at its lower left
+    for (int y = 30; y < 48; ++y) {
+      for (int x = static_cast<int>(q) + 20; x < q + 40; ++x) p.at(x, y) = Rgba{0, 0, 0, 0};
+    }
+    Stroke(p, q + 40, 44, q + 40, 54, 7, gold);
+    p.ellipse(q + 40, 66, 5, 5, gold);
   }
-  Stroke(p, q + 40, 44, q + 40, 54, 7, gold);
-  p.ellipse(q + 40, 66, 5, 5, gold);
+  const double n = 10 * 80;
   Stroke(p, n + 40, 12, n + 40, 50, 8, gold);  // "!"
   p.ellipse(n + 40, 66, 5, 5, gold);
   return p;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/func_audio.h"
+#include "core/app/app_task.h"
 #include "core/app/input_devices.h"
 #include "core/app/main_window.h"
 #include "core/app/mouse.h"
@@ -221,11 +222,52 @@ std::string SaveLoadArrowTarget(std::string_view from, SaveArrow arrow, int32_t 
 
 // ---- CExSaveLoadObject ----
 
+namespace {
+
+// The load of a numbered save file, run once by the task list. A resume
+// thrown inside a modal wait would be taken by that wait's frame and return
+// into the waiting screen's handler, with the scripts it ran for replaced.
+class SaveLoadLoadTask final : public IAppTask {
+ public:
+  explicit SaveLoadLoadTask(CExSaveLoad& module) : IAppTask(0, /*not_owned=*/true), m_module(module) {}
+  ~SaveLoadLoadTask() override { Unlist(); }
+
+  void Arm(int32_t number) {
+    m_number = number;
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Add(this);
+  }
+
+  void Execute() override {
+    CVUMAWinApp* app = GetApp();
+    if (app != nullptr && app->GetModalDepth() > 0) return;
+    Unlist();
+    const int32_t number = m_number;
+    m_number = -1;
+    CVUMAWinDoc* document = GetDocument();
+    CScriptVM* vm = document != nullptr ? document->GetVM() : nullptr;
+    if (vm == nullptr || number < 0) return;
+    // Throws the resume event when the slot loads; a refused load says why.
+    m_module.LoadNumbered(*vm, number);
+  }
+
+ private:
+  void Unlist() {
+    CVUMAWinApp* app = GetApp();
+    if (CAppTask* tasks = app != nullptr ? app->GetTaskList() : nullptr) tasks->Remove(this);
+  }
+  CExSaveLoad& m_module;
+  int32_t m_number = -1;
+};
+
+}  // namespace
+
 CExSaveLoadObject::CExSaveLoadObject(TemplateContext& context, CExSaveLoad& module,
                                      CStylePackage* frame, CStylePackage* boxes)
     : CExScreenObject(context, frame != nullptr ? frame : FindScreenPackage(context, kPackageName),
                       true),
       m_module(module),
+      m_pending_load(std::make_unique<SaveLoadLoadTask>(module)),
       m_boxes(boxes != nullptr ? boxes : FindScreenPackage(context, kBoxPackageName)) {
   CSystemInfo& settings = CSystemInfo::Instance();
   const int32_t width = static_cast<int32_t>(settings.GetScreenSize("width"));
@@ -643,8 +685,16 @@ void CExSaveLoadObject::DoLoad(int32_t slot) {
     m_module.AutoSave(*vm, SaveRecord(), slot);
   }
   if (manager != nullptr) manager->SaveReadTextAndFlags();
-  // A successful load throws the resume event; a refused one leaves the
-  // screen open.
+  // Inside a modal wait (opened from the system menu) the screen closes and
+  // the load runs from the main loop; otherwise a successful load throws the
+  // resume event at once and a refused one leaves the screen open.
+  CVUMAWinApp* app = GetApp();
+  if (app != nullptr && app->GetModalDepth() > 0) {
+    static_cast<SaveLoadLoadTask&>(*m_pending_load).Arm(slot + 1);
+    PlayHideAnime();
+    SetRunning(false);
+    return;
+  }
   m_module.LoadNumbered(*vm, slot + 1);
 }
 

@@ -39,6 +39,8 @@
 #include "extension/gamemode/temp_manager.h"
 #include "gamemode/play/play_screen_common.h"
 
+class IAppTask;
+
 namespace render {
 class CContainerSprite;
 class ILayer;
@@ -166,6 +168,9 @@ class CExSaveLoadObject : public CExScreenObject {
   void Arrow(SaveArrow arrow, uint8_t pressed);
 
   CExSaveLoad& m_module;
+  // A load chosen while the screen runs inside another screen's modal wait
+  // (the system menu's): it runs at the first main-loop frame after.
+  std::unique_ptr<IAppTask> m_pending_load;
   CStylePackage* m_boxes;
   render::CContainerSprite* m_parent = nullptr;
   std::unique_ptr<render::CContainerSprite> m_box_container;
