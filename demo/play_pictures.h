@@ -15,7 +15,10 @@ inline constexpr PlayItem kPlayItems[] = {
     {"btn", 40, 20, 4},      {"wnd", 40, 20, 6},      {"help", 120, 20, 16},  {"digits", 8, 12, 10},
     {"boxsel", 820, 100, 4}, {"logknob", 16, 30, 4},  {"button", 8, 12, 4},   {"select", 10, 8, 2},
     {"bar", 1280, 100, 0},   {"mark", 24, 24, 0},     {"panel", 400, 200, 0}, {"thumb", 160, 90, 0},
-    {"daytime", 200, 12, 0}, {"track", 16, 300, 0},   {"strack", 200, 10, 0}, {"seekpanel", 600, 200, 0}};
+    {"daytime", 200, 12, 0}, {"track", 16, 300, 0},   {"strack", 200, 10, 0}, {"seekpanel", 600, 200, 0},
+    // The game-mode title: its backdrop and one button sheet per button.
+    {"tlogo", 1280, 720, 0},  {"tb_mode", 240, 56, 4},  {"tb_start", 240, 56, 4}, {"tb_resume", 240, 56, 4},
+    {"tb_load", 240, 56, 4},  {"tb_config", 240, 56, 4}, {"tb_extra", 240, 56, 4}, {"tb_exit", 240, 56, 4}};
 
 // The faces of a button sheet: normal, under the pointer, pressed, disabled.
 Rgba PlayFace(Rgba base, int face) {
@@ -64,8 +67,68 @@ Picture PlayPlain(int w, int h, Rgba c) {
   return p;
 }
 
+// A title button: the plate in its face's shade and the button's sign (no
+// words: the demo draws no text into pictures).
+Picture TitleButton(const std::string& sign) {
+  Picture p = PlayButtons(240, 56, 4, {0.20, 0.32, 0.55, 1}, 14);
+  for (int i = 0; i < 4; ++i) {
+    const double cx = i * 240 + 120, cy = 28;
+    const Rgba ink{1, 1, 0.92, i == 3 ? 0.4 : 1};
+    if (sign == "start") {  // a triangle
+      for (int k = 0; k < 10; ++k) Stroke(p, cx - 10, cy - 13 + k * 1.3, cx + 14, cy, 3, ink);
+      for (int k = 0; k < 10; ++k) Stroke(p, cx - 10, cy + 13 - k * 1.3, cx + 14, cy, 3, ink);
+    } else if (sign == "resume") {  // two triangles
+      for (double dx : {-16.0, 8.0}) {
+        for (int k = 0; k < 8; ++k) Stroke(p, cx + dx - 6, cy - 11 + k * 1.4, cx + dx + 12, cy, 3, ink);
+        for (int k = 0; k < 8; ++k) Stroke(p, cx + dx - 6, cy + 11 - k * 1.4, cx + dx + 12, cy, 3, ink);
+      }
+    } else if (sign == "load") {  // a box with a lid
+      p.rounded(cx - 16, cy - 8, cx + 16, cy + 14, 3, ink, 1.2);
+      Stroke(p, cx - 18, cy - 13, cx + 18, cy - 13, 4, ink);
+    } else if (sign == "config") {  // a wheel
+      Ring(p, cx, cy, 12, 5, ink);
+      for (int k = 0; k < 4; ++k) {
+        const double a = k * 3.14159265 / 4;
+        Stroke(p, cx - 18 * std::cos(a), cy - 18 * std::sin(a), cx + 18 * std::cos(a), cy + 18 * std::sin(a), 4, ink);
+      }
+      p.ellipse(cx, cy, 7, 7, {0.20, 0.32, 0.55, 1}, 1.2);
+    } else if (sign == "extra") {  // a star of three strokes
+      for (int k = 0; k < 3; ++k) {
+        const double a = k * 3.14159265 / 3 + 3.14159265 / 2;
+        Stroke(p, cx - 15 * std::cos(a), cy - 15 * std::sin(a), cx + 15 * std::cos(a), cy + 15 * std::sin(a), 4, ink);
+      }
+    } else if (sign == "exit") {  // a cross
+      Stroke(p, cx - 11, cy - 11, cx + 11, cy + 11, 5, ink);
+      Stroke(p, cx + 11, cy - 11, cx - 11, cy + 11, 5, ink);
+    } else {  // the mode: two rings
+      Ring(p, cx - 10, cy, 8, 4, ink);
+      Ring(p, cx + 10, cy, 8, 4, ink);
+    }
+  }
+  return p;
+}
+
+// The title's backdrop: a night harbour with a lighthouse and its beam.
+Picture TitleBackdrop() {
+  Picture p(1280, 720);
+  for (int y = 0; y < 720; ++y) {
+    const double t = y / 719.0;
+    for (int x = 0; x < 1280; ++x) p.at(x, y) = {0.04 + 0.10 * t, 0.06 + 0.12 * t, 0.18 + 0.20 * t, 1};
+  }
+  p.ellipse(640, 820, 900, 260, {0.05, 0.10, 0.16, 1}, 3);  // the sea
+  p.rounded(960, 300, 1000, 600, 6, {0.85, 0.85, 0.90, 1}, 1.5);  // the tower
+  for (int band = 0; band < 3; ++band) {
+    p.rounded(960, 340 + band * 90, 1000, 370 + band * 90, 2, {0.75, 0.20, 0.20, 1}, 1.5);
+  }
+  p.ellipse(980, 290, 26, 18, {1.0, 0.92, 0.55, 1}, 2);
+  for (int k = 0; k < 60; ++k) Stroke(p, 980, 290, 380, 200 + k * 2.0, 2, {1.0, 0.95, 0.7, 0.012});
+  return p;
+}
+
 Picture PlayPicture(const PlayItem& item) {
   const std::string name = item.name;
+  if (name == "tlogo") return TitleBackdrop();
+  if (name.rfind("tb_", 0) == 0) return TitleButton(name.substr(3));
   if (name == "btn") return PlayButtons(40, 20, 4, {0.30, 0.45, 0.75, 1}, 6);
   if (name == "wnd") return PlayButtons(40, 20, 6, {0.55, 0.40, 0.70, 1}, 6);
   if (name == "logknob") return PlayButtons(16, 30, 4, {0.75, 0.70, 0.40, 1}, 5);

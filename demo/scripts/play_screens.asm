@@ -3,8 +3,12 @@
 ; opens the save screen from the system menu, saves into the third box (its
 ; thumbnail is the screen as it was, with the line as its comment) and goes
 ; back with Escape, turns the wheel up for the backlog, scrolls it and closes
-; it with the right button, and at last loads the saved box back through the
-; menu: the game resumes at the line's marker and says so.
+; it with the right button, and loads the saved box back through the menu:
+; the game resumes at the line's marker and says so. A resume point is saved
+; there and the game-mode title opens on its own package (ui/title.style:
+; the key "title" is free again, the title menu of title.asm is gone by
+; then); its "continue" resumes at the marker once more. Global 40 counts
+; the steps: 0 the first pass, 1 after the load, 2 after "continue".
 .source "play_screens"
 .locals 1
 .labels resume
@@ -42,8 +46,31 @@ resume:
     push 0
     push 40
     read.global
+    push 2
+    eq
+    jz not_continued
+    call 100 0 19 2                 ; the title goes
+    call 0 16 "タイトルの「つづきから」で再開しました。"
+    jmp done
+not_continued:
+    push 0
+    push 40
+    read.global
     jz first_time
     call 0 16 "セーブした場面をロードしました。"
+    push 2
+    push 40
+    assign.global                   ; Global 40 := 2
+    call 100 0 9 2                  ; the Global bank and a resume save
+    call 100 0 3 3                  ; the resume point ("continue"): the line's marker
+    call 100 0 16 1 0               ; the window slides away
+    call 38 0 0 "ui/title.style" 0
+    call 38 0 0 "title_logo.style" 0
+    call 100 0 19 1                 ; the title fades in
+    call 100 0 19 0                 ; and waits: "continue" resumes at the marker
+    call 100 0 19 2                 ; another button leaves its name
+    call 2 0 1 "タイトルで %s が選ばれました。"
+    call 0 16
     jmp done
 first_time:
     push 1
