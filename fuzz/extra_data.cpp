@@ -1,14 +1,20 @@
 // Arbitrary bytes as gallery data through the extra screens' data rules: the
 // parse, the CG list, the unlock tests on a small Global bank, the variation
 // grid of every CG and the viewer's stepping from every place in both
-// directions. Nothing may read outside a vector or loop without end.
+// directions. The same bytes as the music room's sound data (the tracks'
+// texts, unlocks, the lookup by name, stepping between unlocked tracks and
+// the element states) and as scene replay's scene data (unlocks, results).
+// Nothing may read outside a vector or loop without end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamemode/extra/extra_data.h"
+#include "gamemode/extra/music_mode.h"
+#include "gamemode/extra/scene_mode.h"
 #include "script/variable_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,5 +47,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)steps;
+
+  // The sound data: at most the room's groups are shown.
+  const std::vector<IProfileJson*> tracks = MusicTrackList(doc.get());
+  MusicRoomView room;
+  for (size_t t = 0; t < tracks.size() && t < static_cast<size_t>(kMusicTrackGroups); ++t) {
+    for (const char* member : {"file", "title", "distribution"}) (void)TrackText(tracks[t], member);
+    room.unlocked.push_back(IsTrackUnlocked(&table, tracks[t]));
+    const int32_t found = FindTrackByName(tracks, tracks[t]->GetName());
+    if (found > static_cast<int32_t>(t)) abort();
+  }
+  const int32_t shown = static_cast<int32_t>(room.unlocked.size());
+  for (int32_t current = -1; current < shown; ++current) {
+    room.current = current;
+    room.muted = (current & 1) != 0;
+    room.playing = (current & 2) != 0;
+    if (auto prev = PreviousUnlockedTrack(room)) {
+      if (*prev >= current || !room.IsUnlocked(*prev)) abort();
+    }
+    if (auto next = NextUnlockedTrack(room)) {
+      if (*next <= current || !room.IsUnlocked(*next)) abort();
+    }
+    for (const char* path : {"play", "prev", "next", "mute", "slider", "0:bt", "27:bt", "base:back"}) {
+      (void)MusicElementState(room, path, 1);
+      (void)MusicReleaseAction(room, path);
+    }
+  }
+
+  // The scene data: at most twenty scenes.
+  const std::vector<IProfileJson*> scenes = SceneList(doc.get());
+  for (size_t n = 0; n < scenes.size() && n < static_cast<size_t>(kSceneGroups); ++n) {
+    const bool unlocked = ReadVariationFlag(&table, scenes[n]) != 0;
+    const SceneRelease release = SceneReleaseAction(std::to_string(n) + ":bt", unlocked);
+    if ((release.kind != SceneRelease::kNothing) != unlocked) abort();
+  }
   return 0;
 }

@@ -191,6 +191,19 @@ void CExCgModeObject::SharedCancel(CExScreenObject& screen, uint8_t pressed) {
   LeaveWithFade(screen);
 }
 
+void CExCgModeObject::SharedStart(CExScreenObject& screen) {
+  screen.CExPackageRunObject::Start();
+  ClearSystemFlags(kClickLatchFlag);
+  if (IMouse* mouse = Mouse()) mouse->SetWheelCount(0);
+  CExTempManager* manager = CurrentTempManager();
+  if (manager == nullptr) return;
+  manager->ClearCapture();
+  if (CStyleObject* first = screen.Find(CStringUTF8("0:bt"))) {
+    const platform::Point at = ElementAnchor(*first);
+    manager->WarpMouse(at.x, at.y);
+  }
+}
+
 void CExCgModeObject::SharedMouseWheel() {
   if (IMouse* mouse = Mouse()) {
     mouse->SetWheelCount(0);
@@ -240,19 +253,9 @@ void CExCgModeObject::FillEntries(bool fade_shown) {
 }
 
 bool CExCgModeObject::Start() {
-  CExPackageRunObject::Start();
-  ClearSystemFlags(kClickLatchFlag);
-  if (IMouse* mouse = Mouse()) mouse->SetWheelCount(0);
-  CExTempManager* manager = CurrentTempManager();
-  if (manager != nullptr) manager->ClearCapture();
   m_focus = CStringUTF8();
   m_held = 0;
-  if (manager != nullptr) {
-    if (CStyleObject* first = Find(CStringUTF8("0:bt"))) {
-      const platform::Point at = ElementAnchor(*first);
-      manager->WarpMouse(at.x, at.y);
-    }
-  }
+  SharedStart(*this);
   return true;
 }
 

@@ -100,6 +100,10 @@ class CExCgModeObject : public CExScreenObject {
   static void SharedCancel(CExScreenObject& screen, uint8_t pressed);
   // The wheel neither scrolls nor pages: the count goes back to 0.
   static void SharedMouseWheel();
+  // The opening steps of every extra screen's Start: the base start, the
+  // click latch cleared, the wheel count back to 0, the capture released and
+  // the pointer warped to "0:bt" (when the package has it).
+  static void SharedStart(CExScreenObject& screen);
   // Leaves the menu: -1 pushed, the fade to black waited for, the screen
   // ended.
   static void LeaveWithFade(CExScreenObject& screen);

@@ -739,22 +739,11 @@ void CExMusicModeObject::OnArrow(ArrowKey key, uint8_t pressed) {
 }
 
 bool CExMusicModeObject::Start() {
-  CExPackageRunObject::Start();
-  ClearSystemFlags(kClickLatchFlag);
-  CInputDevices* input = GetInputDevices();
-  if (IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr) mouse->SetWheelCount(0);
-  CExTempManager* manager = CurrentTempManager();
-  if (manager != nullptr) manager->ClearCapture();
   m_playing_at_start = MusicPlaying();
   m_focus = CStringUTF8();
   m_held = false;
   m_pointer_pressed = false;
-  if (manager != nullptr) {
-    if (CStyleObject* first = Find(CStringUTF8("0:bt"))) {
-      const platform::Point at = ElementAnchor(*first);
-      manager->WarpMouse(at.x, at.y);
-    }
-  }
+  CExCgModeObject::SharedStart(*this);
   return true;
 }
 

@@ -271,20 +271,9 @@ void CExSceneModeObject::OnArrow(ArrowKey key, uint8_t pressed) {
 }
 
 bool CExSceneModeObject::Start() {
-  CExPackageRunObject::Start();
-  ClearSystemFlags(kClickLatchFlag);
-  CInputDevices* input = GetInputDevices();
-  if (IMouse* mouse = input != nullptr ? input->GetMouse() : nullptr) mouse->SetWheelCount(0);
-  CExTempManager* manager = CurrentTempManager();
-  if (manager != nullptr) manager->ClearCapture();
   m_focus = CStringUTF8();
   m_held = false;
-  if (manager != nullptr) {
-    if (CStyleObject* first = Find(CStringUTF8("0:bt"))) {
-      const platform::Point at = ElementAnchor(*first);
-      manager->WarpMouse(at.x, at.y);
-    }
-  }
+  CExCgModeObject::SharedStart(*this);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/func_audio.h"
@@ -134,13 +135,7 @@ TEST(MusicRoomHeard, TonesStepsStopVolumeMuteAndTheTimes) {
   h.record_channels = false;
   h.audio_out = (h.game.dir() / "mix.wav").string();
   h.edit_system_info = [](std::string info) {
-    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
-    info.replace(info.find(audio), audio.size(),
-                 "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
-                 "  \"minVolume\": " + std::to_string(kMinVolume) + ",\n"
-                 "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
+    info = test_game::WithSoundChannels(std::move(info), kMinVolume);
     const std::string files = "\"GameFile\": {\n";
     info.replace(info.find(files), files.size(),
                  files + "    \"music\": {\"Archive\": \"bgm.arc\", \"Encode\": false, \"Enable\": false},\n"
@@ -244,15 +239,7 @@ TEST(MusicRoomHeard, AMissingOrOutsideFileIsReportedAndTheRoomGoesOn) {
   h.frames = 2000;
   h.record_channels = false;
   h.audio_out = (h.game.dir() / "mix.wav").string();
-  h.edit_system_info = [](std::string info) {
-    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
-    info.replace(info.find(audio), audio.size(),
-                 "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
-                 "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
-    return info;
-  };
+  h.edit_system_info = [](std::string info) { return test_game::WithSoundChannels(std::move(info)); };
   h.after_write = [&h] {
     WriteModePackages(h, MusicRoom(4), SceneReplay(4));
     sound_gen::ToneList list;

@@ -16,6 +16,7 @@
 #include "tests/support/png_files.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/vuma-run/extra_mode_binary.h"
 #include "tools/sound-gen/sound_gen.h"
 
 namespace {
@@ -39,23 +40,7 @@ class GalleryBinary {
     script += "call 27 0\n";
     m_game.AddScript("start.scd", script + GalleryStart(args, kFlags) + RunGallery() + "end\n");
     m_game.Write();
-    std::string info = m_game.SystemInfo("start.scd", false);
-    for (auto [from, to] : {std::pair<std::string, std::string>{"\"width\": 640", "\"width\": 320"},
-                            {"\"height\": 480", "\"height\": 240"}}) {
-      for (size_t at = info.find(from); at != std::string::npos; at = info.find(from)) info.replace(at, from.size(), to);
-    }
-    const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
-    info.replace(info.find(audio), audio.size(),
-                 "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n"
-                 "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
-                 "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}");
-    const std::string files = "\"GameFile\": {\n";
-    info.replace(info.find(files), files.size(),
-                 files + "    \"effect\": {\"Archive\": \"se.arc\", \"Encode\": false, \"Enable\": false},\n");
-    info.replace(info.find("\"SaveFolder\""), 0, "\"Flag\": {\"Global\": 1000}, ");
-    info.insert(info.rfind('}'), ", \"Loader\": [\"png\"]\n");
-    std::ofstream(dir() / "SystemInfo.json") << info;
+    std::ofstream(dir() / "SystemInfo.json") << extra_binary::ExtraGameSystemInfo(m_game);
     style_test::WriteMenuPackages(dir(), {"meswnd", "select", "sysmenu"});
     // The message window checks its four elements at the template start.
     std::filesystem::copy_file(std::filesystem::path(VUMA_SOURCE_DIR) / "tests/fixtures/gamemode/meswnd_min.style",

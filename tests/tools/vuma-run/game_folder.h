@@ -91,6 +91,20 @@ class GameFolder {
   std::map<std::string, std::vector<uint8_t>> m_scripts;
 };
 
+// `info` (GameFolder::SystemInfo) with two channels each of music, effect
+// and voice (PCM), and "minVolume" (hundredths of a dB at 0 %) when not 0.
+inline std::string WithSoundChannels(std::string info, int min_volume = 0) {
+  const std::string audio = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16}}";
+  const size_t at = info.find(audio);
+  if (at == std::string::npos) return info;
+  std::string channels = "\"Audio\": {\"master\": {\"channel\": 2, \"sample\": 44100, \"bits\": 16},\n";
+  if (min_volume != 0) channels += "  \"minVolume\": " + std::to_string(min_volume) + ",\n";
+  channels += "  \"music\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+              "  \"effect\": {\"cnt\": 2, \"format\": \"pcm\"},\n"
+              "  \"voice\": {\"cnt\": 2, \"format\": \"pcm\"}}";
+  return info.replace(at, audio.size(), channels);
+}
+
 struct RunOutput {
   int status = -1;
   std::string out;
