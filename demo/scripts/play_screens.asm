@@ -78,6 +78,7 @@ first_time:
     assign.global                   ; Global 40 := 1, saved with the slot
     call 23 2
     call 23 7 0 0 "湊"
+    text "灯台の灯りが、もう見えている。"   ; the line as the backlog keeps it
     call 100 0 16 4 "灯台の灯りが、もう見えている。" 0 210
     drop
     call 23 3
