@@ -171,7 +171,11 @@ Point CApiMouse::GetPointerPosition() const {
 Point CApiMouse::GetPosition() const { return m_window ? m_window->input().pointer() : Point{}; }
 
 void CApiMouse::SetPosition(Point client) {
-  if (m_window) m_window->warp_pointer(client);
+  if (!m_window) return;
+  // The engine's own pointer moves first, so the next hit test reads the new
+  // point also where the window system refuses the warp.
+  m_window->input().set_pointer(client);
+  m_window->warp_pointer(client);
 }
 
 bool CApiMouse::IsCursorShown() const {

@@ -197,14 +197,12 @@ bool CExConfigObject::Start() {
 }
 
 void CExConfigObject::End() {
+  // A preview loops: leaving mid-drag (a return to the title) ends it here.
+  ApplyAudioVolumes(CStringUTF8());
   CExPackageRunObject::End();
   ResetWheel();
   if (m_package != nullptr) m_package->NotifyNamedObjects();
   if (render::CContainerSprite* backdrop = Backdrop()) backdrop->SetVisible(0);
-}
-
-void CExConfigObject::OnIdle() {
-  if (CVUMAWinApp* app = GetApp()) app->Sleep(1);
 }
 
 void CExConfigObject::OnDecide(uint8_t pressed) {
@@ -217,8 +215,6 @@ void CExConfigObject::OnTouch(int32_t x, int32_t y, uint8_t pressed) {
   const CStringUTF8 name = m_package != nullptr ? m_package->HitTestName(x, y) : CStringUTF8();
   OnControl(name, x, y, pressed != 0);
 }
-
-void CExConfigObject::OnControl(CStringUTF8 /*name*/, int32_t /*x*/, int32_t /*y*/, bool /*pressed*/) {}
 
 void CExConfigObject::OnCancel(uint8_t pressed) {
   if (pressed != 0) {

@@ -13,11 +13,10 @@
 // mutes, volumes and previews, the closing fade). The element table is
 // gamemode/extra/config_elements.h.
 //
-// Where the control handling, the idle step and the keys plug in: OnControl
-// (a decided element, by path, with the logical point and the press flag),
-// OnIdle and the four arrow keys and OnTouch are declared here; this file set
-// gives OnControl and OnIdle their resting bodies (nothing, and the 1 ms
-// sleep) and leaves the arrows to the base (nothing).
+// config_controls.cpp answers a decided element (OnControl: the press and
+// the release, the window switch, the default reset); config_idle.cpp is the
+// idle step (the text sample, the window state, hover, the slider drag);
+// config_navigation.cpp the arrow keys.
 //
 // The live text windows follow the window alpha through LiveWindowAlpha():
 // the message window, the balloon window and the comic pages register what
@@ -28,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/string_utf8.h"
@@ -37,14 +37,37 @@
 namespace render {
 class CContainerSprite;
 }
+struct DisplayPlacement;
 
 namespace gamemode {
 
 class CExSysInfo;
 
+enum class ConfigArrow { kUp, kDown, kLeft, kRight };
+
+// An arrow key's target: nothing, a slot of the current page's navigation
+// points, or an element named by its path.
+struct ConfigNavTarget {
+  enum class Kind { kNone, kSlot, kPath };
+  Kind kind = Kind::kNone;
+  int32_t slot = -1;
+  CStringUTF8 path;
+
+  static ConfigNavTarget None() { return {}; }
+  static ConfigNavTarget Slot(int32_t k) { return {Kind::kSlot, k, CStringUTF8()}; }
+  static ConfigNavTarget Path(std::string_view p) {
+    return {Kind::kPath, -1, CStringUTF8(std::string(p))};
+  }
+};
+
 // What re-applies "Text:WndAlpha" to the live text windows, by name (one
 // entry per window module; registering a name again replaces it).
 std::map<std::string, std::function<void()>>& LiveWindowAlpha();
+
+// The window point the arrow keys move the pointer to for a logical point:
+// logical / factor + origin per axis, in single precision, truncated toward
+// zero (a factor that cannot map counts as 1).
+platform::Point ConfigKeyPointerPoint(platform::Point logical, const DisplayPlacement& placement);
 
 class CExConfigObject : public CExScreenObject {
  public:
@@ -70,6 +93,23 @@ class CExConfigObject : public CExScreenObject {
   // A decided element (path, logical point, press or release).
   virtual void OnControl(CStringUTF8 name, int32_t x, int32_t y, bool pressed);
 
+  // ---- Arrow keys (config_navigation.cpp) ----
+  // The keyboard focus is the pointer: a press moves it onto the target
+  // element's anchor (the idle step then hovers it); a release only clears
+  // the held flag. Pages 0-2 walk their slot grids, page 3 moves only from
+  // the "base" elements and from nothing.
+  void OnUpKey(uint8_t pressed) override { OnArrow(ConfigArrow::kUp, pressed); }
+  void OnDownKey(uint8_t pressed) override { OnArrow(ConfigArrow::kDown, pressed); }
+  void OnLeftKey(uint8_t pressed) override { OnArrow(ConfigArrow::kLeft, pressed); }
+  void OnRightKey(uint8_t pressed) override { OnArrow(ConfigArrow::kRight, pressed); }
+  void OnArrow(ConfigArrow arrow, uint8_t pressed);
+  // Where an arrow press sends the pointer from the current element: a slot
+  // of the page, an element path, or nothing.
+  ConfigNavTarget ArrowTarget(ConfigArrow arrow) const;
+  // Moves the pointer to a target (a slot's point or an element's anchor);
+  // an empty slot, an unknown path or no target leaves it where it is.
+  void MovePointerToTarget(const ConfigNavTarget& target) const;
+
   // ---- Looks and help ----
   void OnItemEvent(const CStringUTF8& path, int32_t event);
   void ShowHelp(const CStringUTF8& path);
@@ -86,6 +126,16 @@ class CExConfigObject : public CExScreenObject {
   void ApplyAudioMutes(const CStringUTF8& group);
   void ApplyAudioVolumes(const CStringUTF8& group);
   void PlayCloseAnime();
+
+  // ---- Controls and idle (config_controls.cpp, config_idle.cpp) ----
+  // The full-screen switch: a normal window goes full screen, any other
+  // state is restored; the switch's look, windowState and
+  // "System:FullScreen" then follow the window.
+  void SwitchWindow();
+  // "base:default": asks (local dialog 8 over the backdrop); on yes resets
+  // pages 0-3, ends a preview, refills the page shown, sets the speed mode
+  // from "System:Effect" and restores the window. False on no.
+  bool ResetToDefaults();
 
   // ---- State ----
   const CStringUTF8& GetCurrentElement() const { return m_current_element; }
@@ -129,6 +179,13 @@ class CExConfigObject : public CExScreenObject {
   bool IsSwitchOn(const ConfigElement& row, bool mute) const;
   void FillElement(const ConfigElement& row, int32_t slot, bool changing);
   void SetSampleText(const CStringUTF8& text);
+  // Controls and idle.
+  void PressControl(const CStringUTF8& name, int32_t x);
+  void ReleaseControl(int32_t x);
+  void SliderFromPoint(const CStringUTF8& path, std::string_view group, std::string_view key, int32_t x);
+  void PlayDecideSound();
+  void WarpToFirstPoint();
+  bool DragHeldSlider(int32_t x);
 
   CStringUTF8 m_current_element;
   int32_t m_page = -1;

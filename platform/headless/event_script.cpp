@@ -230,6 +230,9 @@ std::optional<EventScript> parse_event_script(std::string_view text, std::string
 }
 
 Point EventScriptPlayer::to_client(Point logical, const FakeWindow& window) const {
+  if (m_placement) {
+    if (const std::optional<Point> placed = m_placement(logical)) return *placed;
+  }
   if (m_logical.width <= 0 || m_logical.height <= 0) return logical;
   const Size client = window.client_size();
   return Point{

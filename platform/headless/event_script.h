@@ -27,6 +27,7 @@
 //                            the window gains or loses the focus, is minimised, maximised
 //                            or restored by the system, or must be repainted
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ class EventScriptPlayer {
 
   // The logical screen the script's coordinates are in; unset, they are client pixels.
   void set_logical_size(Size logical) { m_logical = logical; }
+  // Where the display shows the logical screen in the client area (its scale
+  // and letterbox). Without it, or while it answers nothing, the logical size
+  // is stretched over the whole client area.
+  void set_placement(std::function<std::optional<Point>(Point logical)> to_client) {
+    m_placement = std::move(to_client);
+  }
   // Injects every event due at or before `frame` that was not injected yet.
   void inject_due(uint64_t frame, FakeWindow& window);
   bool finished() const { return m_next >= m_script.events.size(); }
@@ -71,6 +78,7 @@ class EventScriptPlayer {
   EventScript m_script;
   size_t m_next = 0;
   Size m_logical{};
+  std::function<std::optional<Point>(Point)> m_placement;
   Point m_last_pointer{};  // client pixels
 };
 

@@ -144,6 +144,10 @@ void FakeWindow::set_cursor_shape(CursorShape shape) {
 }
 
 void FakeWindow::warp_pointer(Point client) {
+  if (m_refuse_warps) {
+    note("warp refused " + std::to_string(client.x) + "," + std::to_string(client.y));
+    return;
+  }
   note("warp " + std::to_string(client.x) + "," + std::to_string(client.y));
   input().set_pointer(client);
 }

@@ -83,6 +83,9 @@ class FakeWindow final : public WindowHost {
   Rect text_input_rect() const { return m_text_rect; }
   Rect client_rect() const { return m_client; }
   bool has_pending() const { return !m_pending.empty() || !queue_empty(); }
+  // A window system that refuses pointer warps (some compositors do): the
+  // warp is logged as refused and the pointer stays where it is.
+  void set_refuse_warps(bool refuse) { m_refuse_warps = refuse; }
 
  private:
   void note(std::string line) { m_log.push_back(std::move(line)); }
@@ -108,6 +111,7 @@ class FakeWindow final : public WindowHost {
   bool m_enabled = true;
   bool m_cursor_shown = true;
   bool m_captured = false;
+  bool m_refuse_warps = false;
   bool m_text_input = false;
   bool m_fail_create = false;
   bool m_fail_fullscreen = false;

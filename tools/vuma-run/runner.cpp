@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -21,6 +22,24 @@
 
 namespace vuma_run {
 namespace {
+
+// Where a logical point lies in the client area while the display letterboxes
+// the screen (full screen on a desktop of another shape): the bars are left
+// out and the screen's own scale is used. Otherwise nothing, and the events
+// stretch over the client area as the window shows the screen.
+std::optional<platform::Point> LetterboxedClientPoint(platform::Point logical, platform::Size size) {
+  CVUMAWinApp* app = GetApp();
+  const IFrameDisplay* display = app != nullptr ? app->GetDisplay() : nullptr;
+  if (display == nullptr || size.width <= 0 || size.height <= 0) return std::nullopt;
+  const DisplayPlacement placement = display->GetPlacement();
+  if (placement.origin_x == 0 && placement.origin_y == 0) return std::nullopt;
+  if (!(placement.factor_x > 0.0) || !(placement.factor_y > 0.0)) return std::nullopt;
+  const int64_t shown_w = std::llround(size.width / placement.factor_x);
+  const int64_t shown_h = std::llround(size.height / placement.factor_y);
+  return platform::Point{
+      static_cast<int32_t>(placement.origin_x + int64_t{logical.x} * shown_w / size.width),
+      static_cast<int32_t>(placement.origin_y + int64_t{logical.y} * shown_h / size.height)};
+}
 
 constexpr const char kUsage[] =
     "usage: vuma-run GAME_DIR [--frames N] [--ms-per-frame M] [--answer ID]... [--events FILE]\n"
@@ -217,8 +236,10 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     if (!logical_size_known) {
       // The events speak logical-screen pixels; the settings are read by now.
       CSystemInfo& settings = CSystemInfo::Instance();
-      player.set_logical_size({static_cast<int32_t>(settings.GetScreenSize("width")),
-                               static_cast<int32_t>(settings.GetScreenSize("height"))});
+      const platform::Size logical{static_cast<int32_t>(settings.GetScreenSize("width")),
+                                   static_cast<int32_t>(settings.GetScreenSize("height"))};
+      player.set_logical_size(logical);
+      player.set_placement([logical](platform::Point p) { return LetterboxedClientPoint(p, logical); });
       logical_size_known = true;
     }
     player.inject_due(frame, host);

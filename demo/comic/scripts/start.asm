@@ -1,8 +1,12 @@
 ; The comic demo: three pages of two panels each on one picture sheet, over
 ; a background that slides with them. A click (or Enter) shows the next
 ; panel; the third page runs on auto mode; then the pages close and the demo
-; ends. Headless, demo/comic/headless.events plays the clicks.
+; ends. Headless, demo/comic/headless.events plays the clicks. A flick left
+; or right goes a page back or ahead: ahead, the panel answers -2 and the
+; script fast-forwards, asking the pages module (sub-command 4) whether each
+; page is the one aimed at; back, play restarts at that page's rewind point.
 .source "start"
+.labels P0 P1 P2
     call 29 0                      ; the music, effect and voice channels
     call 30 0
     call 31 0
@@ -23,7 +27,7 @@
     push 50                   ; 93 typewriter, auto wait per character, shortest auto wait (ms)
     push 8421504              ; 92
     push 16777215             ; 91 name and read-text colours
-    push 0                    ; 90 (seek on: rewind.asm steps back)
+    push 1                    ; 90 seek on: each page is a rewind point
     push 0                    ; 89
     pushs ""                  ; 88
     push 0                    ; 87 title mode button, logo package, extras, seek
@@ -117,28 +121,112 @@
     push 0                      ; extension 0
     push 100
     callm
-    call 100 0 20 0 0 "page1.style"   ; page 0 into the container off screen
+    call 100 0 9 4                    ; the flag banks (Global 0: fast-forwarding)
+    call 100 0 21 0 3                 ; the seek range: the three pages
+    call 100 0 21 1 3
+    marker 0 1                        ; page 1's rewind point
+P0:
+    push 0
+    push 0
+    read.global
+    jz PLAY0
+    call 100 0 20 4 0                 ; fast-forwarding: is this the page aimed at?
+    jz NEXT0
+    push 0
+    push 0
+    assign.global
+PLAY0:
+    call 100 0 20 0 0 "page1.style"   ; into the container off screen
     call 100 0 12 1 "bg.png"          ; each page's background, set before its turn
     call 100 0 20 1                   ; the first page: the background fades in
     call 100 0 20 2 0 1 -1            ; panel 0 shown, waits for the player
-    drop
-    call 100 0 20 2 1 1 -1            ; panel 1 beside it
-    drop
-    call 100 0 20 0 1 "page2.style"
-    call 100 0 12 1 "bg.png"
+    push -2
+    eq
+    jz SHOWN00
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT0
+SHOWN00:
+    call 100 0 20 2 1 1 -1            ; panel 1 shown, waits for the player
+    push -2
+    eq
+    jz SHOWN01
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT0
+SHOWN01:
+NEXT0:
+    marker 1 1                        ; page 2's rewind point
+P1:
+    push 0
+    push 0
+    read.global
+    jz PLAY1
+    call 100 0 20 4 1                 ; fast-forwarding: is this the page aimed at?
+    jz NEXT1
+    push 0
+    push 0
+    assign.global
+PLAY1:
+    call 100 0 20 0 1 "page2.style"   ; into the container off screen
+    call 100 0 12 1 "bg.png"          ; each page's background, set before its turn
     call 100 0 20 1                   ; page and background slide in from the left
-    call 100 0 20 2 0 1 -1
-    drop
-    call 100 0 20 2 1 1 -1
-    drop
-    call 100 0 20 0 2 "page3.style"
-    call 100 0 12 1 "bg.png"
-    call 100 0 20 1
+    call 100 0 20 2 0 1 -1            ; panel 0 shown, waits for the player
+    push -2
+    eq
+    jz SHOWN10
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT1
+SHOWN10:
+    call 100 0 20 2 1 1 -1            ; panel 1 shown, waits for the player
+    push -2
+    eq
+    jz SHOWN11
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT1
+SHOWN11:
+NEXT1:
+    marker 2 1                        ; page 3's rewind point
+P2:
+    push 0
+    push 0
+    read.global
+    jz PLAY2
+    call 100 0 20 4 2                 ; fast-forwarding: is this the page aimed at?
+    jz NEXT2
+    push 0
+    push 0
+    assign.global
+PLAY2:
+    call 100 0 20 0 2 "page3.style"   ; into the container off screen
+    call 100 0 12 1 "bg.png"          ; each page's background, set before its turn
+    call 100 0 20 1                   ; the turn
     call 100 0 1 1 "Game:Auto" 1      ; the last page reads itself
-    call 100 0 20 2 0 1 -1
-    drop
-    call 100 0 20 2 1 1 -1
-    drop
+    call 100 0 20 2 0 1 -1            ; panel 0 shown, waits for the player
+    push -2
+    eq
+    jz SHOWN20
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT2
+SHOWN20:
+    call 100 0 20 2 1 1 -1            ; panel 1 shown, waits for the player
+    push -2
+    eq
+    jz SHOWN21
+    push 1                            ; a flick ahead: fast-forward
+    push 0
+    assign.global
+    jmp NEXT2
+SHOWN21:
+NEXT2:
     call 100 0 1 1 "Game:Auto" 0
     call 100 0 20 3                   ; the pages close
     end

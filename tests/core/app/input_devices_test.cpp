@@ -243,3 +243,21 @@ TEST_F(InputDevicesTest, SetCursorShowsSizingCursorsOnTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the window system refuses to warp its pointer, the engine's own
+// pointer (which every hit test reads) still moves; the system's is left.
+TEST_F(InputDevicesTest, APointerWarpMovesTheEnginePointerAlsoWhenTheSystemRefuses) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "allowed");
+    window.set_refuse_warps(refuse);
+    window.input().set_pointer({3, 4});
+    mouse().SetPosition({640, 360});
+    EXPECT_EQ(mouse().GetPosition().x, 640);
+    EXPECT_EQ(mouse().GetPosition().y, 360);
+    EXPECT_EQ(window.log().back(), refuse ? "warp refused 640,360" : "warp 640,360");
+  }
+}
+
+}  // namespace
