@@ -685,11 +685,12 @@ void CExSaveLoadObject::DoLoad(int32_t slot) {
     m_module.AutoSave(*vm, SaveRecord(), slot);
   }
   if (manager != nullptr) manager->SaveReadTextAndFlags();
-  // Inside a modal wait (opened from the system menu) the screen closes and
-  // the load runs from the main loop; otherwise a successful load throws the
-  // resume event at once and a refused one leaves the screen open.
+  // Inside the adv message window's modal wait (its system menu) the screen
+  // closes and the load runs from the main loop; otherwise a successful load
+  // throws the resume event at once and a refused one leaves the screen open.
+  // (The comic pages' menu takes the resume in its own wait.)
   CVUMAWinApp* app = GetApp();
-  if (app != nullptr && app->GetModalDepth() > 0) {
+  if (app != nullptr && app->GetModalDepth() > 0 && IsAdvPresentation(m_context)) {
     static_cast<SaveLoadLoadTask&>(*m_pending_load).Arm(slot + 1);
     PlayHideAnime();
     SetRunning(false);
