@@ -2,7 +2,8 @@
 // a path), a character with soft alpha edges, a translucent message-window
 // plate, a speech-balloon frame, and the frames and definition of a small
 // change animation, the title menu's plate and buttons with their image set,
-// and the yes/no dialog's plate, marks and buttons with theirs. Run by the build: picture_gen OUT_DIR.
+// the yes/no dialog's plate, marks and buttons with theirs, and the play
+// screens' parts (play_pictures.h). Run by the build: picture_gen OUT_DIR.
 // `picture_gen --sheets LIST OUT_DIR` draws instead the pictures a list names
 // (one `name width height faces` a line; faces 0: a plain picture): face f of
 // the n-th picture is one colour, the one the configuration tests read back
@@ -311,18 +312,23 @@ Picture DialogPlate() {
   return p;
 }
 
-constexpr int kDialogMarks = 11;
+// Faces 0-15: "?" on the questions (4, and the save screens' 11-15), "!" on
+// the notices (10).
+constexpr int kDialogMarks = 16;
 
 Picture DialogMarks() {
   Picture p(80 * kDialogMarks, 80);
   const Rgba gold{0.95, 0.80, 0.45, 1};
-  const double q = 4 * 80, n = 10 * 80;
-  Ring(p, q + 40, 30, 14, 7, gold);  // "?": the hook, cut open at its lower left
-  for (int y = 30; y < 48; ++y) {
-    for (int x = static_cast<int>(q) + 20; x < q + 40; ++x) p.at(x, y) = Rgba{0, 0, 0, 0};
+  for (int face : {4, 11, 12, 13, 14, 15}) {
+    const double q = face * 80;
+    Ring(p, q + 40, 30, 14, 7, gold);  // "?": the hook, cut open at its lower left
+    for (int y = 30; y < 48; ++y) {
+      for (int x = static_cast<int>(q) + 20; x < q + 40; ++x) p.at(x, y) = Rgba{0, 0, 0, 0};
+    }
+    Stroke(p, q + 40, 44, q + 40, 54, 7, gold);
+    p.ellipse(q + 40, 66, 5, 5, gold);
   }
-  Stroke(p, q + 40, 44, q + 40, 54, 7, gold);
-  p.ellipse(q + 40, 66, 5, 5, gold);
+  const double n = 10 * 80;
   Stroke(p, n + 40, 12, n + 40, 50, 8, gold);  // "!"
   p.ellipse(n + 40, 66, 5, 5, gold);
   return p;
@@ -384,6 +390,7 @@ bool WriteDialog(const std::string& out) {
 }
 
 #include "gallery_pictures.h"
+#include "play_pictures.h"
 
 bool WriteSheets(const std::string& list_file, const std::string& out) {
   std::ifstream list(list_file);
@@ -421,7 +428,8 @@ int main(int argc, char** argv) {
   const bool ok = Background().save(out + "/bg.png") && Character().save(out + "/chara.png") &&
                   WindowPlate().save(out + "/window.png") &&
                   BalloonFrame().save(out + "/balloon.png") && WriteSpark(out) &&
-                  WriteTitle(out) && WriteDialog(out) && WriteGallery(out);
+                  WriteTitle(out) && WriteDialog(out) && WriteGallery(out) &&
+                  WritePlayScreens(out);
   if (!ok) std::fprintf(stderr, "picture_gen: cannot write into %s\n", out.c_str());
   return ok ? 0 : 1;
 }

@@ -8,6 +8,11 @@
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
     call 38 0 0 "config.style" 0   ; the configuration screen (extras_play.asm)
+    call 38 0 0 "saveload.style" 0  ; the play screens (play_screens.asm)
+    call 38 0 0 "saveload_box.style" 0
+    call 38 0 0 "log.style" 0
+    call 38 0 0 "seek.style" 0
+    call 38 0 0 "seek_thumb.style" 0
     call 10 1 "extra_packages.scd"   ; the extra menu's packages (extra.asm)
     push 0                    ; 103
     pushs ""                  ; 102
@@ -24,7 +29,7 @@
     push 16777215             ; 91 name and read-text colours
     push 1                    ; 90 (seek on: rewind.asm steps back)
     push 1                    ; 89 the extra modes (extra.asm)
-    pushs ""                  ; 88
+    pushs "title_logo"        ; 88 (the game-mode title's backdrop, play_screens.asm)
     push 0                    ; 87 title mode button, logo package, extras, seek
     push 1                    ; 86 comic page animation
     push 0                    ; 85
@@ -137,7 +142,7 @@ save:
     push 16777215             ; 91 name and read-text colours
     push 1                    ; 90 (seek on: rewind.asm steps back)
     push 1                    ; 89 the extra modes (extra.asm)
-    pushs ""                  ; 88
+    pushs "title_logo"        ; 88 (the game-mode title's backdrop, play_screens.asm)
     push 0                    ; 87 title mode button, logo package, extras, seek
     push 1                    ; 86 comic page animation
     push 0                    ; 85

@@ -18,7 +18,7 @@
     push 16777215             ; 91 name and read-text colours
     push 1                    ; 90 (seek on: rewind.asm steps back)
     push 1                    ; 89 the extra modes (extra.asm)
-    pushs ""                  ; 88
+    pushs "title_logo"        ; 88 (the game-mode title's backdrop)
     push 0                    ; 87 title mode button, logo package, extras, seek
     push 1                    ; 86 comic page animation
     push 0                    ; 85

@@ -130,6 +130,7 @@ done:
     call 0 9 1000
     call 10 1 "screen.scd"          ; the package screen (screen.asm)
     call 10 1 "choice.scd"          ; the four-way choice (choice.asm)
+    call 10 1 "play_screens.scd"    ; save, backlog, seek bar and load (play_screens.asm)
     call 10 1 "extras_play.scd"     ; the extra screens run by the player (extras_play.asm)
     call 0 16 "シーン1が終わりました。"
     call 14 2 "count" 2             ; whether the task ran

@@ -311,7 +311,7 @@ bool CExSaveLoad::SaveToSlot(CScriptVM& vm, int32_t slot, const CaptureRecord& r
     kept.Restore();
     return false;
   }
-  flags.SaveSystemBank(0);
+  flags.SaveSystemBankByConfig();
   if (!flags.SaveSlot(number)) {
     kept.Restore();
     return false;

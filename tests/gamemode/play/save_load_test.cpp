@@ -162,6 +162,31 @@ TEST_F(SaveLoad, ASlotSaveWritesItsFilesAndTheIndexEntry) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// A game whose shared flag file is not number 0: a slot save keeps the
+// Global bank in that file, where a load reads it back, and says nothing.
+class SaveLoadSystemNine : public SaveLoad {
+ protected:
+  void SetUp() override {
+    save_test::Settings settings;
+    settings.system_no = 9;
+    StartGameMode(settings);
+    gamemode::CExFuncFlag(vm(), &context).InitBanks();
+    MakeModule();
+    vars().flag_word = gamemode::kFlagInGame;
+  }
+};
+
+TEST_F(SaveLoadSystemNine, ASlotSaveKeepsGlobalInTheConfiguredSystemFile) {
+  vars().bank1[0] = CScriptValue(7);
+  ASSERT_TRUE(Save(2));
+  const auto messages = TakeMessages();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_FALSE(fs::exists(File("adv_savedata000.dat")));
+  vars().bank1[0] = CScriptValue(0);
+  ASSERT_TRUE(gamemode::CExFuncFlag(vm(), &context).CheckSystemFlags());
+  EXPECT_EQ(vars().bank1[0].GetIntDeref(), 7);
+}
+
 TEST_F(SaveLoad, TheAutomaticRingAndTheLastSavedSlots) {
   // Through sub-command 1: the sprite is taken first, then the text.
   std::vector<int32_t> ring;
