@@ -5,6 +5,8 @@
 ; or right goes a page back or ahead: ahead, the panel answers -2 and the
 ; script fast-forwards, asking the pages module (sub-command 4) whether each
 ; page is the one aimed at; back, play restarts at that page's rewind point.
+; The comic menu's seek bar answers the same way: a page ahead through -2,
+; an earlier page by a jump to its rewind point.
 .source "start"
 .labels P0 P1 P2
     call 29 0                      ; the music, effect and voice channels
@@ -14,6 +16,8 @@
     call 38 0 0 "select.style" 0
     call 38 0 0 "sysmenu.style" 0
     call 38 0 0 "dialog.style" 0
+    call 38 0 0 "seek.style" 0     ; the seek bar between the pages, and its thumbnail
+    call 38 0 0 "seek_thumb.style" 0
     push 0                    ; 103
     pushs ""                  ; 102
     pushs ""                  ; 101
