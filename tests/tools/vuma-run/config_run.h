@@ -44,6 +44,7 @@ struct Game {
   int frames = 900;
   bool reopen = false;       // the script opens the screen again after each save, for ever
   std::vector<std::pair<std::string, std::string>> scripts;  // more scripts of the game (name, source)
+  bool title_library = false;  // library 1 says "to the title" and serves the return
 };
 
 // A game that loads the packages, starts the template, runs `before_open`,
@@ -60,7 +61,13 @@ inline Run Play(const Game& g) {
                              g.args.AsmCall() + g.before_open +
                              (g.reopen ? "again:\ncall 100 0 2\n" + g.args.AsmCall(99) + "jmp again\n"
                                        : "call 100 0 2\n" + g.args.AsmCall(99) + "call 0 16 \"closed\"\nend\n");
-  game.AddScript("start.scd", script);
+  if (g.title_library) {
+    game.AddScript("menu.lib", "function \"menu\" 1 0 0\n  call 0 16 \"to the title\"\n  call 1 2 2\n"
+                               "  return\nend function\nend\n");
+    game.AddScript("start.scd", "call 1 0 1 \"menu.lib\"\n" + script);
+  } else {
+    game.AddScript("start.scd", script);
+  }
   for (const auto& [name, source] : g.scripts) game.AddScript(name, source);
   game.Write();
   std::string info = game.SystemInfo("start.scd", false);
@@ -113,9 +120,12 @@ inline Run Play(const Game& g) {
   return run;
 }
 
+// The colour at a screen point of a capture (a full-screen capture shows
+// the 320 x 240 screen at 4.5 times, 240 px from the left).
 inline uint32_t At(const Run& run, int frame, int x, int y) {
   auto found = run.captures.find(frame);
   if (found == run.captures.end() || found->second.w == 0) return 0;
+  if (found->second.w == 1920) return found->second.at(240 + x * 9 / 2 + 2, y * 9 / 2 + 2);
   return found->second.at(x, y);
 }
 
